@@ -1,0 +1,182 @@
+// The operating machine: its hidden state, what it shows, and the handlers
+// of every event the pupil can raise.
+//
+// Plain C++ with no toolkit: the window only renders `Screen` and forwards
+// events to the handlers below; everything outside (clock, random numbers,
+// beep, movie, tutor) is reached through the ports of ports.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/operations.h"
+#include "model/ports.h"
+
+namespace rz47 {
+
+using i16 = std::int16_t;
+
+// Every sum, product, difference and quotient the machine stores goes through
+// here: a value outside the 16-bit range becomes "no value" (shown as
+// "impossibile"), never undefined behaviour.
+std::optional<i16> checked16(long long value);
+
+inline constexpr std::string_view kImpossible = "impossibile";
+
+// The level and gear texts the machine recognises, compared exactly.
+inline constexpr std::array<std::string_view, 4> kLevelTexts = {"livello1", "livello2", "livello3",
+                                                                 "livello4"};
+inline constexpr std::array<std::string_view, 4> kGearTexts = {"rosso", "verde", "blu", "grigio"};
+inline constexpr std::string_view kInitialLevelText = "   Livello";
+inline constexpr std::string_view kInitialGearText = "Ingranaggi";
+
+enum class Level { livello1 = 1, livello2, livello3, livello4 };
+enum class Gear { rosso = 0, verde, blu, grigio };
+std::optional<Level> levelFromText(std::string_view text);
+std::optional<Gear> gearFromText(std::string_view text);
+
+// The hidden 4x4 parameter table, both subscripts 1 to 4.
+struct ParamTable {
+    std::array<std::array<i16, 4>, 4> cells{};
+
+    static constexpr bool valid(int r, int c) { return r >= 1 && r <= 4 && c >= 1 && c <= 4; }
+    // Precondition: valid(r, c).
+    i16& at(int r, int c) { return cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]; }
+    i16 at(int r, int c) const { return cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]; }
+};
+
+// The machine's whole state; every field starts at 0, false or absent.
+struct MachineState {
+    TutorPort* tutor = nullptr;
+    i16 tickCount = 0;
+    i16 mechanism = 0;
+    i16 lastInput = 0;
+    ParamTable paramTable;
+    i16 result1 = 0;
+    i16 result2 = 0;
+    i16 col1 = 0;
+    i16 row1 = 0;
+    i16 row2 = 0;
+    i16 col2 = 0;
+    bool inputReady = false;
+    i16 experimentCount = 0;
+};
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// Everything of the machine the pupil sees, as data. The window draws it.
+struct Screen {
+    std::string out1 = "Output";
+    std::string out2 = "Output";
+    std::string in1 = "Input";
+    std::string level{kInitialLevelText};  // text of Combo2
+    std::string gear{kInitialGearText};    // text of Combo1
+    int slider = 0;                        // value of Slider1, 0 to 50
+
+    Rgb out1Colour{255, 0, 0};
+    Rgb out2Colour{255, 0, 0};
+    Rgb in1Colour{192, 0, 0};
+    Rgb combo1Back{255, 0, 0};
+    Rgb combo2Back{255, 0, 0};
+
+    // Picture file names of the lamps Image1..Image8 (index 0 is Image1);
+    // empty until the first tick, when they show the stored starting picture.
+    std::array<std::string, 8> lamps{};
+
+    // The gear movie: the file it holds ("" when empty or missing) and
+    // whether it is running.
+    std::string movieFile;
+    int movieFrame = 0;
+    bool moviePlaying = false;
+};
+
+// One experiment as the notebook sees it, after the outputs are written.
+struct ExperimentRecord {
+    int number = 0;        // experimentCount after the run
+    std::string level;     // Combo2 text at the press
+    std::string gear;      // Combo1 text at the press
+    int input = 0;         // slider value
+    std::string out1;      // display texts after the run
+    std::string out2;
+};
+
+struct Ports {
+    Clock* clock = nullptr;
+    RandomSource* random = nullptr;
+    Beeper* beeper = nullptr;
+    MoviePlayer* movie = nullptr;
+    MachineObserver* observer = nullptr;
+};
+
+// The gear movie's file name for a gear text: the text followed by ".swf",
+// but only when the text is a plain file name (no "/", "\\", "..", control
+// characters, at most 64 characters); otherwise none.
+std::optional<std::string> movieFileName(std::string_view gearText);
+
+class Machine {
+public:
+    explicit Machine(Ports ports = {});
+
+    MachineState state;
+    Screen screen;
+    Ports ports;
+
+    // Clock readings.
+    i16 timeDigit();
+    i16 timeSeconds();
+
+    // Start-up and the cmbm button.
+    void startMachine();
+    void newMechanism();
+    void cmbmClick() { newMechanism(); }
+
+    // Controls. The window sets `screen.level` / `screen.gear` /
+    // `screen.slider` to the new text or value first, then raises the event.
+    void combo2Click();
+    void combo1Change();
+    void combo1Click();
+    void slider1Change();
+    void slider1Click();
+    void slider1MouseMove();
+
+    // The experiment (exp button) and the lamp timer.
+    void expClick();
+    void timer1Tick();
+
+    // The sixteen elementary operations and the four level-3 cascades.
+    void run(Op op);
+    void calc1Add();
+    void calc1Mul();
+    void calc1Sub();
+    void calc1Div();
+    void calc2Add();
+    void calc2Mul();
+    void calc2Sub();
+    void calc2Div();
+    void calc1AddSwap();
+    void calc1MulSwap();
+    void calc1SubSwap();
+    void calc1DivSwap();
+    void calc2AddSwap();
+    void calc2MulSwap();
+    void calc2SubSwap();
+    void calc2DivSwap();
+    void cascadeAdd();
+    void cascadeMul();
+    void cascadeAbsSub();
+    void cascadeIntDiv();
+
+private:
+    void loadGearMovie();
+    void applyGearColours(Gear gear);
+    void speak(std::string_view text);
+    void playAnimation(std::string_view name);
+};
+
+} // namespace rz47

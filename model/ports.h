@@ -1,0 +1,70 @@
+// Ports: the few things the machine needs from the world outside it.
+//
+// The core never talks to a clock, a sound card, a movie player or the tutor
+// directly; it is handed these small interfaces. The program gives it the
+// real ones (ui/, tutor/), the tests give it fakes that record every call.
+#pragma once
+
+#include <string>
+
+namespace rz47 {
+
+// The local time as text. Only its tail matters: the core reads the units
+// digit of the second (timeDigit) and the last two characters (timeSeconds).
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::string localTimeText() = 0;
+};
+
+// Uniform numbers in [0, 1). The program's generator starts from the same
+// fixed state on every run, so every run draws the same sequence.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual double next() = 0;
+};
+
+// A tone of the given frequency and length. Must not block the caller.
+class Beeper {
+public:
+    virtual ~Beeper() = default;
+    virtual void beep(int hz, int ms) = 0;
+};
+
+// The gear movie. `load` receives a bare file name in the program folder
+// ("rosso.swf"), or an empty name when the gear text names no usable file:
+// the player then shows its empty screen.
+class MoviePlayer {
+public:
+    virtual ~MoviePlayer() = default;
+    virtual void load(const std::string& fileName) = 0;
+    virtual void gotoFrame(int frame) = 0;
+    virtual void stop() = 0;
+    virtual void play() = 0;
+};
+
+// The tutor's requests as the machine sends them. The tutor carries them out
+// one after another, later; the machine never waits and reads nothing back.
+class TutorPort {
+public:
+    virtual ~TutorPort() = default;
+    virtual void speak(const std::string& text) = 0;
+    virtual void play(const std::string& animation) = 0;
+};
+
+// Observes what the pupil does with the machine, for the experiment notebook.
+// Every function has an empty default so an observer overrides only what it
+// needs.
+struct ExperimentRecord;
+class MachineObserver {
+public:
+    virtual ~MachineObserver() = default;
+    // An experiment passed its guard and has finished writing the displays.
+    virtual void experimentDone(const ExperimentRecord&) {}
+    // The hidden configuration may have changed: a new mechanism, a gear
+    // picked from its list, a record loaded.
+    virtual void configurationChanged(const std::string& /*reason*/) {}
+};
+
+} // namespace rz47
