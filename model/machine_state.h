@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,14 @@ using i16 = std::int16_t;
 std::optional<i16> checked16(long long value);
 
 inline constexpr std::string_view kImpossible = "impossibile";
+
+// The machine's two beeps: an experiment, and a new mechanism drawn.
+struct Tone {
+    int hz;
+    int ms;
+};
+inline constexpr Tone kExperimentBeep{400, 100};
+inline constexpr Tone kMechanismBeep{300, 100};
 
 // The level and gear texts the machine recognises, compared exactly.
 inline constexpr std::array<std::string_view, 4> kLevelTexts = {"livello1", "livello2", "livello3",
@@ -64,6 +73,8 @@ struct MachineState {
     bool inputReady = false;
     i16 experimentCount = 0;
 };
+
+struct TutorRequest;
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -173,8 +184,12 @@ public:
     void cascadeIntDiv();
 
 private:
+    // The next number of the random generator, kept inside [0, 1).
+    double draw();
+    void chooseCells(Level level);
     void loadGearMovie();
     void applyGearColours(Gear gear);
+    void sendToTutor(std::span<const TutorRequest> requests);
     void speak(std::string_view text);
     void playAnimation(std::string_view name);
 };

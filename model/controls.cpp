@@ -1,0 +1,147 @@
+// The level box, the gear box and the input slider.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/machine_state.h"
+#include "model/tutor_lines.h"
+
+namespace rz47 {
+
+namespace {
+
+struct GearColours {
+    Rgb text;        // in1, out1, out2
+    Rgb background;  // Combo1, Combo2
+};
+
+// Indexed by Gear.
+constexpr std::array<GearColours, 4> kGearColours = {{
+    {{255, 0, 0}, {255, 0, 0}},
+    {{0, 255, 0}, {0, 255, 0}},
+    {{0, 0, 255}, {0, 0, 255}},
+    {{0, 0, 0}, {255, 255, 255}},
+}};
+
+} // namespace
+
+void Machine::sendToTutor(std::span<const TutorRequest> requests)
+{
+    for (const TutorRequest& request : requests) {
+        if (request.kind == TutorRequest::Kind::speak)
+            speak(request.text);
+        else
+            playAnimation(request.text);
+    }
+}
+
+void Machine::combo2Click()
+{
+    speak(kLevelPickedLine);
+}
+
+void Machine::loadGearMovie()
+{
+    screen.out1.clear();
+    screen.out2.clear();
+    screen.in1.clear();
+
+    screen.movieFile = movieFileName(screen.gear).value_or("");
+    screen.movieFrame = 1;
+    screen.moviePlaying = false;
+    if (ports.movie) {
+        ports.movie->load(screen.movieFile);
+        ports.movie->gotoFrame(1);
+        ports.movie->stop();
+    }
+}
+
+void Machine::applyGearColours(Gear gear)
+{
+    const GearColours& colours = kGearColours[static_cast<std::size_t>(gear)];
+    screen.in1Colour = colours.text;
+    screen.out1Colour = colours.text;
+    screen.out2Colour = colours.text;
+    screen.combo1Back = colours.background;
+    screen.combo2Back = colours.background;
+}
+
+void Machine::combo1Change()
+{
+    loadGearMovie();
+    if (const auto gear = gearFromText(screen.gear))
+        applyGearColours(*gear);
+}
+
+void Machine::chooseCells(Level level)
+{
+    // Channel 1's cell follows the clock digit: 0 -> (2,1), 1 -> (1,1),
+    // 2 -> (2,2), 3 -> (3,3), 4 -> (4,4), 5..9 -> (3,4).
+    i16 col = timeDigit();
+    if (col == 0)
+        col = 1;
+    else if (col > 4)
+        col = 4;
+    i16 row = timeDigit();
+    if (row == 0)
+        row = 2;
+    else if (row > 4)
+        row = 3;
+    state.col1 = col;
+    state.row1 = row;
+
+    if (level == Level::livello1) {
+        state.row2 = state.row1;
+        state.col2 = state.col1;
+        return;
+    }
+
+    // u + 1 rounded to the nearest whole number, a tie going to the even
+    // one: 1 or 2.
+    state.row2 = static_cast<i16>(std::nearbyint(draw() + 1.0));
+    state.col2 = static_cast<i16>(std::nearbyint(draw() + 1.0));
+
+    // Two channels on equal parameters would hide which is which, so
+    // channel 1's is raised; a cell raised to the top of its range stays there.
+    i16& p1 = state.paramTable.at(state.row1, state.col1);
+    const i16 p2 = state.paramTable.at(state.row2, state.col2);
+    if (p1 == p2 && p1 < std::numeric_limits<i16>::max())
+        ++p1;
+}
+
+void Machine::combo1Click()
+{
+    loadGearMovie();
+    if (const auto gear = gearFromText(screen.gear))
+        applyGearColours(*gear);
+
+    if (const auto level = levelFromText(screen.level))
+        chooseCells(*level);
+
+    sendToTutor(kGearPickedRequests);
+
+    if (ports.observer)
+        ports.observer->configurationChanged("ingranaggi");
+}
+
+void Machine::slider1Change()
+{
+    screen.out1.clear();
+    screen.out2.clear();
+}
+
+void Machine::slider1Click()
+{
+    screen.in1 = std::to_string(screen.slider);
+    if (!state.inputReady) {
+        speak(kFirstInputLine);
+        state.inputReady = true;
+    }
+}
+
+void Machine::slider1MouseMove()
+{
+    screen.in1 = std::to_string(screen.slider);
+}
+
+} // namespace rz47

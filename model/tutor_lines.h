@@ -1,0 +1,70 @@
+// What the tutor says and does in answer to the machine's controls and after
+// each experiment. The texts go to the tutor exactly as written here, speech
+// tags included; the tutor turns the tags into pauses.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace rz47 {
+
+struct TutorRequest {
+    enum class Kind { speak, play };
+    Kind kind;
+    std::string_view text;  // the words to speak, or the animation to play
+};
+
+constexpr TutorRequest speakLine(std::string_view text) { return {TutorRequest::Kind::speak, text}; }
+constexpr TutorRequest playAnimationNamed(std::string_view name) { return {TutorRequest::Kind::play, name}; }
+
+inline constexpr std::string_view kLevelPickedLine =
+    R"(..Ok baby.\pau=500\.Adesso scegli un colore dal menù ingranaggi)";
+
+inline constexpr std::array<TutorRequest, 3> kGearPickedRequests = {
+    playAnimationNamed("congratulate"),
+    speakLine(R"(\pau=500\....Bravo.\pau=500\ Adesso devi inserire i dati,per farlo agisci sul cursore.)"),
+    playAnimationNamed("gestureleft"),
+};
+
+inline constexpr std::string_view kFirstInputLine =
+    R"(OK!...OK!\pau=500\..benissimo,ora clicca sul pulsante esperimento.)";
+
+// The comment after experiment n is kExperimentComments[n - 1] for n from 1
+// to 5; every later experiment gets kLaterExperimentComment.
+inline constexpr std::array<TutorRequest, 2> kComment1 = {
+    speakLine(R"(\pau=550\Guarda,la macchina ha prodotto due output,eseguendo dei calcoli,con il valore che hai inserito.)"),
+    speakLine(R"(\pau=600\ Devi scoprire i tipi di calcolo.Per farlo puoi ripetere piu' volte l'esperimento inserendo dati diversi)"),
+};
+inline constexpr std::array<TutorRequest, 1> kComment2 = {
+    speakLine(R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"),
+};
+inline constexpr std::array<TutorRequest, 3> kComment3 = {
+    speakLine(R"(\pau=500\prova a costruire un modello per prevedere i vari output)"),
+    speakLine("......Ricorda.......il tuo modello è valido se riesci a prevedere più output"),
+    speakLine(".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"),
+};
+inline constexpr std::array<TutorRequest, 1> kComment4 = {
+    speakLine(R"(\pau=500\Ricorda!.....nessuno ti dirà  se il tuo modello è valido,tantomeno io o la macchina....\pau=550\Solo piu' conferme rendono il tuo modello affidabile.)"),
+};
+inline constexpr std::array<TutorRequest, 2> kComment5 = {
+    speakLine("Quando hai fiducia nel modello trovato,prova a cambiare meccanismo di calcolo,per scoprire nuovi modelli"),
+    speakLine("Ricorda......puoi cambiare meccanismo di calcolo.... scegliendo un colore diverso...oppure cliccando su nuovo meccanismo di calcolo"),
+};
+inline constexpr std::array<TutorRequest, 1> kLaterExperimentComment = {
+    playAnimationNamed("processing"),
+};
+
+inline constexpr std::array<std::span<const TutorRequest>, 5> kExperimentComments = {
+    kComment1, kComment2, kComment3, kComment4, kComment5,
+};
+
+// The comment for the experiment with this number (1 or more).
+constexpr std::span<const TutorRequest> experimentComment(int number)
+{
+    if (number >= 1 && number <= static_cast<int>(kExperimentComments.size()))
+        return kExperimentComments[static_cast<std::size_t>(number - 1)];
+    return kLaterExperimentComment;
+}
+
+} // namespace rz47
