@@ -1,0 +1,179 @@
+#include "notebook/notebook.h"
+
+#include <algorithm>
+
+namespace rz47 {
+
+namespace {
+
+struct ReasonCause {
+    std::string_view reason;
+    SectionCause cause;
+};
+
+// The reasons the machine gives for a possible change of its hidden configuration.
+constexpr std::array<ReasonCause, 3> kReasonCauses = {{
+    {"meccanismo", SectionCause::mechanism},
+    {"ingranaggi", SectionCause::gears},
+    {"record", SectionCause::record},
+}};
+
+// Heading tails, indexed by SectionCause; the first section needs none.
+constexpr std::array<std::string_view, 7> kCauseTexts = {
+    "",
+    "nuovo meccanismo di calcolo",
+    "ingranaggi scelti",
+    "record caricato",
+    "livello cambiato",
+    "colore cambiato",
+    "macchina cambiata",
+};
+
+SectionCause causeOf(std::string_view reason) {
+    for (const auto& entry : kReasonCauses)
+        if (entry.reason == reason) return entry.cause;
+    return SectionCause::other;
+}
+
+CheckOutcome check(const NotebookRow& row, const NotebookSection& section) {
+    const auto& v = row.verdicts;
+    if (std::find(v.begin(), v.end(), Verdict::wrong) != v.end()) return CheckOutcome::refuted;
+    if (!std::all_of(v.begin(), v.end(), [](Verdict x) { return x == Verdict::right; })) return CheckOutcome::unjudged;
+    const auto& seen = section.streakInputs;
+    return std::find(seen.begin(), seen.end(), row.record.input) != seen.end() ? CheckOutcome::repeated
+                                                                                : CheckOutcome::confirmed;
+}
+
+} // namespace
+
+std::string sectionHeading(const NotebookSection& section) {
+    std::string heading = "Sezione " + std::to_string(section.number);
+    const std::string_view tail = kCauseTexts[static_cast<std::size_t>(section.cause)];
+    if (!tail.empty()) heading += " — " + std::string(tail);
+    return heading;
+}
+
+std::string streakText(const NotebookSection& section) {
+    return "Previsioni giuste di fila: " + std::to_string(section.streak);
+}
+
+std::string adviceText(const NotebookSection& section) {
+    const int streak = section.streak;
+    switch (section.lastCheck) {
+    case CheckOutcome::none:
+        return "Prima di premere «esperimento» scrivi qui sotto che cosa ti aspetti nelle due uscite.";
+    case CheckOutcome::refuted:
+        return "Previsione sbagliata: così com'è il tuo modello non regge. Guarda di nuovo le uscite e "
+               "correggilo.";
+    case CheckOutcome::repeated:
+        return "Questo ingresso l'avevi già verificato: per una nuova conferma scegli un ingresso diverso.";
+    case CheckOutcome::confirmed:
+    case CheckOutcome::unjudged:
+        break;
+    }
+    if (streak == kConvincingStreak)
+        return "Tre previsioni giuste di fila: il tuo modello sembra giusto! Fai ancora una verifica con un "
+               "ingresso nuovo.";
+    if (streak > kConvincingStreak)
+        return std::to_string(streak) +
+               " previsioni giuste di fila: il tuo modello regge. Ogni verifica con un ingresso nuovo lo rende "
+               "più affidabile.";
+    if (section.lastCheck == CheckOutcome::unjudged) return "";
+    if (kConvincingStreak - streak == 1)
+        return "Previsioni giuste! Ne serve ancora una di fila, con un ingresso nuovo, per mettere alla prova "
+               "il modello.";
+    return "Previsioni giuste! Ne servono altre " + std::to_string(kConvincingStreak - streak) +
+           " di fila, con ingressi nuovi, per mettere alla prova il modello.";
+}
+
+Notebook::Notebook() { m_sections.push_back(NotebookSection{}); }
+
+std::size_t Notebook::rowCount() const {
+    std::size_t count = 0;
+    for (const auto& section : m_sections) count += section.rows.size();
+    return count;
+}
+
+void Notebook::beginSection(SectionCause cause) {
+    NotebookSection& current = m_sections.back();
+    if (current.rows.empty()) {
+        // Several changes before any experiment make one section, named
+        // after the last; the first section is the start of the notebook.
+        if (m_sections.size() > 1) current.cause = cause;
+        return;
+    }
+    NotebookSection next;
+    next.number = current.number + 1;
+    next.cause = cause;
+    m_sections.push_back(std::move(next));
+}
+
+void Notebook::configurationChanged(const std::string& reason) {
+    beginSection(causeOf(reason));
+    notify();
+}
+
+void Notebook::experimentDone(const ExperimentRecord& record) {
+    if (!m_sections.back().rows.empty()) {
+        const ExperimentRecord& last = m_sections.back().rows.back().record;
+        if (last.level != record.level)
+            beginSection(SectionCause::level);
+        else if (last.gear != record.gear)
+            beginSection(SectionCause::gearText);
+    }
+    NotebookSection& section = m_sections.back();
+
+    NotebookRow row;
+    row.record = record;
+    row.predictions = m_pending;
+    const std::array<const std::string*, kOutputs> shown = {&record.out1, &record.out2};
+    for (std::size_t i = 0; i < kOutputs; ++i) row.verdicts[i] = judge(row.predictions[i], *shown[i]);
+    m_pending = {};
+
+    section.lastCheck = check(row, section);
+    switch (section.lastCheck) {
+    case CheckOutcome::refuted:
+        section.streak = 0;
+        section.streakInputs.clear();
+        break;
+    case CheckOutcome::confirmed:
+        ++section.streak;
+        section.streakInputs.push_back(record.input);
+        break;
+    case CheckOutcome::none:
+    case CheckOutcome::unjudged:
+    case CheckOutcome::repeated:
+        break;
+    }
+    section.rows.push_back(std::move(row));
+    notify();
+}
+
+PredictionStatus Notebook::setPrediction(std::size_t output, std::string_view typed) {
+    if (output >= kOutputs) return PredictionStatus::invalid;
+    const PredictionParse parsed = parsePrediction(typed);
+    if (parsed.status == PredictionStatus::valid)
+        m_pending[output] = parsed.prediction;
+    else
+        m_pending[output].reset();
+    return parsed.status;
+}
+
+void Notebook::addListener(NotebookListener* listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Notebook::removeListener(NotebookListener* listener) {
+    std::erase(m_listeners, listener);
+}
+
+void Notebook::notify() {
+    // A listener may remove itself (or another) while being told.
+    const std::vector<NotebookListener*> listeners = m_listeners;
+    for (NotebookListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->notebookChanged();
+}
+
+} // namespace rz47
