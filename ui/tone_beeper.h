@@ -7,10 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 
-#include <memory>
-
 class QAudioSink;
-class QBuffer;
 
 namespace rz47 {
 
@@ -36,9 +33,10 @@ public:
 private:
     void release();
 
-    std::unique_ptr<QAudioSink> m_sink;
-    std::unique_ptr<QBuffer> m_buffer;
-    QByteArray m_samples;
+    // The sink of the tone now sounding, if any. It owns the buffer it reads
+    // from; both are freed through the event loop, never inside the sink's
+    // own signal.
+    QAudioSink* m_sink = nullptr;
     int m_tonesStarted = 0;
 };
 
