@@ -77,7 +77,16 @@ bool appendLine(const std::string& path, std::string_view line)
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;
 
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0666));
+    // Read access serves only to look at the last byte; a file the pupil
+    // may write but not read still takes the line.
+    const int appendFlags = O_APPEND | O_CREAT | kOpenFlags;
+    bool readable = true;
+    int raw = ::open(path.c_str(), O_RDWR | appendFlags, 0666);
+    if (raw < 0 && errno == EACCES) {
+        readable = false;
+        raw = ::open(path.c_str(), O_WRONLY | appendFlags, 0666);
+    }
+    Fd fd(raw);
     if (fd.get() < 0)
         return false;
     struct stat st {};
@@ -85,7 +94,7 @@ bool appendLine(const std::string& path, std::string_view line)
         return false;
 
     std::string data;
-    if (st.st_size > 0 && !endsInLineFeed(fd.get(), st.st_size))
+    if (readable && st.st_size > 0 && !endsInLineFeed(fd.get(), st.st_size))
         data = "\r\n";
     data += line;
 

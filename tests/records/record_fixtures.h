@@ -1,0 +1,93 @@
+// Small fixtures shared by the record tests: a configured machine, a text
+// snapshot of everything a load could touch, and fakes for two ports.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/machine_state.h"
+
+namespace rz47::test {
+
+class FakeMovie : public MoviePlayer {
+public:
+    std::vector<std::string> loads;
+    void load(const std::string& fileName) override { loads.push_back(fileName); }
+    void gotoFrame(int) override {}
+    void stop() override {}
+    void play() override {}
+};
+
+class FakeObserver : public MachineObserver {
+public:
+    std::vector<std::string> reasons;
+    void configurationChanged(const std::string& reason) override { reasons.push_back(reason); }
+};
+
+// Level "livello3", gear "blu", channel 2 on (2,1) holding 9, channel 1 on
+// (3,4) holding 5, mechanism 7; the other cells hold 10 * row + column, and
+// the displays show an earlier experiment.
+inline void configure(Machine& m)
+{
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c)
+            m.state.paramTable.at(r, c) = static_cast<i16>(10 * r + c);
+    m.screen.level = "livello3";
+    m.screen.gear = "blu";
+    m.state.row2 = 2;
+    m.state.col2 = 1;
+    m.state.row1 = 3;
+    m.state.col1 = 4;
+    m.state.mechanism = 7;
+    m.state.paramTable.at(3, 4) = 5;
+    m.state.paramTable.at(2, 1) = 9;
+    m.state.experimentCount = 3;
+    m.state.inputReady = true;
+    m.screen.in1 = "20";
+    m.screen.out1 = "25";
+    m.screen.out2 = "29";
+}
+
+inline const QByteArray kWorkedExampleLine = "\"livello3*blu*2*1*3*4*7*5*9\"\r\n";
+
+// Every field of the state and the screen a load could reach, as text, so a
+// failed comparison shows what moved.
+inline std::string snapshot(const Machine& m)
+{
+    const MachineState& s = m.state;
+    const Screen& v = m.screen;
+    std::ostringstream out;
+    out << "state " << s.tickCount << ' ' << s.mechanism << ' ' << s.lastInput << ' ' << s.result1 << ' '
+        << s.result2 << ' ' << s.row1 << ' ' << s.col1 << ' ' << s.row2 << ' ' << s.col2 << ' '
+        << s.inputReady << ' ' << s.experimentCount << "\ncells";
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c)
+            out << ' ' << s.paramTable.at(r, c);
+    const auto rgb = [&out](Rgb c) { out << ' ' << int(c.r) << ',' << int(c.g) << ',' << int(c.b); };
+    out << "\nscreen [" << v.level << "] [" << v.gear << "] [" << v.in1 << "] [" << v.out1 << "] [" << v.out2
+        << "] " << v.slider << " [" << v.movieFile << "] " << v.movieFrame << ' ' << v.moviePlaying;
+    for (const Rgb c : {v.in1Colour, v.out1Colour, v.out2Colour, v.combo1Back, v.combo2Back})
+        rgb(c);
+    return out.str();
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace rz47::test

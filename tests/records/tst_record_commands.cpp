@@ -1,0 +1,407 @@
+// The salva and apri commands on real files.
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "records/record_commands.h"
+#include "tests/records/record_fixtures.h"
+
+using rz47::RecordOutcome;
+using namespace rz47::test;
+
+Q_DECLARE_METATYPE(RecordOutcome)
+
+namespace {
+
+std::optional<std::string> path(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TestRecordCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveThenLoadWorkedExample();
+    void twoSavesThenLoadRestoresFirst();
+    void saveName_data();
+    void saveName();
+    void saveGoesToChosenFolder();
+    void cancelDoesNothing();
+    void saveRefused_data();
+    void saveRefused();
+    void writeFailure_data();
+    void writeFailure();
+    void sizeLimitKeepsEarlierLines_data();
+    void sizeLimitKeepsEarlierLines();
+    void appendAfterForeignLine();
+    void loadAccepted_data();
+    void loadAccepted();
+    void loadRefused_data();
+    void loadRefused();
+    void loadReadsOnlyStartOfHugeFile();
+};
+
+void TestRecordCommands::saveThenLoadWorkedExample()
+{
+    QTemporaryDir dir;
+    rz47::Machine saved;
+    configure(saved);
+    const std::string before = snapshot(saved);
+    QCOMPARE(rz47::salvaClick(saved, path(dir.filePath("prova"))), RecordOutcome::saved);
+    QCOMPARE(snapshot(saved), before);
+    QCOMPARE(fileBytes(dir.filePath("prova.txt")), kWorkedExampleLine);
+
+    FakeMovie movie;
+    FakeObserver observer;
+    rz47::Machine loaded(rz47::Ports{nullptr, nullptr, nullptr, &movie, &observer});
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c)
+            loaded.state.paramTable.at(r, c) = 1;
+    loaded.screen.out1 = "12";
+    loaded.state.experimentCount = 6;
+    QCOMPARE(rz47::apriClick(loaded, path(dir.filePath("prova.txt"))), RecordOutcome::loaded);
+
+    QCOMPARE(loaded.screen.level, std::string("livello3"));
+    QCOMPARE(loaded.screen.gear, std::string("blu"));
+    QCOMPARE(loaded.state.row2, rz47::i16(2));
+    QCOMPARE(loaded.state.col2, rz47::i16(1));
+    QCOMPARE(loaded.state.row1, rz47::i16(3));
+    QCOMPARE(loaded.state.col1, rz47::i16(4));
+    QCOMPARE(loaded.state.mechanism, rz47::i16(7));
+    QCOMPARE(loaded.state.paramTable.at(3, 4), rz47::i16(5));
+    QCOMPARE(loaded.state.paramTable.at(2, 1), rz47::i16(9));
+    QCOMPARE(loaded.state.paramTable.at(1, 1), rz47::i16(1));
+    QCOMPARE(loaded.state.experimentCount, rz47::i16(6));
+    // The gear box's Change: emptied displays, the blue movie, blue colours.
+    QCOMPARE(loaded.screen.out1, std::string());
+    QCOMPARE(movie.loads, std::vector<std::string>{"blu.swf"});
+    QVERIFY(loaded.screen.out1Colour == (rz47::Rgb{0, 0, 255}));
+    QVERIFY(loaded.screen.combo2Back == (rz47::Rgb{0, 0, 255}));
+    QCOMPARE(observer.reasons, std::vector<std::string>{"record"});
+}
+
+void TestRecordCommands::twoSavesThenLoadRestoresFirst()
+{
+    QTemporaryDir dir;
+    rz47::Machine m;
+    configure(m);
+    QCOMPARE(rz47::salvaClick(m, path(dir.filePath("prova"))), RecordOutcome::saved);
+    m.screen.level = "livello1";
+    m.screen.gear = "verde";
+    m.state.row1 = m.state.row2 = 1;
+    m.state.col1 = m.state.col2 = 2;
+    m.state.paramTable.at(1, 2) = 14;
+    QCOMPARE(rz47::salvaClick(m, path(dir.filePath("prova.txt"))), RecordOutcome::saved);
+    QCOMPARE(fileBytes(dir.filePath("prova.txt")), kWorkedExampleLine + "\"livello1*verde*1*2*1*2*7*14*14\"\r\n");
+
+    QCOMPARE(rz47::apriClick(m, path(dir.filePath("prova.txt"))), RecordOutcome::loaded);
+    rz47::Machine expected;
+    configure(expected);
+    QCOMPARE(m.screen.level, expected.screen.level);
+    QCOMPARE(m.screen.gear, expected.screen.gear);
+    QCOMPARE(std::tuple(m.state.row2, m.state.col2, m.state.row1, m.state.col1, m.state.mechanism),
+             std::tuple(rz47::i16(2), rz47::i16(1), rz47::i16(3), rz47::i16(4), rz47::i16(7)));
+    QCOMPARE(m.state.paramTable.at(3, 4), rz47::i16(5));
+    QCOMPARE(m.state.paramTable.at(2, 1), rz47::i16(9));
+}
+
+void TestRecordCommands::saveName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("typed without extension") << "prova" << "prova.txt";
+    QTest::newRow("picked existing record file") << "prova.txt" << "prova.txt";
+    QTest::newRow("extension in capitals") << "PROVA.TXT" << "PROVA.TXT";
+    QTest::newRow("other extension") << "prova.dat" << "prova.dat.txt";
+    QTest::newRow("txt inside the name") << "prova.txt.bak" << "prova.txt.bak.txt";
+    QTest::newRow("accented name") << "classe 3ª àè" << "classe 3ª àè.txt";
+}
+
+void TestRecordCommands::saveName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    rz47::Machine m;
+    configure(m);
+    QCOMPARE(rz47::salvaClick(m, path(dir.filePath(chosen))), RecordOutcome::saved);
+    QCOMPARE(entries(dir.path()), QStringList{written});
+    QCOMPARE(fileBytes(dir.filePath(written)), kWorkedExampleLine);
+}
+
+void TestRecordCommands::saveGoesToChosenFolder()
+{
+    QTemporaryDir chosen;
+    QTemporaryDir working;
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    rz47::Machine m;
+    configure(m);
+    const auto outcome = rz47::salvaClick(m, path(chosen.filePath("prova")));
+    QDir::setCurrent(old);
+    QCOMPARE(outcome, RecordOutcome::saved);
+    QCOMPARE(entries(chosen.path()), QStringList{"prova.txt"});
+    QCOMPARE(entries(working.path()), QStringList());
+}
+
+void TestRecordCommands::cancelDoesNothing()
+{
+    QTemporaryDir working;
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    rz47::Machine m;
+    configure(m);
+    const std::string before = snapshot(m);
+    for (const auto& choice : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        QCOMPARE(rz47::salvaClick(m, choice), RecordOutcome::cancelled);
+        QCOMPARE(rz47::apriClick(m, choice), RecordOutcome::cancelled);
+    }
+    QDir::setCurrent(old);
+    QCOMPARE(entries(working.path()), QStringList());
+    QCOMPARE(snapshot(m), before);
+}
+
+void TestRecordCommands::saveRefused_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("gear");
+    QTest::addColumn<int>("row1");
+    QTest::addColumn<int>("col2");
+    QTest::addColumn<RecordOutcome>("outcome");
+    const auto cells = RecordOutcome::cellsNotChosen;
+    const auto text = RecordOutcome::textNotSavable;
+    QTest::newRow("no cells yet") << "   Livello" << "Ingranaggi" << 0 << 0 << cells;
+    QTest::newRow("one subscript 0") << "livello3" << "blu" << 0 << 1 << cells;
+    QTest::newRow("one subscript 5") << "livello3" << "blu" << 3 << 5 << cells;
+    QTest::newRow("quote in level") << "livello\"3" << "blu" << 3 << 1 << text;
+    QTest::newRow("star in gear") << "livello3" << "b*u" << 3 << 1 << text;
+    QTest::newRow("line break in gear") << "livello3" << "blu\n" << 3 << 1 << text;
+    QTest::newRow("carriage return in level") << "\rlivello3" << "blu" << 3 << 1 << text;
+    QTest::newRow("level outside code page") << QString::fromUtf8("livello ✓") << "blu" << 3 << 1 << text;
+    QTest::newRow("gear outside code page") << "livello3" << QString::fromUtf8("błu") << 3 << 1 << text;
+}
+
+void TestRecordCommands::saveRefused()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, gear);
+    QFETCH(int, row1);
+    QFETCH(int, col2);
+    QFETCH(RecordOutcome, outcome);
+    QTemporaryDir dir;
+    const QByteArray earlier = "\"livello1*rosso*1*1*1*1*2*3*3\"\r\n";
+    QVERIFY(writeFile(dir.filePath("vecchio.txt"), earlier));
+
+    rz47::Machine m;
+    configure(m);
+    m.screen.level = level.toStdString();
+    m.screen.gear = gear.toStdString();
+    m.state.row1 = static_cast<rz47::i16>(row1);
+    m.state.col2 = static_cast<rz47::i16>(col2);
+    QCOMPARE(rz47::salvaClick(m, path(dir.filePath("vecchio.txt"))), outcome);
+    QCOMPARE(rz47::salvaClick(m, path(dir.filePath("nuovo"))), outcome);
+    QCOMPARE(fileBytes(dir.filePath("vecchio.txt")), earlier);
+    QCOMPARE(entries(dir.path()), QStringList{"vecchio.txt"});
+    QVERIFY(!rz47::recordMessage(outcome).empty());
+}
+
+void TestRecordCommands::writeFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("parent is a regular file") << "parent-file";
+    QTest::newRow("directory given as the file") << "directory";
+    QTest::newRow("place where no file can be made") << "proc";
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("device that is always full") << "dev-full";
+}
+
+// Tests run as root in CI, where permission bits stop nothing: each case
+// fails for a reason no privilege overrides.
+void TestRecordCommands::writeFailure()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString chosen;
+    if (kind == "parent-file") {
+        QVERIFY(writeFile(dir.filePath("classe.txt"), "appunti\r\n"));
+        chosen = dir.filePath("classe.txt/prova");
+    } else if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkdir("cartella.txt"));
+        chosen = dir.filePath("cartella.txt");
+    } else if (kind == "proc") {
+        chosen = "/proc/rz47-record-test-" + QString::number(getpid());
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("tubo.txt")).constData(), 0666), 0);
+        chosen = dir.filePath("tubo.txt");
+    } else if (kind == "dev-full") {
+        if (!QFile::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        QVERIFY(QFile::link("/dev/full", dir.filePath("pieno.txt")));
+        chosen = dir.filePath("pieno.txt");
+    }
+    const QStringList before = entries(dir.path());
+    rz47::Machine m;
+    configure(m);
+    QCOMPARE(rz47::salvaClick(m, path(chosen)), RecordOutcome::writeFailed);
+    QCOMPARE(entries(dir.path()), before);
+    if (kind == "parent-file")
+        QCOMPARE(fileBytes(dir.filePath("classe.txt")), QByteArray("appunti\r\n"));
+    QVERIFY(!rz47::recordMessage(RecordOutcome::writeFailed).empty());
+}
+
+void TestRecordCommands::sizeLimitKeepsEarlierLines_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::newRow("no room at all") << 0;
+    QTest::newRow("room for part of the line") << 10;
+}
+
+// A file size limit makes the disk "full" for one file: the write stops
+// short, or fails, exactly as on a full disk.
+void TestRecordCommands::sizeLimitKeepsEarlierLines()
+{
+    QFETCH(int, room);
+    QTemporaryDir dir;
+    const QByteArray earlier = kWorkedExampleLine + "\"livello2*rosso*1*2*3*3*4*6*8\"\r\n";
+    const QString file = dir.filePath("prova.txt");
+    QVERIFY(writeFile(file, earlier));
+    rz47::Machine m;
+    configure(m);
+
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(earlier.size() + room);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const auto outcome = rz47::salvaClick(m, path(file));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(outcome, RecordOutcome::writeFailed);
+    QCOMPARE(fileBytes(file), earlier);
+    QCOMPARE(rz47::salvaClick(m, path(file)), RecordOutcome::saved);
+    QCOMPARE(fileBytes(file), earlier + kWorkedExampleLine);
+}
+
+void TestRecordCommands::appendAfterForeignLine()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("appunti.txt");
+    QVERIFY(writeFile(file, "nota del maestro"));
+    rz47::Machine m;
+    configure(m);
+    QCOMPARE(rz47::salvaClick(m, path(file)), RecordOutcome::saved);
+    QCOMPARE(fileBytes(file), "nota del maestro\r\n" + kWorkedExampleLine);
+}
+
+void TestRecordCommands::loadAccepted_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("gear");  // the gear box's text before the load
+    QTest::addColumn<bool>("changeRaised");
+    QTest::newRow("new gear") << kWorkedExampleLine << "rosso" << true;
+    QTest::newRow("same gear") << kWorkedExampleLine << "blu" << false;
+    QTest::newRow("first of two") << kWorkedExampleLine + "\"livello1*rosso*1*1*1*1*2*3*3\"\r\n" << "rosso" << true;
+    QTest::newRow("without quotes") << QByteArray("livello3*blu*2*1*3*4*7*5*9\r\n") << "rosso" << true;
+    QTest::newRow("line feed only") << QByteArray("\"livello3*blu*2*1*3*4*7*5*9\"\n") << "rosso" << true;
+    QTest::newRow("no line end") << QByteArray("\"livello3*blu*2*1*3*4*7*5*9\"") << "rosso" << true;
+}
+
+void TestRecordCommands::loadAccepted()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, gear);
+    QFETCH(bool, changeRaised);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("r.txt"), file));
+    FakeMovie movie;
+    rz47::Machine m(rz47::Ports{nullptr, nullptr, nullptr, &movie, nullptr});
+    m.screen.gear = gear.toStdString();
+    m.screen.out1 = "44";
+    QCOMPARE(rz47::apriClick(m, path(dir.filePath("r.txt"))), RecordOutcome::loaded);
+
+    rz47::Machine expected;
+    configure(expected);
+    QCOMPARE(m.screen.gear, std::string("blu"));
+    QCOMPARE(m.state.mechanism, expected.state.mechanism);
+    QCOMPARE(m.state.paramTable.at(3, 4), rz47::i16(5));
+    QCOMPARE(m.state.paramTable.at(2, 1), rz47::i16(9));
+    QCOMPARE(m.screen.out1, std::string(changeRaised ? "" : "44"));
+    QCOMPARE(movie.loads.size(), std::size_t(changeRaised ? 1 : 0));
+}
+
+void TestRecordCommands::loadRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("missing file") << "missing" << QByteArray();
+    QTest::newRow("directory") << "directory" << QByteArray();
+    QTest::newRow("named pipe") << "fifo" << QByteArray();
+    QTest::newRow("empty file") << "file" << QByteArray();
+    QTest::newRow("empty first line") << "file" << kWorkedExampleLine.mid(28) + kWorkedExampleLine;
+    QTest::newRow("first line over 4 KiB")
+        << "file" << kWorkedExampleLine.left(28) + QByteArray(5000, ' ') + "\r\n";
+    QTest::newRow("record cut short") << "file" << kWorkedExampleLine.left(20);
+    QTest::newRow("cut before closing quote") << "file" << kWorkedExampleLine.left(27);
+    QTest::newRow("eight fields") << "file" << QByteArray("\"livello3*blu*2*1*3*4*7*5\"\r\n");
+    QTest::newRow("unquoted with comma") << "file" << QByteArray("livello3,blu*2*1*3*4*7*5*9\r\n");
+    QTest::newRow("subscript out of range") << "file" << QByteArray("\"livello3*blu*2*1*3*5*7*5*9\"\r\n");
+    QTest::newRow("parameter zero") << "file" << QByteArray("\"livello3*blu*2*1*3*4*7*0*9\"\r\n");
+    QTest::newRow("mechanism zero") << "file" << QByteArray("\"livello3*blu*2*1*3*4*0*5*9\"\r\n");
+    QTest::newRow("binary") << "file" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QTest::newRow("text of a letter") << "file" << QByteArray("Cari genitori,\r\ndomani gita.\r\n");
+}
+
+void TestRecordCommands::loadRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("r.txt");
+    if (kind == "file")
+        QVERIFY(writeFile(target, file));
+    else if (kind == "directory")
+        QVERIFY(QDir(dir.path()).mkdir("r.txt"));
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+
+    FakeMovie movie;
+    FakeObserver observer;
+    rz47::Machine m(rz47::Ports{nullptr, nullptr, nullptr, &movie, &observer});
+    configure(m);
+    m.screen.gear = "rosso";
+    const std::string before = snapshot(m);
+    QCOMPARE(rz47::apriClick(m, path(target)), RecordOutcome::noValidRecord);
+    QCOMPARE(snapshot(m), before);
+    QVERIFY(movie.loads.empty());
+    QVERIFY(observer.reasons.empty());
+    QVERIFY(!rz47::recordMessage(RecordOutcome::noValidRecord).empty());
+}
+
+void TestRecordCommands::loadReadsOnlyStartOfHugeFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("grande.txt");
+    QVERIFY(writeFile(target, kWorkedExampleLine));
+    // A sparse file far larger than memory: reading it whole would never end.
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    if (!f.resize(qint64(1) << 40) && !f.resize(qint64(1) << 34))
+        QSKIP("the file system here holds no large sparse file");
+    f.close();
+    rz47::Machine m;
+    QCOMPARE(rz47::apriClick(m, path(target)), RecordOutcome::loaded);
+    QCOMPARE(m.screen.gear, std::string("blu"));
+}
+
+QTEST_APPLESS_MAIN(TestRecordCommands)
+#include "tst_record_commands.moc"
