@@ -1,0 +1,82 @@
+// The file menu's "salva" and "apri" as the window sees them: a file dialog
+// picks the path, the record commands of the core do the work, and the pupil
+// is told in a message box when something went wrong.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "model/machine_state.h"
+#include "records/record_commands.h"
+
+class QWidget;
+
+namespace rz47 {
+
+// The one file type both dialogs offer.
+inline const QString kRecordFilter = QStringLiteral("Documenti(*.txt)");
+
+// Asks the pupil for a file; none when the dialog is cancelled.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual std::optional<QString> chooseSave(const QString& filter) = 0;
+    virtual std::optional<QString> chooseOpen(const QString& filter) = 0;
+};
+
+// Shows the pupil a short Italian message.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void show(const QString& text) = 0;
+};
+
+// The system's own file dialogs (its native ones where there are any),
+// modal on `parent`. Each dialog opens in the folder of the last choice.
+class DialogFileChooser : public FileChooser {
+public:
+    explicit DialogFileChooser(QWidget* parent);
+    std::optional<QString> chooseSave(const QString& filter) override;
+    std::optional<QString> chooseOpen(const QString& filter) override;
+
+private:
+    std::optional<QString> remember(const QString& chosen);
+
+    QWidget* m_parent;
+    QString m_folder;
+};
+
+// An information box over `parent`, titled like its window.
+class MessageBoxSink : public MessageSink {
+public:
+    explicit MessageBoxSink(QWidget* parent);
+    void show(const QString& text) override;
+
+private:
+    QWidget* m_parent;
+};
+
+class RecordCommands : public QObject {
+    Q_OBJECT
+public:
+    // `rendered` redraws the window after a load has changed the machine.
+    RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages, std::function<void()> rendered,
+                   QObject* parent = nullptr);
+
+public slots:
+    void salva();
+    void apri();
+
+private:
+    void tell(RecordOutcome outcome);
+
+    Machine& m_machine;
+    FileChooser& m_chooser;
+    MessageSink& m_messages;
+    std::function<void()> m_rendered;
+};
+
+} // namespace rz47
