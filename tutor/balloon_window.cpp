@@ -1,0 +1,135 @@
+#include "tutor/balloon_window.h"
+
+#include <QBitmap>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace rz47 {
+
+namespace {
+
+constexpr int kPadding = 10;
+constexpr int kTail = 16;     // height of the tail below (or above) the bubble
+constexpr int kRadius = 12;
+const QColor kPaper(255, 251, 230);
+const QColor kInk(28, 32, 48);
+const QColor kEdge(18, 77, 102);
+
+} // namespace
+
+QFont balloonFont(const QString& family, int points)
+{
+    QFont font(family);
+    // Where the named face is missing, its free metric twin keeps the lines
+    // breaking where they would.
+    font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPointSize(std::clamp(points, 6, 48));
+    return font;
+}
+
+BalloonWindow::BalloonWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Bix"));
+    setFont(balloonFont(QStringLiteral("Arial"), 12));
+    reshape();
+}
+
+void BalloonWindow::setBalloonFont(const QFont& font)
+{
+    setFont(font);
+    reshape();
+}
+
+void BalloonWindow::setWords(const QString& words)
+{
+    if (words == m_words)
+        return;
+    m_words = words;
+    m_shown.clear();
+    reshape();
+}
+
+void BalloonWindow::setShown(const QString& shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    update();
+}
+
+void BalloonWindow::reshape()
+{
+    const QFontMetrics metrics(font());
+    const QRect text = metrics.boundingRect(QRect(0, 0, kTextWidth, 100000), Qt::TextWordWrap, m_words);
+    const int width = std::max(text.width(), 60) + 2 * kPadding;
+    const int height = std::max(text.height(), metrics.height()) + 2 * kPadding;
+    setFixedSize(width + 2, height + kTail + 2);
+    const int top = m_tailDown ? 1 : kTail + 1;
+    m_textRect = QRect(1 + kPadding, top + kPadding, width - 2 * kPadding, height - 2 * kPadding);
+
+    const QRectF bubble(1, top, width, height);
+    const double tx = std::clamp(m_tailX, kRadius + 14, width - kRadius - 4);
+    QPainterPath path;
+    path.addRoundedRect(bubble, kRadius, kRadius);
+    QPainterPath tail;
+    if (m_tailDown) {
+        tail.moveTo(tx - 12, bubble.bottom() - 2);
+        tail.lineTo(tx - 16, bubble.bottom() + kTail);
+        tail.lineTo(tx + 2, bubble.bottom() - 2);
+    } else {
+        tail.moveTo(tx - 12, bubble.top() + 2);
+        tail.lineTo(tx - 16, bubble.top() - kTail);
+        tail.lineTo(tx + 2, bubble.top() + 2);
+    }
+    tail.closeSubpath();
+    m_shape = path.united(tail).simplified();
+
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::color1, 3));
+    p.setBrush(Qt::color1);
+    p.drawPath(m_shape);
+    p.end();
+    setMask(shape);
+    update();
+}
+
+void BalloonWindow::placeBeside(const QRect& character, const QRect& screen)
+{
+    // The tail points at the character's head, a little right of its middle.
+    const int head = character.left() + character.width() / 2 + 8;
+    const bool above = character.top() - height() >= screen.top();
+    int x = std::clamp(head - 40, screen.left(), std::max(screen.left(), screen.right() + 1 - width()));
+    const int tailX = head - x + 8;
+    if (above != m_tailDown || tailX != m_tailX) {
+        m_tailDown = above;
+        m_tailX = tailX;
+        reshape();
+    }
+    const int y = above ? character.top() - height() + 6 : character.top() + character.height() - 6;
+    move(x, std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - height())));
+}
+
+void BalloonWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QPen(kEdge, 2));
+    p.setBrush(kPaper);
+    p.drawPath(m_shape);
+    p.setPen(kInk);
+    p.setFont(font());
+    p.drawText(m_textRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_shown);
+}
+
+} // namespace rz47

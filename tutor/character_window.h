@@ -1,0 +1,33 @@
+// The window Bix lives in: frameless, on top of everything, shaped to the
+// figure, showing one pre-drawn frame at a time.
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QRegion>
+#include <QWidget>
+#include <vector>
+
+namespace rz47 {
+
+class CharacterWindow : public QWidget {
+    Q_OBJECT
+public:
+    // One image per frame, all of one size.
+    explicit CharacterWindow(const std::vector<QImage>& frames, QWidget* parent = nullptr);
+
+    void setFrame(int index);
+    int frame() const { return m_frame; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::vector<QPixmap> m_frames;
+    // The figure's outline per frame: where the desktop cannot blend windows,
+    // the window takes this shape instead of showing a box around Bix.
+    std::vector<QRegion> m_shapes;
+    int m_frame = -1;
+};
+
+} // namespace rz47
