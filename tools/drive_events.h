@@ -1,0 +1,102 @@
+// rz47-drive's events: a table from event name to handler.
+//
+// A source file in tools/ named drive*.cpp can add its own events without
+// touching the others, by registering them at start-up:
+//
+//     namespace {
+//     void salva(rz47::drive::LineContext& line) { ... }
+//     const bool registered = rz47::drive::registerEvent("salva", salva);
+//     }
+//
+// The handler reads the line's fields through LineContext (which turns a
+// missing field, a wrong type or a value out of range into the line's error
+// reply), works on line.machine, and may add to the line's effects.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "model/machine_state.h"
+
+namespace rz47::drive {
+
+using Json = nlohmann::ordered_json;
+
+// Bad input on one line; its message becomes the line's {"error": ...}.
+class LineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The ports of the driven machine. The clock and the generator hand out the
+// readings the current line supplied, in order; running out of them is an
+// error of that line. Every other request is written to the line's effects.
+class DriveFakes : public Clock, public RandomSource, public Beeper, public MoviePlayer, public TutorPort {
+public:
+    std::deque<std::string> clockTexts;
+    std::string clockKey = "clock readings";  // named in the error when they run out
+    std::deque<double> draws;
+    std::string drawsKey = "draws";
+    Json effects = Json::array();
+
+    void reset();
+
+    std::string localTimeText() override;
+    double next() override;
+    void beep(int hz, int ms) override;
+    void load(const std::string& fileName) override;
+    void gotoFrame(int frame) override;
+    void stop() override;
+    void play() override;
+    void speak(const std::string& text) override;
+    void play(const std::string& animation) override;
+};
+
+class LineContext {
+public:
+    LineContext(const Json& line, Machine& machine, DriveFakes& fakes)
+        : line(line), machine(machine), fakes(fakes)
+    {
+    }
+
+    const Json& line;
+    Machine& machine;  // changes are kept only if the line succeeds
+    DriveFakes& fakes;
+
+    // Required fields.
+    std::string text(std::string_view key) const;
+    int integer(std::string_view key, int min, int max) const;
+    // The clock readings the handler will ask for: a list of digits 0 to 9
+    // (each read gives a time text ending in it), one digit, or one second
+    // 0 to 59 (a time text ending in its two digits). All optional: the line
+    // fails only if the code asks for more readings than it gave.
+    void feedTimeDigits(std::string_view key) const;
+    void feedTimeDigit(std::string_view key) const;
+    void feedTimeSeconds(std::string_view key) const;
+    // Draws of the random generator, each in [0, 1).
+    void feedDraws(std::string_view key) const;
+    void effect(Json effect) const { fakes.effects.push_back(std::move(effect)); }
+};
+
+using EventHandler = std::function<void(LineContext&)>;
+
+// Adds an event; returns true so it can initialise a static. A name given
+// twice keeps its first handler.
+bool registerEvent(std::string name, EventHandler handler);
+const EventHandler* findEvent(const std::string& name);
+
+// The machine's snapshot as the driver shows and accepts it.
+Json snapshot(const Machine& machine);
+void applySnapshot(const Json& state, Machine& machine);
+
+// One input line in, one reply line out. The driver's machine and fakes are
+// kept between lines.
+std::string processLine(const std::string& text, Machine& machine, DriveFakes& fakes);
+
+} // namespace rz47::drive
