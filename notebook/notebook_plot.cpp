@@ -9,6 +9,8 @@ namespace {
 
 constexpr double kInputLow = 0;
 constexpr double kInputHigh = 50;
+// Few labels on a value axis: each must stay readable on a small chart.
+constexpr int kValueTicks = 4;
 
 struct Span {
     bool any = false;
@@ -26,7 +28,8 @@ struct Span {
 PlotAxis niceAxis(double low, double high, int ticks) {
     if (high < low) std::swap(low, high);
     const double span = std::max(high - low, 1.0);
-    const double raw = span / std::max(ticks, 1);
+    // The machine's values are whole numbers: no step below 1.
+    const double raw = std::max(span / std::max(ticks, 1), 1.0);
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     double step = magnitude;
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
@@ -73,13 +76,14 @@ SectionPlot plotSection(const NotebookSection& section) {
 
     plot.inputAxis = niceAxis(inputs.low, inputs.high, 10);
     if (!values.any) values.add(0);
-    plot.valueAxis = niceAxis(values.low, values.high);
+    plot.valueAxis = niceAxis(values.low, values.high, kValueTicks);
     if (anyImpossible) {
-        // One extra step at the bottom holds the "impossibile" marks, in its middle.
+        // One extra step at the bottom holds the "impossibile" marks, low in
+        // it, so that their label and the lowest number both have room.
         plot.valueAxis.low -= plot.valueAxis.step;
-        const double band = plot.valueAxis.low + plot.valueAxis.step / 2;
+        plot.impossibleLevel = plot.valueAxis.low + plot.valueAxis.step / 4;
         for (auto& marks : plot.impossible)
-            for (PlotPoint& p : marks) p.y = band;
+            for (PlotPoint& p : marks) p.y = *plot.impossibleLevel;
     }
 
     plot.cascade = !section.rows.empty() && section.rows.front().record.level == kCascadeLevel;
@@ -87,8 +91,8 @@ SectionPlot plotSection(const NotebookSection& section) {
         firsts.add(0);
         seconds.add(0);
     }
-    plot.firstAxis = niceAxis(firsts.low, firsts.high);
-    plot.secondAxis = niceAxis(seconds.low, seconds.high);
+    plot.firstAxis = niceAxis(firsts.low, firsts.high, kValueTicks);
+    plot.secondAxis = niceAxis(seconds.low, seconds.high, kValueTicks);
     return plot;
 }
 

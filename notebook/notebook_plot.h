@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "notebook/notebook.h"
@@ -30,7 +31,10 @@ struct SectionPlot {
     // below every number, so the marks sit on the bottom of the plot.
     std::array<std::vector<PlotPoint>, kOutputs> impossible;
     PlotAxis inputAxis;
+    // When any output was "impossibile" the value axis gets one more step at
+    // its bottom, and the marks stand at `impossibleLevel`, inside that step.
     PlotAxis valueAxis;
+    std::optional<double> impossibleLevel;
 
     // The second output against the first, at the level where one is
     // computed from the other; only experiments with two numbers.
@@ -42,8 +46,8 @@ struct SectionPlot {
 
 inline constexpr std::string_view kCascadeLevel = "livello3";
 
-// Round steps (1, 2 or 5 times a power of ten) covering [low, high] in
-// about `ticks` intervals; an empty range still gets one step.
+// Round steps (1, 2 or 5 times a power of ten, at least 1) covering
+// [low, high] in about `ticks` intervals; an empty range still gets one step.
 PlotAxis niceAxis(double low, double high, int ticks = 6);
 
 SectionPlot plotSection(const NotebookSection& section);

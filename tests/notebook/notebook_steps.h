@@ -1,0 +1,60 @@
+// A small script of what the machine tells the notebook, for the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QMetaType>
+
+#include "notebook/notebook.h"
+
+namespace rz47::test {
+
+struct Step {
+    bool change = false;  // a configurationChanged, else an experiment
+    std::string reason;
+    std::string predict1, predict2;  // typed just before the experiment
+    ExperimentRecord record;
+};
+
+inline Step change(std::string reason) {
+    Step s;
+    s.change = true;
+    s.reason = std::move(reason);
+    return s;
+}
+
+inline Step run(int input, std::string out1, std::string out2, std::string predict1 = {}, std::string predict2 = {},
+                std::string level = "livello1", std::string gear = "rosso") {
+    Step s;
+    s.predict1 = std::move(predict1);
+    s.predict2 = std::move(predict2);
+    s.record.level = std::move(level);
+    s.record.gear = std::move(gear);
+    s.record.input = input;
+    s.record.out1 = std::move(out1);
+    s.record.out2 = std::move(out2);
+    return s;
+}
+
+// Numbers the experiments 1, 2, ... as the machine does, and feeds them.
+inline void play(Notebook& notebook, const std::vector<Step>& steps) {
+    int number = static_cast<int>(notebook.rowCount());
+    for (const Step& s : steps) {
+        if (s.change) {
+            notebook.configurationChanged(s.reason);
+            continue;
+        }
+        notebook.setPrediction(0, s.predict1);
+        notebook.setPrediction(1, s.predict2);
+        ExperimentRecord record = s.record;
+        record.number = ++number;
+        notebook.experimentDone(record);
+    }
+}
+
+using Steps = std::vector<Step>;
+
+} // namespace rz47::test
+
+Q_DECLARE_METATYPE(rz47::test::Steps)

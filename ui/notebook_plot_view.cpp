@@ -1,0 +1,189 @@
+#include "ui/notebook_plot_view.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLegendMarker>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace rz47 {
+
+namespace {
+
+struct SeriesStyle {
+    const char* name;
+    QColor colour;
+    QScatterSeries::MarkerShape shape;
+    qreal size;
+};
+
+// Output 1 in blue circles, output 2 in orange squares; their "impossibile"
+// marks in the same colours as triangles, so a glance tells them apart.
+const std::array<SeriesStyle, kOutputs> kOutputStyles = {{
+    {"uscita 1", QColor(0x1f, 0x5f, 0xbf), QScatterSeries::MarkerShapeCircle, 11},
+    {"uscita 2", QColor(0xe0, 0x7b, 0x00), QScatterSeries::MarkerShapeRectangle, 10},
+}};
+const std::array<SeriesStyle, kOutputs> kImpossibleStyles = {{
+    {"uscita 1 impossibile", QColor(0x1f, 0x5f, 0xbf), QScatterSeries::MarkerShapeTriangle, 13},
+    {"uscita 2 impossibile", QColor(0xe0, 0x7b, 0x00), QScatterSeries::MarkerShapeTriangle, 13},
+}};
+const SeriesStyle kCascadeStyle = {"uscita 2 rispetto a uscita 1", QColor(0x2e, 0x8b, 0x57),
+                                   QScatterSeries::MarkerShapeCircle, 11};
+
+QScatterSeries* makeSeries(const SeriesStyle& style) {
+    auto* series = new QScatterSeries;
+    series->setName(QString::fromUtf8(style.name));
+    series->setColor(style.colour);
+    series->setBorderColor(style.colour.darker(140));
+    series->setMarkerShape(style.shape);
+    series->setMarkerSize(style.size);
+    return series;
+}
+
+QChart* makeChart() {
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    chart->setBackgroundRoundness(4);
+    chart->setMargins(QMargins(6, 6, 6, 6));
+    QFont font = chart->titleFont();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font.setBold(true);
+    chart->setTitleFont(font);
+    return chart;
+}
+
+void attach(QChart* chart, QScatterSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+QList<QPointF> toPoints(const std::vector<PlotPoint>& points) {
+    QList<QPointF> out;
+    out.reserve(static_cast<qsizetype>(points.size()));
+    for (const PlotPoint& p : points) out.append(QPointF(p.x, p.y));
+    return out;
+}
+
+constexpr double kEndRoom = 0.04;
+
+QString number(double value) { return QString::number(std::llround(value)); }
+
+// A category axis labelled on its round values, so one label can be a word:
+// "impossibile" stands at the level of the marks it names.
+void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel) {
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    // The first label needs a category that ends on it; start just below.
+    double value = range.low;
+    axis->setStartValue(range.low - range.step / 1000);
+    if (impossibleLevel) {
+        axis->append(QStringLiteral("impossibile"), *impossibleLevel);
+        value += range.step;
+    }
+    for (; value <= range.high + range.step / 2; value += range.step) axis->append(number(value), value);
+    // Set last: the chart measures the labels' room when the range changes.
+    // A little room past both ends keeps a mark on an end whole.
+    const double pad = (range.high - range.low) * kEndRoom;
+    axis->setRange(range.low - pad, range.high + pad);
+}
+
+QCategoryAxis* makeValueAxis(const QString& title) {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setTitleText(title);
+    axis->setGridLineColor(QColor(0xdd, 0xdd, 0xdd));
+    return axis;
+}
+
+} // namespace
+
+NotebookPlotView::NotebookPlotView(QWidget* parent) : QWidget(parent) {
+    m_inputChart = makeChart();
+    m_inputAxis = new QValueAxis;
+    m_inputAxis->setTitleText(QStringLiteral("ingresso"));
+    m_inputAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_inputAxis->setTickType(QValueAxis::TicksDynamic);
+    m_inputAxis->setTickAnchor(0);
+    m_inputAxis->setGridLineColor(QColor(0xdd, 0xdd, 0xdd));
+    m_valueAxis = makeValueAxis(QStringLiteral("uscita"));
+    m_inputChart->addAxis(m_inputAxis, Qt::AlignBottom);
+    m_inputChart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        m_impossible[i] = makeSeries(kImpossibleStyles[i]);
+        m_outputs[i] = makeSeries(kOutputStyles[i]);
+    }
+    for (QScatterSeries* s : m_outputs) attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+    for (QScatterSeries* s : m_impossible) attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+
+    m_cascadeChart = makeChart();
+    m_firstAxis = makeValueAxis(QStringLiteral("uscita 1"));
+    m_secondAxis = makeValueAxis(QStringLiteral("uscita 2"));
+    m_cascadeChart->addAxis(m_firstAxis, Qt::AlignBottom);
+    m_cascadeChart->addAxis(m_secondAxis, Qt::AlignLeft);
+    m_cascade = makeSeries(kCascadeStyle);
+    attach(m_cascadeChart, m_cascade, m_firstAxis, m_secondAxis);
+    m_cascadeChart->setTitle(QStringLiteral("uscita 2 rispetto a uscita 1"));
+
+    m_inputView = new QChartView(m_inputChart, this);
+    m_cascadeView = new QChartView(m_cascadeChart, this);
+    for (QChartView* view : {m_inputView, m_cascadeView}) {
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setMinimumSize(340, 260);
+    }
+    m_inputView->setObjectName(QStringLiteral("inputPlot"));
+    m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
+    m_cascadeView->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_inputView, 1);
+    layout->addWidget(m_cascadeView, 1);
+
+    showPlot(SectionPlot{}, QString());
+}
+
+void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
+    m_inputChart->setTitle(title.isEmpty() ? QStringLiteral("uscite rispetto all'ingresso")
+                                           : title + QStringLiteral(": uscite rispetto all'ingresso"));
+    const double pad = (plot.inputAxis.high - plot.inputAxis.low) * kEndRoom;
+    m_inputAxis->setRange(plot.inputAxis.low - pad, plot.inputAxis.high + pad);
+    m_inputAxis->setTickInterval(plot.inputAxis.step);
+    setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        m_outputs[i]->replace(toPoints(plot.outputs[i]));
+        m_impossible[i]->replace(toPoints(plot.impossible[i]));
+        // An empty "impossibile" series would only crowd the legend.
+        for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
+            marker->setVisible(!plot.impossible[i].empty());
+    }
+
+    setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
+    setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
+    m_cascade->replace(toPoints(plot.secondAgainstFirst));
+    m_cascadeView->setVisible(plot.cascade);
+    for (QChart* chart : {m_inputChart, m_cascadeChart}) chart->layout()->invalidate();
+}
+
+bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }
+
+QPixmap NotebookPlotView::picture() const {
+    if (!cascadeShown()) return m_inputView->grab();
+    const QPixmap top = m_inputView->grab();
+    const QPixmap bottom = m_cascadeView->grab();
+    QPixmap both(std::max(top.width(), bottom.width()), top.height() + bottom.height());
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, top);
+    painter.drawPixmap(0, top.height(), bottom);
+    return both;
+}
+
+} // namespace rz47

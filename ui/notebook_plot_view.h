@@ -1,0 +1,50 @@
+// The notebook's plot of one section: both outputs against the input, and at
+// the cascade level also the second output against the first.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include "notebook/notebook_plot.h"
+
+QT_BEGIN_NAMESPACE
+class QChart;
+class QChartView;
+class QScatterSeries;
+class QValueAxis;
+class QCategoryAxis;
+QT_END_NAMESPACE
+
+namespace rz47 {
+
+class NotebookPlotView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotebookPlotView(QWidget* parent = nullptr);
+
+    // Replaces what is drawn; `title` names the section.
+    void showPlot(const SectionPlot& plot, const QString& title);
+
+    QChart* inputChart() const { return m_inputChart; }
+    QChart* cascadeChart() const { return m_cascadeChart; }
+    bool cascadeShown() const;
+
+    // The charts as they stand, for saving as a picture.
+    QPixmap picture() const;
+
+private:
+    QChart* m_inputChart = nullptr;
+    QChartView* m_inputView = nullptr;
+    QValueAxis* m_inputAxis = nullptr;
+    QCategoryAxis* m_valueAxis = nullptr;
+    std::array<QScatterSeries*, kOutputs> m_outputs{};
+    std::array<QScatterSeries*, kOutputs> m_impossible{};
+
+    QChart* m_cascadeChart = nullptr;
+    QChartView* m_cascadeView = nullptr;
+    QCategoryAxis* m_firstAxis = nullptr;
+    QCategoryAxis* m_secondAxis = nullptr;
+    QScatterSeries* m_cascade = nullptr;
+};
+
+} // namespace rz47
