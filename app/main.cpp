@@ -1,0 +1,65 @@
+// The game: the machine with the real clock, random generator and beep, in
+// its window.
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QIcon>
+
+#include "model/machine_state.h"
+#include "model/system_ports.h"
+#include "ui/control_table.h"
+#include "ui/main_window.h"
+#include "ui/media_paths.h"
+#include "ui/tone_beeper.h"
+
+namespace {
+
+// With RZ47_BENCH set, the program reports on stderr when its window first
+// paints, for the start-up benchmark; it changes nothing else.
+class FirstPaintReporter : public QObject {
+public:
+    explicit FirstPaintReporter(const QElapsedTimer& since) : m_since(since) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_reported) {
+            m_reported = true;
+            std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(m_since.elapsed()));
+            std::fflush(stderr);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_since;
+    bool m_reported = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    QApplication app(argc, argv);
+    rz47::installFontSubstitutions();
+    app.setWindowIcon(QIcon(rz47::mediaPath(QStringLiteral("rz47.png"))));
+
+    rz47::SystemClock clock;
+    rz47::DefaultRandom random;
+    rz47::ToneBeeper beeper;
+    rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, nullptr});
+
+    rz47::MainWindow window(machine, rz47::programFolder(), nullptr);
+
+    FirstPaintReporter reporter(sinceStart);
+    if (qEnvironmentVariableIsSet("RZ47_BENCH"))
+        window.canvas()->installEventFilter(&reporter);
+
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,150 @@
+// Fakes for the window tests: a clock and a random source that say what the
+// test wants, and a beeper, a movie recorder and a tutor that write down
+// every call in order.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "model/machine_state.h"
+#include "ui/tutor_hooks.h"
+
+namespace rz47::test {
+
+class FakeClock : public Clock {
+public:
+    std::string text = "10:20:33";
+    std::string localTimeText() override { return text; }
+};
+
+// Hands out `values` in order, then 0.
+class FakeRandom : public RandomSource {
+public:
+    std::vector<double> values;
+    std::size_t drawn = 0;
+    double next() override { return drawn < values.size() ? values[drawn++] : 0.0; }
+};
+
+class FakeBeeper : public Beeper {
+public:
+    QStringList calls;
+    void beep(int hz, int ms) override { calls << QStringLiteral("beep %1 %2").arg(hz).arg(ms); }
+};
+
+// Writes down the movie calls, then passes them on to the real player.
+class MovieRecorder : public MoviePlayer {
+public:
+    MoviePlayer* next = nullptr;
+    QStringList calls;
+    void load(const std::string& name) override
+    {
+        calls << QStringLiteral("load %1").arg(QString::fromStdString(name));
+        if (next)
+            next->load(name);
+    }
+    void gotoFrame(int frame) override
+    {
+        calls << QStringLiteral("goto %1").arg(frame);
+        if (next)
+            next->gotoFrame(frame);
+    }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        if (next)
+            next->stop();
+    }
+    void play() override
+    {
+        calls << QStringLiteral("play");
+        if (next)
+            next->play();
+    }
+};
+
+// The tutor's hooks and its request port in one, with one log of both.
+class FakeTutor : public TutorHooks, public TutorPort {
+public:
+    QStringList calls;
+    const Machine* machine = nullptr;  // when set, start-up steps note what they saw
+
+    void loadTutor() override
+    {
+        calls << QStringLiteral("loadTutor");
+        if (machine)
+            calls << QStringLiteral("mechanism %1").arg(machine->state.mechanism);
+    }
+    void introduceTutor() override
+    {
+        calls << QStringLiteral("introduceTutor");
+        if (machine)
+            calls << QString::fromLatin1(machine->state.tutor == this ? "port set" : "port missing");
+    }
+    void showTutor() override { calls << QStringLiteral("showTutor"); }
+    void hideTutor() override { calls << QStringLiteral("hideTutor"); }
+    TutorPort* port() override { return this; }
+
+    void speak(const std::string& text) override { calls << QStringLiteral("speak ") + QString::fromStdString(text); }
+    void play(const std::string& animation) override
+    {
+        calls << QStringLiteral("play ") + QString::fromStdString(animation);
+    }
+};
+
+// A one-pixel GIF of one colour: the smallest real picture file.
+inline QByteArray onePixelGif(QColor colour)
+{
+    QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+    gif.append(static_cast<char>(colour.red()));
+    gif.append(static_cast<char>(colour.green()));
+    gif.append(static_cast<char>(colour.blue()));
+    gif.append("\x00\x00\x00", 3);
+    gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    gif.append("\x02\x02\x44\x01\x00\x3b", 6);
+    return gif;
+}
+
+inline void writeFile(const QDir& folder, const QString& name, const QByteArray& bytes)
+{
+    QFile file(folder.filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// The lamp pictures, each in a colour of its own, so a test can tell from a
+// lamp's pixels which file it shows.
+struct LampFile {
+    const char* name;
+    QColor colour;
+};
+inline const std::vector<LampFile>& lampFiles()
+{
+    static const std::vector<LampFile> files = {
+        {"lucir.gif", QColor(250, 10, 10)}, {"luciv.gif", QColor(10, 250, 10)},
+        {"lucib.gif", QColor(10, 10, 250)}, {"lucig.gif", QColor(120, 120, 120)},
+        {"lr.gif", QColor(200, 60, 60)},    {"lv.gif", QColor(60, 200, 60)},
+        {"lb.gif", QColor(60, 60, 200)},    {"lg.gif", QColor(180, 180, 180)},
+    };
+    return files;
+}
+inline const QColor kStartColour(240, 240, 20);
+
+// A media folder with every lamp picture, the lamps' starting picture and the
+// info panel's picture. Movies are left to the tests that need them.
+inline void fillMediaFolder(const QDir& folder)
+{
+    for (const LampFile& lamp : lampFiles())
+        writeFile(folder, QString::fromLatin1(lamp.name), onePixelGif(lamp.colour));
+    writeFile(folder, QStringLiteral("stelle.gif"), onePixelGif(kStartColour));
+    writeFile(folder, QStringLiteral("image9.gif"), onePixelGif(QColor(30, 90, 200)));
+}
+
+} // namespace rz47::test

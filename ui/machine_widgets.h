@@ -1,0 +1,167 @@
+// The small widgets the machine drawing is made of: painted shapes, labels
+// that size themselves to their caption, stretched pictures, a line, the info
+// panel's frame, and the three input controls with the events the machine
+// listens to.
+#pragma once
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QSlider>
+#include <QWidget>
+
+namespace rz47 {
+
+// A rectangle: optionally filled, with a solid border drawn inside its box.
+class ShapeItem : public QWidget {
+    Q_OBJECT
+public:
+    ShapeItem(QColor fill, bool filled, QColor border, int borderWidth, QWidget* parent);
+
+    QColor fillColour() const { return m_fill; }
+    bool isFilled() const { return m_filled; }
+    int borderWidth() const { return m_borderWidth; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    bool m_filled;
+    QColor m_border;
+    int m_borderWidth;
+};
+
+// A transparent caption whose box follows its text: the top-left corner stays
+// put and the width and height grow or shrink with the caption.
+class CaptionLabel : public QWidget {
+    Q_OBJECT
+public:
+    CaptionLabel(const QString& text, QColor colour, const QFont& font, QWidget* parent);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setColour(QColor colour);
+    QColor colour() const { return m_colour; }
+    // The box the caption needs in this label's font.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_colour;
+};
+
+// A picture stretched to fill its box. A file that is missing or holds no
+// picture leaves the box empty (transparent), so what lies under it shows.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent);
+
+    // Reads the file anew; returns whether it held a picture.
+    bool load(const QString& path);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+};
+
+// A horizontal line one pixel high, filling its box.
+class LineItem : public QWidget {
+    Q_OBJECT
+public:
+    LineItem(QColor colour, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_colour;
+};
+
+// A frame with an etched border and a caption, painted in its back colour.
+class InfoFrame : public QWidget {
+    Q_OBJECT
+public:
+    InfoFrame(const QString& caption, QColor back, QWidget* parent);
+
+    QString caption() const { return m_caption; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_caption;
+    QColor m_back;
+};
+
+// A borderless, read-only text box that reports a click: a press and a
+// release of the left button over it.
+class ClickTextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ClickTextBox(const QString& text, QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// The input slider. Besides QSlider::valueChanged (the value moved, by mouse
+// or keyboard) it reports a click (a press and a release of the left button
+// over it) and every movement of the mouse over it, button held or not.
+class InputSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit InputSlider(QWidget* parent);
+
+signals:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// An editable drop-down box whose text is free, with a fixed list to pick
+// from. It tells apart the two things a pupil does with it:
+//   picked()  an entry was chosen from the list, with the mouse or the keys;
+//   edited()  the pupil changed the text by typing (or cutting, pasting).
+// A text the program sets with showText() raises neither.
+class TextCombo : public QComboBox {
+    Q_OBJECT
+public:
+    TextCombo(const QStringList& entries, const QString& text, QWidget* parent);
+
+    // Sets the text without raising any event; the current list entry
+    // follows it (none when no entry has exactly this text).
+    void showText(const QString& text);
+    void setBackColour(QColor colour);
+
+signals:
+    void picked();
+    void edited();
+
+private:
+    void syncEntryToText();
+};
+
+} // namespace rz47

@@ -1,0 +1,402 @@
+#include "ui/main_window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QImageReader>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "ui/control_table.h"
+#include "ui/gear_movie.h"
+#include "ui/machine_widgets.h"
+
+namespace rz47 {
+
+namespace {
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList toQStrings(std::span<const std::string_view> texts)
+{
+    QStringList list;
+    for (std::string_view text : texts)
+        list << toQString(text);
+    return list;
+}
+
+QImage readPicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+// The drawing's own size: every canvas control fits, with the same margin
+// right and below as the machine keeps at the left and top.
+QSize canvasSize()
+{
+    int right = 0;
+    int bottom = 0;
+    for (const ControlRow& row : controlTable()) {
+        if (!row.parent.empty())
+            continue;
+        right = std::max(right, row.rect.left + row.rect.width);
+        bottom = std::max(bottom, row.rect.top + row.rect.height);
+    }
+    return {twipsToPixels(right + 720), twipsToPixels(bottom + 720)};
+}
+
+void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(role, colour);
+    widget->setPalette(colours);
+}
+
+} // namespace
+
+MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor, QWidget* parent)
+    : QMainWindow(parent), m_machine(machine), m_mediaFolder(std::move(mediaFolder)), m_tutor(tutor)
+{
+    setObjectName(QStringLiteral("RZ47"));
+    setWindowTitle(QStringLiteral("RZ47"));
+
+    buildMenus();
+    buildCanvas();
+    connectControls();
+    render();
+
+    const QRect restored = pixelRect(kRestoredClientArea);
+    resize(restored.width(), restored.height() + menuBar()->sizeHint().height());
+
+    m_lampTimer.setInterval(1000);
+    connect(&m_lampTimer, &QTimer::timeout, this, &MainWindow::tick);
+    m_lampTimer.start();
+
+    m_slider->setFocus();
+}
+
+MainWindow::~MainWindow()
+{
+    // The machine may outlive the window; its movie port must not.
+    if (m_machine.ports.movie == m_movie)
+        m_machine.ports.movie = nullptr;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("file"));
+    file->setObjectName(QStringLiteral("file"));
+    QAction* apri = file->addAction(QStringLiteral("apri"));
+    apri->setObjectName(QStringLiteral("apri"));
+    QAction* salva = file->addAction(QStringLiteral("salva"));
+    salva->setObjectName(QStringLiteral("salva"));
+    QAction* esci = file->addAction(QStringLiteral("esci"));
+    esci->setObjectName(QStringLiteral("esci"));
+
+    QMenu* bix = menuBar()->addMenu(QStringLiteral("Bix"));
+    bix->setObjectName(QStringLiteral("Bix"));
+    QAction* mostra = bix->addAction(QStringLiteral("Mostra"));
+    mostra->setObjectName(QStringLiteral("Mostra"));
+    QAction* nascondi = bix->addAction(QStringLiteral("Nascondi"));
+    nascondi->setObjectName(QStringLiteral("Nascondi"));
+
+    // A title with no menu under it: a click on the title itself acts.
+    QAction* info = menuBar()->addAction(QStringLiteral("Informazioni"));
+    info->setObjectName(QStringLiteral("Informazioni"));
+
+    connect(apri, &QAction::triggered, this, [this] {
+        if (m_ended)
+            return;
+        readControls();
+        emit apriTriggered();
+    });
+    connect(salva, &QAction::triggered, this, [this] {
+        if (m_ended)
+            return;
+        readControls();
+        emit salvaTriggered();
+    });
+    connect(esci, &QAction::triggered, this, &MainWindow::esci);
+    connect(mostra, &QAction::triggered, this, [this] {
+        if (m_tutor && !m_ended)
+            m_tutor->showTutor();
+    });
+    connect(nascondi, &QAction::triggered, this, [this] {
+        if (m_tutor && !m_ended)
+            m_tutor->hideTutor();
+    });
+    connect(info, &QAction::triggered, this, [this] {
+        if (!m_ended)
+            m_frame->show();
+    });
+}
+
+void MainWindow::buildCanvas()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setAutoFillBackground(true);
+    setColour(client, QPalette::Window, QColor(192, 0, 0));
+    setCentralWidget(client);
+
+    // The drawing never re-lays out: a window smaller than the machine
+    // simply shows less of it.
+    m_canvas = new QWidget(client);
+    m_canvas->setObjectName(QStringLiteral("canvas"));
+    m_canvas->setFixedSize(canvasSize());
+    m_canvas->move(0, 0);
+
+    // Drawn items live on their own layer, created first, so that raising
+    // one of them never lifts it over a windowed control.
+    m_drawn = new QWidget(m_canvas);
+    m_drawn->setObjectName(QStringLiteral("drawn"));
+    m_drawn->setGeometry(m_canvas->rect());
+    m_drawn->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_startPicture = readPicture(QDir(m_mediaFolder).filePath(QStringLiteral("stelle.gif")));
+
+    for (const ControlRow& row : controlTable()) {
+        QWidget* parent = m_canvas;
+        if (!row.parent.empty())
+            parent = m_controls.at(std::string(row.parent));
+        else if (isDrawn(row.kind))
+            parent = m_drawn;
+
+        const QColor back = row.back ? toQColor(*row.back) : QColor();
+        const QColor fore = row.fore ? toQColor(*row.fore) : QColor(Qt::black);
+        const QString text = toQString(row.text);
+        QWidget* widget = nullptr;
+
+        switch (row.kind) {
+        case ControlKind::shape:
+            widget = new ShapeItem(back, row.fill == Fill::solid, fore, row.border, parent);
+            break;
+        case ControlKind::label:
+            widget = new CaptionLabel(text, fore, controlFont(row), parent);
+            break;
+        case ControlKind::picture: {
+            auto* picture = new PictureBox(parent);
+            if (text == QLatin1String("stelle.gif"))
+                picture->setPicture(m_startPicture);
+            else
+                picture->load(QDir(m_mediaFolder).filePath(text));
+            widget = picture;
+            break;
+        }
+        case ControlKind::line:
+            widget = new LineItem(fore, parent);
+            break;
+        case ControlKind::movie:
+            m_movie = new GearMovie(m_mediaFolder, parent);
+            widget = m_movie;
+            break;
+        case ControlKind::combo: {
+            auto* combo = new TextCombo(toQStrings(row.entries), text, parent);
+            combo->setBackColour(back);
+            widget = combo;
+            break;
+        }
+        case ControlKind::slider: {
+            auto* slider = new InputSlider(parent);
+            slider->setRange(0, 50);
+            slider->setSingleStep(1);
+            slider->setPageStep(5);
+            slider->setTickPosition(QSlider::TicksBelow);
+            slider->setTickInterval(5);
+            widget = slider;
+            break;
+        }
+        case ControlKind::button: {
+            auto* button = new QPushButton(text, parent);
+            button->setAutoDefault(false);
+            setColour(button, QPalette::Button, back);
+            widget = button;
+            break;
+        }
+        case ControlKind::frame:
+            widget = new InfoFrame(text, back, parent);
+            break;
+        case ControlKind::textBox: {
+            auto* box = new ClickTextBox(text, parent);
+            setColour(box, QPalette::Base, back);
+            setColour(box, QPalette::Text, fore);
+            widget = box;
+            break;
+        }
+        }
+
+        widget->setObjectName(toQString(row.name));
+        widget->setFont(controlFont(row));
+        const QRect box = pixelRect(row.rect);
+        if (row.kind == ControlKind::label)
+            widget->setGeometry(QRect(box.topLeft(), widget->sizeHint()));
+        else if (row.kind == ControlKind::line)
+            widget->setGeometry(box.left(), box.top(), box.width(), 1);
+        else
+            widget->setGeometry(box);
+        m_controls.emplace(std::string(row.name), widget);
+    }
+
+    m_out1 = static_cast<CaptionLabel*>(m_controls.at("out1"));
+    m_out2 = static_cast<CaptionLabel*>(m_controls.at("out2"));
+    m_in1 = static_cast<CaptionLabel*>(m_controls.at("in1"));
+    m_combo1 = static_cast<TextCombo*>(m_controls.at("Combo1"));
+    m_combo2 = static_cast<TextCombo*>(m_controls.at("Combo2"));
+    m_slider = static_cast<InputSlider*>(m_controls.at("Slider1"));
+    m_exp = static_cast<QPushButton*>(m_controls.at("exp"));
+    m_cmbm = static_cast<QPushButton*>(m_controls.at("cmbm"));
+    m_frame = static_cast<InfoFrame*>(m_controls.at("Frame1"));
+    for (std::size_t i = 0; i < m_lamps.size(); ++i)
+        m_lamps[i] = static_cast<PictureBox*>(m_controls.at("Image" + std::to_string(i + 1)));
+
+    m_frame->hide();
+    m_machine.ports.movie = m_movie;
+}
+
+void MainWindow::connectControls()
+{
+    // Combo2 has no Change handler: typing only changes the text that later
+    // readers (an experiment, a save) see.
+    connect(m_combo2, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo2Click); });
+    connect(m_combo2, &TextCombo::edited, this, [this] {
+        if (!m_rendering)
+            readControls();
+    });
+    connect(m_combo1, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo1Change); });
+    connect(m_combo1, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo1Click); });
+
+    connect(m_slider, &QSlider::valueChanged, this, [this] { raiseEvent(&Machine::slider1Change); });
+    connect(m_slider, &InputSlider::clicked, this, [this] { raiseEvent(&Machine::slider1Click); });
+    connect(m_slider, &InputSlider::mouseMoved, this, [this] { raiseEvent(&Machine::slider1MouseMove); });
+
+    connect(m_exp, &QPushButton::clicked, this, [this] { raiseEvent(&Machine::expClick); });
+    connect(m_cmbm, &QPushButton::clicked, this, [this] { raiseEvent(&Machine::cmbmClick); });
+
+    auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
+    connect(closeBox, &ClickTextBox::clicked, this, [this] {
+        if (!m_ended)
+            m_frame->hide();
+    });
+}
+
+void MainWindow::readControls()
+{
+    Screen& screen = m_machine.screen;
+    screen.level = m_combo2->currentText().toStdString();
+    screen.gear = m_combo1->currentText().toStdString();
+    screen.slider = m_slider->value();
+}
+
+void MainWindow::raiseEvent(void (Machine::*handler)())
+{
+    // Drawing the screen data sets texts and values on the controls; what the
+    // program sets is no event of the pupil's. The machine handles one event
+    // at a time, to its end.
+    if (m_rendering || m_ended)
+        return;
+    readControls();
+    (m_machine.*handler)();
+    render();
+}
+
+void MainWindow::render()
+{
+    if (m_ended)
+        return;
+    const bool nested = m_rendering;
+    m_rendering = true;
+    const Screen& screen = m_machine.screen;
+
+    m_out1->setText(QString::fromStdString(screen.out1));
+    m_out1->setColour(toQColor(screen.out1Colour));
+    m_out2->setText(QString::fromStdString(screen.out2));
+    m_out2->setColour(toQColor(screen.out2Colour));
+    m_in1->setText(QString::fromStdString(screen.in1));
+    m_in1->setColour(toQColor(screen.in1Colour));
+
+    m_combo2->showText(QString::fromStdString(screen.level));
+    m_combo1->showText(QString::fromStdString(screen.gear));
+    m_combo1->setBackColour(toQColor(screen.combo1Back));
+    m_combo2->setBackColour(toQColor(screen.combo2Back));
+
+    if (m_slider->value() != screen.slider)
+        m_slider->setValue(screen.slider);
+
+    renderLamps(false);
+    m_rendering = nested;
+}
+
+void MainWindow::tick()
+{
+    if (m_ended)
+        return;
+    m_machine.timer1Tick();
+    const bool nested = m_rendering;
+    m_rendering = true;
+    renderLamps(true);
+    m_rendering = nested;
+}
+
+void MainWindow::renderLamps(bool reload)
+{
+    for (std::size_t i = 0; i < m_lamps.size(); ++i) {
+        const std::string& name = m_machine.screen.lamps[i];
+        if (!reload && name == m_lampShown[i])
+            continue;
+        showLamp(i, name);
+    }
+}
+
+void MainWindow::showLamp(std::size_t index, const std::string& fileName)
+{
+    m_lampShown[index] = fileName;
+    if (fileName.empty())
+        m_lamps[index]->setPicture(m_startPicture);
+    else
+        m_lamps[index]->load(QDir(m_mediaFolder).filePath(QString::fromStdString(fileName)));
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_startedUp && !m_ended)
+        startUp();
+}
+
+void MainWindow::startUp()
+{
+    m_startedUp = true;
+    raiseDisplays();
+    m_machine.startMachine();
+    if (m_tutor) {
+        m_tutor->loadTutor();
+        m_machine.state.tutor = m_tutor->port();
+        m_tutor->introduceTutor();
+    }
+    render();
+}
+
+void MainWindow::raiseDisplays()
+{
+    for (std::string_view name : raisedAtStartUp())
+        m_controls.at(std::string(name))->raise();
+}
+
+void MainWindow::esci()
+{
+    if (m_ended)
+        return;
+    // Nothing is asked and nothing saved; from here on no event reaches the
+    // machine.
+    m_ended = true;
+    m_lampTimer.stop();
+    emit esciTriggered();
+    QCoreApplication::exit(0);
+}
+
+} // namespace rz47

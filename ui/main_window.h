@@ -1,0 +1,113 @@
+// The one window of the game: the operating machine drawn from the control
+// table, its menus and its info panel.
+//
+// The window decides nothing. Each event of a control sets the machine's
+// screen data from the controls (level text, gear text, slider value), runs
+// the machine's handler for that event, then draws the machine's screen data
+// again.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "model/machine_state.h"
+#include "ui/tutor_hooks.h"
+
+class QAction;
+class QPushButton;
+
+namespace rz47 {
+
+class CaptionLabel;
+class GearMovie;
+class InfoFrame;
+class InputSlider;
+class PictureBox;
+class TextCombo;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // `mediaFolder` holds the lamp pictures, the info panel's picture and the
+    // gear movies. `tutor` may be null: the game then runs without Bix.
+    // The window creates the gear movie and makes it the machine's movie
+    // port; the other ports are the caller's.
+    MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Machine& machine() { return m_machine; }
+
+    // Draws every display, box, slider and lamp again from the machine's
+    // screen data. Call it after changing the machine from outside (a record
+    // loaded, say).
+    void render();
+
+    // The lamp timer, started at construction. Tests stop it and call tick().
+    QTimer& lampTimer() { return m_lampTimer; }
+    bool startedUp() const { return m_startedUp; }
+    bool ended() const { return m_ended; }
+
+    // The fixed machine drawing, placed at the client area's top-left corner.
+    QWidget* canvas() const { return m_canvas; }
+
+public slots:
+    // One step of the lamps: the machine picks the pattern, the pictures are
+    // read from their files.
+    void tick();
+
+signals:
+    void apriTriggered();
+    void salvaTriggered();
+    // Raised by "esci" just before the program is asked to end.
+    void esciTriggered();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildCanvas();
+    void buildMenus();
+    void connectControls();
+    void startUp();
+    void raiseDisplays();
+    void renderLamps(bool reload);
+    void readControls();
+    void raiseEvent(void (Machine::*handler)());
+    void showLamp(std::size_t index, const std::string& fileName);
+    void esci();
+
+    Machine& m_machine;
+    QString m_mediaFolder;
+    TutorHooks* m_tutor;
+
+    QWidget* m_canvas = nullptr;
+    QWidget* m_drawn = nullptr;  // holds the drawn items, under every windowed control
+    std::map<std::string, QWidget*, std::less<>> m_controls;
+
+    CaptionLabel* m_out1 = nullptr;
+    CaptionLabel* m_out2 = nullptr;
+    CaptionLabel* m_in1 = nullptr;
+    TextCombo* m_combo1 = nullptr;
+    TextCombo* m_combo2 = nullptr;
+    InputSlider* m_slider = nullptr;
+    QPushButton* m_exp = nullptr;
+    QPushButton* m_cmbm = nullptr;
+    GearMovie* m_movie = nullptr;
+    InfoFrame* m_frame = nullptr;
+    std::array<PictureBox*, 8> m_lamps{};
+    std::array<std::string, 8> m_lampShown{};
+    QImage m_startPicture;  // the lamps' picture until the first tick
+
+    QTimer m_lampTimer;
+    bool m_rendering = false;
+    bool m_startedUp = false;
+    bool m_ended = false;
+};
+
+} // namespace rz47
