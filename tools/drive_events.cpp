@@ -58,6 +58,7 @@ void DriveFakes::reset()
     draws.clear();
     drawsKey = "draws";
     effects = Json::array();
+    replyFields = Json::object();
 }
 
 std::string DriveFakes::localTimeText()
@@ -308,6 +309,8 @@ std::string processLine(const std::string& text, Machine& machine, DriveFakes& f
         machine = work;
         reply = snapshot(machine);
         reply["effects"] = fakes.effects;
+        for (const auto& [key, value] : fakes.replyFields.items())
+            reply[key] = value;
     } catch (const LineError& e) {
         reply = Json{{"error", e.what()}};
     } catch (const Json::exception& e) {

@@ -44,6 +44,8 @@ public:
     std::deque<double> draws;
     std::string drawsKey = "draws";
     Json effects = Json::array();
+    // Members a handler adds to its line's reply beside the snapshot.
+    Json replyFields = Json::object();
 
     void reset();
 
@@ -82,6 +84,7 @@ public:
     // Draws of the random generator, each in [0, 1).
     void feedDraws(std::string_view key) const;
     void effect(Json effect) const { fakes.effects.push_back(std::move(effect)); }
+    void replyField(const std::string& key, Json value) const { fakes.replyFields[key] = std::move(value); }
 };
 
 using EventHandler = std::function<void(LineContext&)>;

@@ -1,0 +1,80 @@
+// The driver's salva and apri events, through the real rz47-drive program.
+#include <QtTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "records/record_commands.h"
+#include "tests/records/record_fixtures.h"
+
+using namespace rz47::test;
+
+namespace {
+
+QString message(rz47::RecordOutcome outcome) { return QString::fromUtf8(rz47::recordMessage(outcome).data()); }
+
+} // namespace
+
+class TestRecordDrive : public QObject {
+    Q_OBJECT
+
+private slots:
+    void events_data();
+    void events();
+};
+
+void TestRecordDrive::events_data()
+{
+    QTest::addColumn<QStringList>("lines");   // %1 stands for the temporary folder
+    QTest::addColumn<QString>("message");     // of the last reply; empty: none
+    QTest::addColumn<QString>("gear");        // the last reply's gear text
+    QTest::addColumn<QByteArray>("file");     // %1/prova.txt afterwards
+
+    const QString worked = R"({"state":{"level":"livello3","gear":"blu","row2":2,"col2":1,"row1":3,"col1":4,)"
+                           R"("mechanism":7,"paramTable":[[11,12,13,14],[9,22,23,24],[31,32,33,5],[41,42,43,44]]}})";
+    const QString other = R"({"state":{"level":"livello1","gear":"rosso","row2":1,"col2":1,"row1":1,"col1":1,"mechanism":2}})";
+    const QString save = R"({"event":"salva","file":"%1/prova"})";
+    const QString load = R"({"event":"apri","file":"%1/prova.txt"})";
+
+    QTest::newRow("save") << QStringList{worked, save} << "" << "blu" << kWorkedExampleLine;
+    QTest::newRow("save then load") << QStringList{worked, save, other, load} << "" << "blu" << kWorkedExampleLine;
+    QTest::newRow("cancelled save") << QStringList{worked, R"({"event":"salva","cancel":true,"file":"%1/prova"})"}
+                                    << "" << "blu" << QByteArray("<missing>");
+    QTest::newRow("cancelled load") << QStringList{worked, save, other, R"({"event":"apri","cancel":true})"}
+                                    << "" << "rosso" << kWorkedExampleLine;
+    QTest::newRow("save before the cells") << QStringList{save} << message(rz47::RecordOutcome::cellsNotChosen)
+                                           << "Ingranaggi" << QByteArray("<missing>");
+    QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::noValidRecord)
+                                         << "rosso" << QByteArray("<missing>");
+}
+
+void TestRecordDrive::events()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, message);
+    QFETCH(QString, gear);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+
+    QProcess drive;
+    drive.start(RZ47_DRIVE_PATH, QStringList());
+    QVERIFY(drive.waitForStarted());
+    for (const QString& line : lines)
+        drive.write(line.arg(dir.path()).toUtf8() + "\n");
+    drive.closeWriteChannel();
+    QVERIFY(drive.waitForFinished(30000));
+    const QList<QByteArray> replies = drive.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(replies.size(), lines.size());
+    for (const QByteArray& reply : replies)
+        QVERIFY2(!QJsonDocument::fromJson(reply).object().contains("error"), reply.constData());
+
+    const QJsonObject last = QJsonDocument::fromJson(replies.last()).object();
+    QCOMPARE(last.value("message").toString(), message);
+    QCOMPARE(last.contains("message"), !message.isEmpty());
+    QCOMPARE(last.value("gear").toString(), gear);
+    QCOMPARE(fileBytes(dir.filePath("prova.txt")), file);
+}
+
+QTEST_APPLESS_MAIN(TestRecordDrive)
+#include "tst_record_drive.moc"
