@@ -1,6 +1,7 @@
 #include "model/system_ports.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
