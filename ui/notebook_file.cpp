@@ -10,7 +10,10 @@ QString writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     // Writing in place would lose the atomic replacement: refuse instead.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk) shows in write()'s count:
+    // a buffered save file meets it only while committing, and this
+    // toolkit's commit then reports success over a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("La cartella non esiste, oppure non vi si può scrivere.");
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

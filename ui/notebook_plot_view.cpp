@@ -164,6 +164,8 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
         for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
             marker->setVisible(!plot.impossible[i].empty());
     }
+    // The legend does not lay itself out again when a marker appears.
+    m_inputChart->legend()->layout()->invalidate();
 
     setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
     setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -172,7 +173,9 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     layout->addLayout(adviceRow);
     layout->addLayout(buttons);
 
-    resize(1180, 720);
+    QSize size(1180, 720);
+    if (const QScreen* shown = screen()) size = size.boundedTo(shown->availableGeometry().size() * 0.95);
+    resize(size);
     m_model.addListener(this);
     m_rowsSeen = m_model.rowCount();
     refresh();
@@ -251,6 +254,8 @@ void NotebookWindow::refreshTable() {
             ++row;
         }
     }
+    m_table->setCurrentCell(-1, -1);
+    m_table->clearSelection();
     m_table->scrollToBottom();
 }
 

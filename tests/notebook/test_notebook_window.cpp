@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
 #include "notebook_steps.h"
@@ -60,6 +63,27 @@ QString text(QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QString();
 }
+
+// Files of this process can grow no larger than `bytes` while it lives:
+// writing past that fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        if (bytes == 0 || getrlimit(RLIMIT_FSIZE, &m_old) != 0) return;
+        std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+        const rlimit limit{bytes, m_old.rlim_max};
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        if (m_active) setrlimit(RLIMIT_FSIZE, &m_old);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    bool m_active = false;
+};
 
 const Steps kCascadeFixture = {
     run(5, "10", "20", "10", "21", "livello3"),
@@ -222,16 +246,19 @@ void TestNotebookWindow::exportsCsv() {
 void TestNotebookWindow::failedExportKeepsEarlierFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("earlier");
+    QTest::addColumn<int>("sizeLimit");  // bytes a file may hold, 0 for no limit
+    QTest::newRow("disk full halfway") << "quaderno.csv" << true << 100;
     // No room beside the file for the temporary copy: the name is at the
     // file system's limit.
-    QTest::newRow("name at the length limit") << QString(251, QLatin1Char('q')) + ".csv" << true;
-    QTest::newRow("folder that does not exist") << "manca/quaderno.csv" << false;
-    QTest::newRow("name of a folder") << "cartella" << false;
+    QTest::newRow("name at the length limit") << QString(251, QLatin1Char('q')) + ".csv" << true << 0;
+    QTest::newRow("folder that does not exist") << "manca/quaderno.csv" << false << 0;
+    QTest::newRow("name of a folder") << "cartella" << false << 0;
 }
 
 void TestNotebookWindow::failedExportKeepsEarlierFile() {
     QFETCH(QString, name);
     QFETCH(bool, earlier);
+    QFETCH(int, sizeLimit);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("cartella"));
@@ -244,8 +271,14 @@ void TestNotebookWindow::failedExportKeepsEarlierFile() {
     FakeDialogs dialogs;
     dialogs.answer = path;
     NotebookWindow window(notebook, nullptr, &dialogs);
+    QVERIFY(notebookCsv(notebook).size() > static_cast<std::size_t>(sizeLimit));
 
-    QVERIFY(!window.exportCsv());
+    bool written = false;
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(sizeLimit));
+        written = window.exportCsv();
+    }
+    QVERIFY(!written);
     QCOMPARE(dialogs.failures.size(), 1);
     QVERIFY2(dialogs.failures.front().startsWith("Non è stato possibile salvare il quaderno"),
              qPrintable(dialogs.failures.front()));
