@@ -1,0 +1,80 @@
+// How long the record commands keep the window waiting: a save (one write
+// and a flush to the disk), a load (open, read the start, parse, apply), and
+// the parse alone.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "records/record_commands.h"
+#include "records/record_format.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+void report(const char* what, std::vector<double> us)
+{
+    std::sort(us.begin(), us.end());
+    const auto at = [&](double q) { return us[static_cast<std::size_t>(q * static_cast<double>(us.size() - 1))]; };
+    std::printf("%-34s median %9.2f us   p99 %9.2f us   max %9.2f us   (%zu runs)\n", what, at(0.5), at(0.99),
+                us.back(), us.size());
+}
+
+} // namespace
+
+int main()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/rz47-bench-XXXXXX";
+    if (!mkdtemp(dir.data()))
+        return 1;
+    const std::string file = dir + "/prova.txt";
+
+    rz47::Machine machine;
+    machine.screen.level = "livello3";
+    machine.screen.gear = "blu";
+    machine.state.row2 = 2;
+    machine.state.col2 = 1;
+    machine.state.row1 = 3;
+    machine.state.col1 = 4;
+    machine.state.mechanism = 7;
+    machine.state.paramTable.at(3, 4) = 5;
+    machine.state.paramTable.at(2, 1) = 9;
+
+    std::vector<double> saves;
+    for (int i = 0; i < 300; ++i) {
+        const auto t0 = Clock::now();
+        if (rz47::salvaClick(machine, file) != rz47::RecordOutcome::saved)
+            return 1;
+        saves.push_back(micros(Clock::now() - t0));
+    }
+    report("salva (append + flush to disk)", saves);
+
+    std::vector<double> loads;
+    for (int i = 0; i < 20000; ++i) {
+        const auto t0 = Clock::now();
+        if (rz47::apriClick(machine, file) != rz47::RecordOutcome::loaded)
+            return 1;
+        loads.push_back(micros(Clock::now() - t0));
+    }
+    report("apri (300-line file)", loads);
+
+    const std::string line = *rz47::recordLine(*rz47::recordFromMachine(machine));
+    constexpr int kParses = 1000000;
+    const auto t0 = Clock::now();
+    long sum = 0;
+    for (int i = 0; i < kParses; ++i)
+        sum += rz47::recordFromFileStart(line)->p1;
+    const double perParse = micros(Clock::now() - t0) / kParses;
+    std::printf("%-34s %9.3f us each (checksum %ld)\n", "parse of one line", perParse, sum);
+
+    std::remove(file.c_str());
+    rmdir(dir.c_str());
+    return 0;
+}
