@@ -61,7 +61,8 @@ std::string adviceText(const NotebookSection& section) {
     const int streak = section.streak;
     switch (section.lastCheck) {
     case CheckOutcome::none:
-        return "Prima di premere «esperimento» scrivi qui sotto che cosa ti aspetti nelle due uscite.";
+        return "Prima di premere «esperimento» scrivi nelle caselle delle previsioni che cosa ti aspetti nelle "
+               "due uscite.";
     case CheckOutcome::refuted:
         return "Previsione sbagliata: così com'è il tuo modello non regge. Guarda di nuovo le uscite e "
                "correggilo.";
