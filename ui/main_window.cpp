@@ -208,6 +208,10 @@ void MainWindow::buildCanvas()
             slider->setPageStep(5);
             slider->setTickPosition(QSlider::TicksBelow);
             slider->setTickInterval(5);
+            // The slider is a box of its own on the black panel, in the
+            // toolkit's face colour, so its ticks can be seen.
+            slider->setAutoFillBackground(true);
+            setColour(slider, QPalette::Window, slider->palette().color(QPalette::Button));
             widget = slider;
             break;
         }
