@@ -27,11 +27,19 @@ for f in \
 done
 cmp -s "$bin/rz47.svg" "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" \
     || fail "the icon is not the generated rz47.svg"
+png="$prefix/share/icons/hicolor/256x256/apps/$app_id.png"
+file -b "$png" | grep -q '256 x 256' || fail "the icon in 256x256 is $(file -b "$png")"
 gzip -t "$prefix/share/man/man1/rz47.1.gz" || fail "the manual page is not valid gzip"
 if command -v man >/dev/null; then
     man --warnings -l "$prefix/share/man/man1/rz47.1.gz" 2>&1 >/dev/null | grep . \
         && fail "the manual page has formatting warnings"
 fi
+
+step "staged install (DESTDIR), as distributions build packages"
+DESTDIR="$scratch/stage" "${CMAKE:-cmake}" --install "$build" --prefix /usr >"$scratch/stage.log" 2>&1 \
+    || { cat "$scratch/stage.log" >&2; fail "cmake --install with DESTDIR failed"; }
+check_program_folder "$scratch/stage/usr/lib/rz47" "$bin"
+[ -x "$scratch/stage/usr/bin/rz47" ] || fail "the staged install has no launcher"
 
 step "launcher"
 # A stand-in for the game records how it was started, so the launcher is

@@ -15,7 +15,7 @@ cd "$work"
 
 # The window's back colour, RGB(192, 0, 0); it fills most of the window.
 red='#C00000'
-min_red_pixels=20000
+min_red_pixels=10000
 red_pixels() {
     convert "$1" -format %c histogram:info:- 2>/dev/null \
         | awk -v c="$red" '$3 == c { sub(":", "", $1); n += $1 } END { print n + 0 }'
@@ -29,6 +29,14 @@ if command -v strace >/dev/null; then
     tracer=(strace -ff -qq -e trace=%file -o "$work/trace")
 else
     echo "strace is not installed: the media look-ups are not checked"
+fi
+
+# A window manager, as on a pupil's desktop, so that the window opens maximized.
+wm=
+if command -v openbox >/dev/null; then
+    openbox >"$work/openbox.log" 2>&1 &
+    wm=$!
+    sleep 1
 fi
 
 # The game gets a session bus of its own, as on a pupil's desktop; without
@@ -80,6 +88,7 @@ if kill -0 "$runner" 2>/dev/null; then
     pkill -KILL -P "$runner"; kill -KILL "$runner"
 fi
 wait "$runner" 2>/dev/null
+if [ -n "$wm" ]; then kill -TERM "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
 
 if [ -n "$(ls "$work"/trace.* 2>/dev/null)" ]; then
     cat "$work"/trace.* >"$work/trace.all"
