@@ -5,6 +5,7 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -119,11 +120,21 @@ void ToneBeeper::beep(int hz, int ms)
     buffer->setData(samples);
     buffer->open(QIODevice::ReadOnly);
     m_sink = sink;
-    connect(sink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
-        // Idle: the buffer has run dry, the tone is over. Stopped with an
-        // error: the device went away. Either way the sink is done.
-        if (sink == m_sink && (state == QAudio::IdleState || state == QAudio::StoppedState))
+    connect(sink, &QAudioSink::stateChanged, this, [this, sink, format](QAudio::State state) {
+        if (sink != m_sink)
+            return;
+        if (state == QAudio::StoppedState) {
+            // The device went away or refused the stream.
             release();
+        } else if (state == QAudio::IdleState) {
+            // All samples have gone to the device, but its buffer still holds
+            // the end of the tone, and stopping now would cut it off.
+            const auto drainMs = static_cast<int>(format.durationForBytes(sink->bufferSize()) / 1000) + 50;
+            QTimer::singleShot(drainMs, sink, [this, sink] {
+                if (sink == m_sink)
+                    release();
+            });
+        }
     });
     sink->start(buffer);
     if (m_sink == sink && sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState)
