@@ -32,6 +32,18 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
         || fail "Depends lacks $lib: $depends"
 done
 
+if command -v apt-get >/dev/null; then
+    step "apt can install it here (simulated)"
+    # What `sudo apt install ./rz47_*.deb` would do, without touching the
+    # system: every dependency must be resolvable and nothing removed.
+    if apt-get -s -q -o Debug::NoLocking=1 install "$deb" >"$scratch/apt.log" 2>&1; then
+        grep -q '^Inst rz47 ' "$scratch/apt.log" || fail "apt would not install rz47: $(cat "$scratch/apt.log")"
+        ! grep '^Remv ' "$scratch/apt.log" || fail "installing rz47 would remove packages"
+    else
+        cat "$scratch/apt.log" >&2; fail "apt cannot install the package"
+    fi
+fi
+
 step "contents"
 dpkg-deb --contents "$deb" >"$scratch/contents"
 root="$scratch/root"
