@@ -32,6 +32,12 @@ check_program_folder() {
     for f in "${required_media[@]}"; do
         [ -f "$dir/$f" ] || fail "medium $f is not in the program folder"
     done
+    # A data file the build made but the install rules do not know (a new
+    # kind of medium, say) would be missing from every installed copy.
+    while IFS= read -r -d '' f; do
+        list_media "$bin" | grep -qxF "$(basename "$f")" \
+            || fail "$(basename "$f") is built beside the game but not installed"
+    done < <(find "$bin" -maxdepth 1 -type f ! -perm /111 -print0)
     local want got
     want=$(list_media "$bin")
     got=$(list_media "$dir")

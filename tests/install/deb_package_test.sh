@@ -84,7 +84,8 @@ fi
 
 step "start the unpacked game"
 if command -v xvfb-run >/dev/null && command -v import >/dev/null; then
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+    # A random first display number keeps parallel X servers apart.
+    QT_QPA_PLATFORM=xcb xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
         bash "$here/smoke_run.sh" "$root/usr/bin/rz47" "$root/usr/lib/rz47" "$scratch/smoke" "$keep" \
         || fail "the unpacked game did not run"
 else
