@@ -221,7 +221,7 @@ void Agent::render()
     m_window->setFrame(look.frame);
     if (m_window->pos() != QPoint(look.x, look.y))
         m_window->move(look.x, look.y);
-    if (!qFuzzyCompare(m_window->windowOpacity(), look.opacity))
+    if (windowEffectsAvailable() && !qFuzzyCompare(m_window->windowOpacity(), look.opacity))
         m_window->setWindowOpacity(look.opacity);
     if (m_window->isHidden())
         m_window->show();
@@ -237,9 +237,11 @@ void Agent::render()
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     m_balloon->placeBeside(QRect(QPoint(look.x, look.y), m_window->size()), area);
-    if (m_balloon->isHidden())
+    if (m_balloon->isHidden()) {
         m_balloon->show();
-    m_balloon->raise();
+        if (windowEffectsAvailable())
+            m_balloon->raise();
+    }
 }
 
 const tutor::Look* Agent::look() const

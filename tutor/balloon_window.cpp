@@ -1,5 +1,7 @@
 #include "tutor/balloon_window.h"
 
+#include "tutor/character_window.h"
+
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QPainter>
@@ -97,7 +99,8 @@ void BalloonWindow::reshape()
     p.setBrush(Qt::color1);
     p.drawPath(m_shape);
     p.end();
-    setMask(shape);
+    if (windowEffectsAvailable())
+        setMask(shape);
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "tutor/character_window.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace rz47 {
@@ -15,6 +16,15 @@ QRegion outline(const QImage& image)
 }
 
 } // namespace
+
+bool windowEffectsAvailable()
+{
+    static const bool available = [] {
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    }();
+    return available;
+}
 
 CharacterWindow::CharacterWindow(const std::vector<QImage>& frames, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
@@ -41,7 +51,7 @@ void CharacterWindow::setFrame(int index)
         return;
     const bool sameShape = m_frame >= 0 && m_shapes[static_cast<std::size_t>(m_frame)] == m_shapes[static_cast<std::size_t>(index)];
     m_frame = index;
-    if (!sameShape)
+    if (!sameShape && windowEffectsAvailable())
         setMask(m_shapes[static_cast<std::size_t>(index)]);
     update();
 }

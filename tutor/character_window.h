@@ -10,6 +10,10 @@
 
 namespace rz47 {
 
+// Whether the windowing system can shape, fade and stack our windows: the
+// headless platforms of tests and servers cannot, and say so on every call.
+bool windowEffectsAvailable();
+
 class CharacterWindow : public QWidget {
     Q_OBJECT
 public:

@@ -23,9 +23,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The library keeps global state: one owner at a time.
-std::mutex g_libraryOwner;
-
 std::int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
@@ -40,13 +37,7 @@ struct EspeakVoice::Shared {
     };
 
     std::mutex m;
-    std::condition_variable wake;
-    bool quit = false;
-    std::string language = "it";
-    bool languageChanged = false;
     std::atomic<unsigned> generation{0};
-    std::atomic<int> state{0};  // 0 starting, 1 ready, -1 failed
-    std::atomic<int> rate{0};
 
     // The words under way, written by the synthesiser, read by playback.
     unsigned utterance = 0;
@@ -57,83 +48,115 @@ struct EspeakVoice::Shared {
     std::vector<Mark> marks;
     bool made = true;        // the synthesiser is done with these words
     std::int64_t pacedSince = 0;
-
-    std::thread worker;
 };
 
 namespace {
 
-thread_local EspeakVoice::Shared* t_shared = nullptr;
-thread_local unsigned t_generation = 0;
-thread_local const std::string* t_words = nullptr;
-
-int collect(short* wav, int count, espeak_EVENT* events)
-{
-    EspeakVoice::Shared* s = t_shared;
-    if (!s || s->generation.load() != t_generation)
-        return 1;  // stopped: espeak abandons the rest of the text
-    std::lock_guard lock(s->m);
-    if (s->utterance != t_generation)
-        return 1;
-    if (wav && count > 0)
-        s->pcm.insert(s->pcm.end(), wav, wav + count);
-    for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-        if (e->type != espeakEVENT_WORD || e->text_position < 1)
-            continue;
-        // Positions count characters from 1; the balloon wants bytes.
-        const std::size_t end = tutor::utf8Prefix(*t_words, static_cast<std::size_t>(e->text_position - 1 + std::max(0, e->length)));
-        s->marks.push_back({e->audio_position, end});
-    }
-    return 0;
-}
-
-void run(EspeakVoice::Shared* s)
-{
-    std::unique_lock owner(g_libraryOwner);
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, 0);
-    std::string language;
-    {
-        std::lock_guard lock(s->m);
-        language = s->language;
-    }
-    if (rate <= 0 || espeak_SetVoiceByName(language.c_str()) != EE_OK) {
-        if (rate > 0)
-            espeak_Terminate();
-        s->state = -1;
-        return;
-    }
-    espeak_SetSynthCallback(collect);
-    espeak_SetParameter(espeakRATE, 155, 0);  // a little slower than usual, for children
-    s->rate = rate;
-    s->state = 1;
-    t_shared = s;
-
-    for (;;) {
+// The library keeps global state and cannot be started a second time in one
+// process (its shutdown then hangs), so one synthesiser thread serves every
+// voice and lives until the program ends.
+class Synthesiser {
+public:
+    struct Job {
+        std::shared_ptr<EspeakVoice::Shared> voice;
+        unsigned generation = 0;
         std::string words;
-        std::unique_lock lock(s->m);
-        s->wake.wait(lock, [s] { return s->quit || s->pending || s->languageChanged; });
-        if (s->quit)
-            break;
-        if (s->languageChanged) {
-            s->languageChanged = false;
-            language = s->language;
-            lock.unlock();
-            espeak_SetVoiceByName(language.c_str());
-            continue;
-        }
-        s->pending = false;
-        words = s->words;
-        t_generation = s->utterance;
-        lock.unlock();
+        std::string language;
+    };
 
-        t_words = &words;
-        espeak_Synth(words.c_str(), words.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-        lock.lock();
-        if (s->utterance == t_generation)
-            s->made = true;
+    static Synthesiser& instance()
+    {
+        // Never destroyed: the thread may still wait on it while the program exits.
+        static Synthesiser* const s = new Synthesiser;
+        return *s;
     }
-    espeak_Terminate();
-}
+
+    void submit(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    int state() const { return m_state; }  // 0 starting, 1 ready, -1 failed
+    int rate() const { return m_rate; }
+
+private:
+    Synthesiser() { std::thread([this] { run(); }).detach(); }
+
+    void run()
+    {
+        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, 0);
+        if (rate <= 0 || espeak_SetVoiceByName("it") != EE_OK) {
+            m_state = -1;
+            return;
+        }
+        std::string language = "it";
+        espeak_SetSynthCallback(collect);
+        espeak_SetParameter(espeakRATE, 155, 0);  // a little slower than usual, for children
+        m_rate = rate;
+        m_state = 1;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            if (job.voice->generation.load() != job.generation)
+                continue;  // stopped before it began
+            if (!job.language.empty() && job.language != language) {
+                if (espeak_SetVoiceByName(job.language.c_str()) == EE_OK)
+                    language = job.language;
+            }
+            t_job = &job;
+            espeak_Synth(job.words.c_str(), job.words.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                         nullptr);
+            t_job = nullptr;
+            std::lock_guard lock(job.voice->m);
+            if (job.voice->utterance == job.generation) {
+                job.voice->made = true;
+                job.voice->pending = false;
+            }
+        }
+    }
+
+    static int collect(short* wav, int count, espeak_EVENT* events)
+    {
+        const Job* job = t_job;
+        if (!job || job->voice->generation.load() != job->generation)
+            return 1;  // stopped: espeak abandons the rest of the text
+        EspeakVoice::Shared& s = *job->voice;
+        std::lock_guard lock(s.m);
+        if (s.utterance != job->generation)
+            return 1;
+        s.pending = false;
+        if (wav && count > 0)
+            s.pcm.insert(s.pcm.end(), wav, wav + count);
+        for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+            if (e->type != espeakEVENT_WORD || e->text_position < 1)
+                continue;
+            // Positions count characters from 1; the balloon wants bytes.
+            const std::size_t end = tutor::utf8Prefix(
+                job->words, static_cast<std::size_t>(e->text_position - 1 + std::max(0, e->length)));
+            s.marks.push_back({e->audio_position, end});
+        }
+        return 0;
+    }
+
+    static thread_local const Job* t_job;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    std::atomic<int> m_state{0};
+    std::atomic<int> m_rate{0};
+};
+
+thread_local const Synthesiser::Job* Synthesiser::t_job = nullptr;
 
 } // namespace
 
@@ -168,48 +191,33 @@ private:
 EspeakVoice::EspeakVoice(Output output, QObject* parent)
     : QObject(parent), m_output(output), m_shared(std::make_shared<Shared>())
 {
-    if (output == Output::device && QMediaDevices::defaultAudioOutput().isNull()) {
-        m_shared->state = -1;  // nothing to play through: do not load the synthesiser at all
-        return;
-    }
-    m_shared->worker = std::thread(run, m_shared.get());
+    // Nothing to play through: the synthesiser is not even started.
+    m_noDevice = output == Output::device && QMediaDevices::defaultAudioOutput().isNull();
+    if (!m_noDevice)
+        Synthesiser::instance();
 }
 
 EspeakVoice::~EspeakVoice()
 {
-    stopSink();
-    {
-        std::lock_guard lock(m_shared->m);
-        m_shared->quit = true;
-        ++m_shared->generation;
-    }
-    m_shared->wake.notify_all();
-    if (m_shared->worker.joinable())
-        m_shared->worker.join();
+    stop();
 }
 
 void EspeakVoice::setLanguage(const std::string& name)
 {
-    {
-        std::lock_guard lock(m_shared->m);
-        if (m_shared->language == name)
-            return;
-        m_shared->language = name;
-        m_shared->languageChanged = true;
-    }
-    m_shared->wake.notify_all();
+    m_language = name;
 }
 
 bool EspeakVoice::ready()
 {
-    return m_shared->state == 1 && !m_sinkFailed;
+    return synthesiserReady() && !m_sinkFailed;
 }
 
 void EspeakVoice::say(const std::string& words)
 {
+    unsigned generation = 0;
     {
         std::lock_guard lock(m_shared->m);
-        m_shared->utterance = ++m_shared->generation;
+        generation = m_shared->utterance = ++m_shared->generation;
         m_shared->words = words;
         m_shared->pending = true;
         m_shared->made = false;
@@ -218,7 +226,7 @@ void EspeakVoice::say(const std::string& words)
         m_shared->marks.clear();
         m_shared->pacedSince = nowMs();
     }
-    m_shared->wake.notify_all();
+    Synthesiser::instance().submit({m_shared, generation, words, m_language});
     if (m_output == Output::device)
         startSink();
 }
@@ -235,7 +243,7 @@ tutor::Voice::Progress EspeakVoice::progress()
 tutor::Voice::Progress EspeakVoice::measure()
 {
     Progress p;
-    const int rate = std::max(1, m_shared->rate.load());
+    const int rate = std::max(1, sampleRate());
     // What the listener hears lags what the sink took by the device's buffer.
     const std::int64_t lagMs = m_sink ? m_sink->bufferSize() / qint64(sizeof(short)) * 1000 / rate : 0;
     std::lock_guard lock(m_shared->m);
@@ -272,11 +280,11 @@ void EspeakVoice::stop()
 
 void EspeakVoice::startSink()
 {
-    if (m_sink || m_sinkFailed || m_shared->rate <= 0)
+    if (m_sink || m_sinkFailed || sampleRate() <= 0)
         return;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QAudioFormat format;
-    format.setSampleRate(m_shared->rate);
+    format.setSampleRate(sampleRate());
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     if (device.isNull() || !device.isFormatSupported(format)) {
@@ -284,7 +292,7 @@ void EspeakVoice::startSink()
         return;
     }
     m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(m_shared->rate / 10 * static_cast<int>(sizeof(short)));  // 100 ms
+    m_sink->setBufferSize(sampleRate() / 10 * static_cast<int>(sizeof(short)));  // 100 ms
     m_source = new PcmSource(m_shared, this);
     m_source->open(QIODevice::ReadOnly);
     m_sink->start(m_source);
@@ -305,9 +313,9 @@ void EspeakVoice::stopSink()
     m_source = nullptr;
 }
 
-bool EspeakVoice::synthesiserReady() const { return m_shared->state == 1; }
-bool EspeakVoice::synthesiserFailed() const { return m_shared->state == -1; }
-int EspeakVoice::sampleRate() const { return m_shared->rate; }
+bool EspeakVoice::synthesiserReady() const { return !m_noDevice && Synthesiser::instance().state() == 1; }
+bool EspeakVoice::synthesiserFailed() const { return m_noDevice || Synthesiser::instance().state() == -1; }
+int EspeakVoice::sampleRate() const { return m_noDevice ? 0 : Synthesiser::instance().rate(); }
 
 std::size_t EspeakVoice::samplesMade() const
 {

@@ -4,8 +4,8 @@
 // espeak-ng runs in its synchronous mode: espeak_Synth returns when the whole
 // text is made, handing the samples and word positions to a callback chunk
 // by chunk, so playback starts with the first chunk while the rest is still
-// being made. The library is one per process, so one EspeakVoice at a time
-// owns it; a second waits and reads as not ready meanwhile.
+// being made. The library is one per process: every voice shares its one
+// thread, which starts with the first voice and lasts until the program ends.
 #pragma once
 
 #include <QObject>
@@ -57,6 +57,8 @@ private:
     QAudioSink* m_sink = nullptr;
     class PcmSource* m_source = nullptr;
     bool m_sinkFailed = false;
+    bool m_noDevice = false;
+    std::string m_language = "it";
 };
 
 } // namespace rz47

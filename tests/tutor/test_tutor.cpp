@@ -1,0 +1,281 @@
+// Bix in the game: set-up, the introduction, the Bix menu, a missing or
+// damaged character file, and the machine's own requests.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/machine_state.h"
+#include "tutor/balloon_window.h"
+#include "tutor/character_window.h"
+#include "tutor/introduction.h"
+#include "tutor/tutor.h"
+
+using namespace rz47;
+using tutor::Request;
+using tutor::RequestKind;
+
+namespace {
+
+Request moveTo(int x, int y) { return {RequestKind::moveTo, x, y, {}}; }
+Request show() { return {RequestKind::show, 0, 0, {}}; }
+Request hide() { return {RequestKind::hide, 0, 0, {}}; }
+Request speak(std::string t) { return {RequestKind::speak, 0, 0, std::move(t)}; }
+Request play(std::string t) { return {RequestKind::play, 0, 0, std::move(t)}; }
+
+// A tutor on a clock the test turns, on a 1024 x 768 screen of 15 twips a pixel.
+struct Fixture {
+    std::int64_t clock = 5000;
+    Tutor tutor;
+    explicit Fixture(const QString& folder = QStringLiteral(RZ47_BIN_DIR))
+        : tutor(folder, options())
+    {
+    }
+    TutorOptions options()
+    {
+        TutorOptions o;
+        o.agent.clock = [this] { return clock; };
+        o.agent.systemVoice = false;
+        o.agent.ownTimer = false;
+        o.screenPixels = QSize(1024, 768);
+        o.twipsPerPixelX = o.twipsPerPixelY = 15;
+        return o;
+    }
+    Agent& agent() { return *tutor.agent(); }
+    void advance(int ms)
+    {
+        for (int i = 0; i < ms; i += 20) {
+            clock += 20;
+            agent().tick();
+        }
+    }
+    // Runs until nothing waits; false if that never happens.
+    bool untilIdle(int limitMs = 120000)
+    {
+        for (int t = 0; t < limitMs && !agent().requests().empty(); t += 20)
+            advance(20);
+        return agent().requests().empty();
+    }
+};
+
+} // namespace
+
+class TestTutor : public QObject {
+    Q_OBJECT
+private slots:
+    void firstPosition_data()
+    {
+        QTest::addColumn<float>("width");
+        QTest::addColumn<float>("height");
+        QTest::addColumn<float>("tppX");
+        QTest::addColumn<float>("tppY");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("1024 x 768, 15 twips") << 15360.f << 11520.f << 15.f << 15.f << 824 << 374 << true;
+        QTest::newRow("1280 x 1024, 15 twips") << 19200.f << 15360.f << 15.f << 15.f << 1080 << 502 << true;
+        QTest::newRow("factors crossed") << 15360.f << 11520.f << 15.f << 10.f << 1336 << 374 << true;
+        QTest::newRow("halves go to even") << 200.5f << 25.f << 1.f << 1.f << 0 << 2 << true;
+        QTest::newRow("halves go to even, odd side") << 201.5f << 23.f << 1.f << 1.f << 2 << 2 << true;
+        QTest::newRow("too wide for 16 bits") << 1.0e6f << 11520.f << 15.f << 1.f << 0 << 0 << false;
+        QTest::newRow("too tall for 16 bits") << 15360.f << 2.0e6f << 1.f << 15.f << 0 << 0 << false;
+    }
+
+    void firstPosition()
+    {
+        QFETCH(float, width);
+        QFETCH(float, height);
+        QFETCH(float, tppX);
+        QFETCH(float, tppY);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(bool, fits);
+        const auto p = tutor::introductionPosition(width, height, tppX, tppY);
+        QCOMPARE(p.has_value(), fits);
+        if (fits) {
+            QCOMPARE(int(p->x), x);
+            QCOMPARE(int(p->y), y);
+        }
+    }
+
+    void loadSetsUpTheCharacter()
+    {
+        Fixture f;
+        QVERIFY(!f.tutor.port());
+        f.tutor.loadTutor();
+        QVERIFY(f.tutor.port());
+        QCOMPARE(f.agent().characterId(), QStringLiteral("genie"));
+        QCOMPARE(f.agent().languageId(), 1040);
+        QCOMPARE(f.agent().balloonFont().families().value(0), QStringLiteral("Arial"));
+        QCOMPARE(f.agent().balloonFont().pointSize(), 12);
+        QCOMPARE(f.agent().balloonWindow()->font().pointSize(), 12);
+        QVERIFY(f.agent().characterWindow()->isHidden());  // hidden until the introduction shows it
+    }
+
+    void introductionGivesItsTenRequestsInOrder()
+    {
+        Fixture f;
+        f.tutor.loadTutor();
+        f.tutor.introduceTutor();
+        const std::vector<Request> expected = {
+            moveTo(824, 374),
+            show(),
+            speak(R"(Ciao\Pau=500\ io sono Bix.)"),
+            speak("ti accompagno negli esperimenti..."),
+            speak(R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)"),
+            speak("\\Pau=300\\"),
+            moveTo(50, 400),
+            play("getattention"),
+            play("getattention"),
+            play("gestureleft"),
+        };
+        QCOMPARE(f.agent().requests(), expected);
+
+        // Carried out: Bix appears at the first place with its first balloon...
+        f.advance(700);
+        QVERIFY(f.agent().characterWindow()->isVisible());
+        QCOMPARE(f.agent().characterWindow()->pos(), QPoint(824, 374));
+        QVERIFY(f.agent().balloonWindow()->isVisible());
+        QCOMPARE(f.agent().balloonWindow()->words(), QStringLiteral("Ciao io sono Bix."));
+        QVERIFY(f.agent().balloonWindow()->shown().startsWith(QStringLiteral("Ciao")));
+        // ...and ends at the second, resting, with nothing left to do.
+        QVERIFY(f.untilIdle());
+        QCOMPARE(f.agent().characterWindow()->pos(), QPoint(50, 400));
+        QVERIFY(f.agent().characterWindow()->isVisible());
+        QVERIFY(f.agent().balloonWindow()->isHidden());
+    }
+
+    void hideDuringTheIntroductionDropsTheRest()
+    {
+        Fixture f;
+        f.tutor.loadTutor();
+        f.tutor.introduceTutor();
+        f.advance(1500);  // in the first speech
+        QVERIFY(f.agent().balloonWindow()->isVisible());
+
+        f.tutor.hideTutor();
+        QCOMPARE(f.agent().requests(), std::vector<Request>{hide()});  // StopAll, then Hide
+        QVERIFY(f.agent().balloonWindow()->isHidden());
+        QVERIFY(f.untilIdle());
+        QVERIFY(f.agent().characterWindow()->isHidden());
+        QCOMPARE(f.agent().characterWindow()->pos(), QPoint(824, 374));  // the second move never came
+
+        // Shown again: only the Show, no second introduction.
+        f.tutor.showTutor();
+        QCOMPARE(f.agent().requests(), std::vector<Request>{show()});
+        bool spoke = false;
+        for (int t = 0; t < 5000; t += 20) {
+            f.advance(20);
+            spoke = spoke || f.agent().balloonWindow()->isVisible();
+        }
+        QVERIFY(!spoke);
+        QVERIFY(f.agent().characterWindow()->isVisible());
+    }
+
+    void menuCommandsAreHarmlessInAnyState()
+    {
+        Fixture f;
+        f.tutor.loadTutor();
+        f.tutor.hideTutor();  // already hidden
+        QCOMPARE(f.agent().requests(), std::vector<Request>{hide()});
+        QVERIFY(f.untilIdle());
+        f.tutor.showTutor();
+        f.tutor.showTutor();  // already shown by the time it runs
+        QCOMPARE(f.agent().requests(), (std::vector<Request>{show(), show()}));
+        QVERIFY(f.untilIdle());
+        QVERIFY(f.agent().characterWindow()->isVisible());
+    }
+
+    void theMachinesRequestsReachTheCharacter()
+    {
+        Fixture f;
+        f.tutor.loadTutor();
+        f.tutor.introduceTutor();
+        QVERIFY(f.untilIdle());
+
+        Machine machine;
+        machine.state.tutor = f.tutor.port();
+        machine.screen.level = "livello1";
+        machine.combo2Click();
+        f.advance(1200);
+        QCOMPARE(f.agent().balloonWindow()->words(),
+                 QStringLiteral("..Ok baby..Adesso scegli un colore dal menù ingranaggi"));
+        machine.screen.gear = "rosso";
+        machine.combo1Click();
+        QVERIFY(f.untilIdle());
+    }
+
+    void aMissingCharacterLeavesTheGameWithoutATutor()
+    {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        Fixture f(empty.path());
+        f.tutor.loadTutor();
+        QVERIFY(!f.tutor.port());
+        QVERIFY(!f.tutor.agent());
+        f.tutor.introduceTutor();
+        f.tutor.showTutor();
+        f.tutor.hideTutor();
+
+        // The whole game runs with no one to talk to.
+        Machine machine;
+        machine.state.tutor = f.tutor.port();
+        machine.startMachine();
+        machine.screen.level = "livello2";
+        machine.combo2Click();
+        machine.screen.gear = "verde";
+        machine.combo1Click();
+        machine.screen.slider = 7;
+        machine.slider1Click();
+        for (int i = 0; i < 7; ++i)
+            machine.expClick();
+        QCOMPARE(int(machine.state.experimentCount), 7);
+        QCOMPARE(machine.screen.in1, std::string("7"));
+    }
+
+    void aDamagedCharacterFileIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QFile real(QStringLiteral(RZ47_BIN_DIR "/genie.acs"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray good = real.readAll();
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short") << good.left(good.size() * 2 / 3);
+        QByteArray flipped = good;
+        flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x01);
+        QTest::newRow("one bit changed") << flipped;
+        QTest::newRow("some other file") << QByteArray("GIF89a\x01\x00\x01\x00", 10);
+
+        // Well formed, but its one frame is not a drawing and it lacks the
+        // animations a tutor needs.
+        tutor::CharacterFile c;
+        c.id = "genie";
+        c.width = c.height = 32;
+        c.frames = {{"a", "<not svg"}};
+        for (const char* name : {"rest", "speak", "show", "hide"})
+            c.animations.push_back({name, false, {{0, 100}}});
+        QTest::newRow("frame that is no drawing") << QByteArray::fromStdString(tutor::writeCharacterFile(c));
+        c.frames = {{"a", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\"/>"}};
+        c.animations.pop_back();
+        QTest::newRow("no hide animation") << QByteArray::fromStdString(tutor::writeCharacterFile(c));
+    }
+
+    void aDamagedCharacterFileIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("genie.acs")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Fixture f(dir.path());
+        f.tutor.loadTutor();
+        QVERIFY(!f.tutor.port());
+        f.tutor.introduceTutor();
+        f.tutor.hideTutor();
+        QVERIFY(!f.tutor.agent());
+    }
+};
+
+QTEST_MAIN(TestTutor)
+#include "test_tutor.moc"
