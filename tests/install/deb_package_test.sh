@@ -66,8 +66,10 @@ while IFS= read -r -d '' f; do
 done < <(find "$root/usr/lib/rz47" -type f -perm /111 -print0)
 
 step "metadata"
-appstreamcli validate --no-net --pedantic --explain "$root/usr/share/metainfo/$app_id.metainfo.xml" \
-    || fail "appstreamcli rejects the metainfo"
+# The whole tree, so that the metainfo, the menu entry it names and the
+# icon are checked together.
+appstreamcli validate-tree --no-net --pedantic --explain "$root" \
+    || fail "appstreamcli rejects the installed metadata"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/$app_id.desktop" \
         || fail "desktop-file-validate rejects the menu entry"
