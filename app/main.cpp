@@ -1,6 +1,9 @@
 // The game: the machine with the real clock, random generator and beep, in
 // its window.
 #include <cstdio>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,7 +48,17 @@ int main(int argc, char* argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
 
+    // The menu bar belongs in the window, as the pupil expects it, never in a
+    // desktop's global menu; asking the desktop for one also costs a bus
+    // round trip before the first frame.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+
+    // Reading the system's font configuration takes about as long as
+    // connecting to the display, and the window needs both before its first
+    // frame: do them side by side. Fontconfig guards its own start.
+    std::thread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
+    fontConfiguration.join();
     rz47::installFontSubstitutions();
     app.setWindowIcon(QIcon(rz47::mediaPath(QStringLiteral("rz47.png"))));
 
