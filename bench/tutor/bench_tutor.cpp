@@ -1,0 +1,206 @@
+// Bix's figures: how soon a Speak is heard, what the tutor costs in memory,
+// and what it costs in CPU while it rests. Each figure is printed beside a
+// baseline measured in the same run.
+//
+//   rz47-bench-tutor latency | memory | cpu
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "tutor/agent.h"
+#include "tutor/espeak_voice.h"
+#include "tutor/tutor.h"
+
+using namespace rz47;
+
+namespace {
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <class Done>
+bool spinUntil(Done done, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+long rssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+QString folder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int latency()
+{
+    EspeakVoice voice(EspeakVoice::Output::paced);
+    if (!spinUntil([&] { return voice.synthesiserReady() || voice.synthesiserFailed(); }, 10000) ||
+        voice.synthesiserFailed()) {
+        std::puts("latency: espeak-ng or its Italian voice is missing");
+        return 1;
+    }
+    const std::string line = "Ciao io sono Bix.";
+
+    // Baseline: the synthesiser alone, straight from the caller.
+    std::vector<double> direct;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer t;
+        t.start();
+        voice.say(line);
+        spinUntil([&] { return voice.samplesMade() > 0; }, 5000);
+        direct.push_back(double(t.nsecsElapsed()) / 1e6);
+        voice.stop();
+        spin(20);
+    }
+
+    AgentOptions options;
+    options.voice = &voice;
+    Agent agent(options);
+    if (!agent.load(QStringLiteral("genie"), folder() + QStringLiteral("/genie.acs"))) {
+        std::puts("latency: genie.acs missing beside the program");
+        return 1;
+    }
+    agent.show();
+    spinUntil([&] { return agent.requests().empty(); }, 5000);
+    std::vector<double> viaTutor;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer t;
+        t.start();
+        agent.speak(QString::fromStdString(line));
+        spinUntil([&] { return voice.samplesMade() > 0; }, 5000);
+        viaTutor.push_back(double(t.nsecsElapsed()) / 1e6);
+        agent.stopAll();
+        spin(20);
+    }
+    const double m = median(viaTutor), b = median(direct);
+    std::printf("latency: Speak to first audio sample: median %.1f ms, worst %.1f ms (goal < 150 ms)\n", m,
+                *std::max_element(viaTutor.begin(), viaTutor.end()));
+    std::printf("latency: baseline, synthesiser alone: median %.1f ms; ratio %.2f\n", b, b > 0 ? m / b : 0.0);
+    return m < 150 ? 0 : 1;
+}
+
+int memory(bool withVoice)
+{
+    QLabel window(QStringLiteral("RZ47"));
+    window.resize(800, 600);
+    window.show();
+    spin(1500);
+    const long before = rssKb();
+
+    std::unique_ptr<EspeakVoice> voice;
+    TutorOptions options;
+    if (withVoice) {
+        voice = std::make_unique<EspeakVoice>(EspeakVoice::Output::paced);
+        options.agent.voice = voice.get();
+    }
+    Tutor tutor(folder(), options);
+    tutor.loadTutor();
+    if (!tutor.port()) {
+        std::puts("memory: genie.acs missing beside the program");
+        return 1;
+    }
+    tutor.introduceTutor();
+    spinUntil([&] { return tutor.agent()->requests().empty(); }, 60000);
+    spin(1000);
+    const long after = rssKb();
+    const double addedMb = double(after - before) / 1024.0;
+    std::printf("memory%s: resident %.1f MB before the tutor, %.1f MB after its introduction: +%.1f MB (goal < 15 MB)\n",
+                withVoice ? " (with the espeak-ng voice)" : " (silent, as without a sound card)", before / 1024.0,
+                after / 1024.0, addedMb);
+    return addedMb < 15 ? 0 : 1;
+}
+
+int cpu()
+{
+    constexpr int kSeconds = 10;
+    QLabel window(QStringLiteral("RZ47"));
+    window.resize(800, 600);
+    window.show();
+    spin(1000);
+
+    // Baseline: the same program with no tutor, its event loop idle.
+    double start = cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    spin(kSeconds * 1000);
+    const double baseline = (cpuSeconds() - start) / (double(t.elapsed()) / 1000.0) * 100.0;
+
+    Tutor tutor(folder());
+    tutor.loadTutor();
+    if (!tutor.port()) {
+        std::puts("cpu: genie.acs missing beside the program");
+        return 1;
+    }
+    tutor.agent()->moveTo(400, 300);
+    tutor.showTutor();
+    spinUntil([&] { return tutor.agent()->requests().empty(); }, 5000);
+    spin(500);
+    start = cpuSeconds();
+    t.restart();
+    // Resting: floating and blinking, nothing asked of it.
+    QEventLoop loop;
+    QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double resting = (cpuSeconds() - start) / (double(t.elapsed()) / 1000.0) * 100.0;
+    std::printf("cpu: resting tutor %.2f %% of a core; baseline without it %.2f %%; the tutor adds %.2f %% (goal < 1 %%)\n",
+                resting, baseline, resting - baseline);
+    return resting - baseline < 1.0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "latency")
+        return latency();
+    if (what == "memory")
+        return memory(argc > 2 && std::strcmp(argv[2], "voice") == 0);
+    if (what == "cpu")
+        return cpu();
+    std::fputs("usage: rz47-bench-tutor latency | memory [voice] | cpu\n", stderr);
+    return 2;
+}
