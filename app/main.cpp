@@ -41,6 +41,18 @@ private:
     bool m_reported = false;
 };
 
+// Closing the machine's window ends the game even while another window of
+// the program (the tutor's, say) is still on screen.
+class EndOnClose : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            QCoreApplication::exit(0);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -68,6 +80,9 @@ int main(int argc, char* argv[])
     rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, nullptr});
 
     rz47::MainWindow window(machine, rz47::programFolder(), nullptr);
+
+    EndOnClose endOnClose;
+    window.installEventFilter(&endOnClose);
 
     FirstPaintReporter reporter(sinceStart);
     if (qEnvironmentVariableIsSet("RZ47_BENCH"))
