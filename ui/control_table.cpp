@@ -1,5 +1,6 @@
 #include "ui/control_table.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rz47 {
@@ -104,6 +105,19 @@ const ControlRow* findControl(std::string_view name)
 }
 
 std::span<const std::string_view> raisedAtStartUp() { return kRaised; }
+
+TwipRect canvasTwips()
+{
+    int right = 0;
+    int bottom = 0;
+    for (const ControlRow& row : kRows) {
+        if (!row.parent.empty())
+            continue;
+        right = std::max(right, row.rect.left + row.rect.width);
+        bottom = std::max(bottom, row.rect.top + row.rect.height);
+    }
+    return {0, 0, right + 720, bottom + 720};
+}
 
 QRect pixelRect(const TwipRect& rect)
 {

@@ -67,6 +67,10 @@ const ControlRow* findControl(std::string_view name);
 // one after the other.
 std::span<const std::string_view> raisedAtStartUp();
 
+// The machine drawing's own extent: every canvas control fits, with the same
+// margin right and below as the machine keeps at the left and top.
+TwipRect canvasTwips();
+
 // The client area the window has when it is not maximized.
 inline constexpr TwipRect kRestoredClientArea{0, 0, 4680, 3090};
 

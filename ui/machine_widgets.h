@@ -21,6 +21,12 @@ public:
     QColor fillColour() const { return m_fill; }
     bool isFilled() const { return m_filled; }
     int borderWidth() const { return m_borderWidth; }
+    // A zoomed drawing draws its borders thicker.
+    void setBorderWidth(int width)
+    {
+        m_borderWidth = width;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

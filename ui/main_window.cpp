@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "ui/access_support.h"
+#include "ui/access_zoom.h"
 #include "ui/control_table.h"
 #include "ui/gear_movie.h"
 #include "ui/machine_widgets.h"
@@ -35,21 +37,6 @@ QImage readPicture(const QString& path)
     return reader.read();
 }
 
-// The drawing's own size: every canvas control fits, with the same margin
-// right and below as the machine keeps at the left and top.
-QSize canvasSize()
-{
-    int right = 0;
-    int bottom = 0;
-    for (const ControlRow& row : controlTable()) {
-        if (!row.parent.empty())
-            continue;
-        right = std::max(right, row.rect.left + row.rect.width);
-        bottom = std::max(bottom, row.rect.top + row.rect.height);
-    }
-    return {twipsToPixels(right + 720), twipsToPixels(bottom + 720)};
-}
-
 void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
 {
     QPalette colours = widget->palette();
@@ -68,6 +55,7 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     buildMenus();
     buildCanvas();
     connectControls();
+    m_access = new AccessSupport(*this);
     render();
 
     const QRect restored = pixelRect(kRestoredClientArea);
@@ -149,7 +137,7 @@ void MainWindow::buildCanvas()
     // simply shows less of it.
     m_canvas = new QWidget(client);
     m_canvas->setObjectName(QStringLiteral("canvas"));
-    m_canvas->setFixedSize(canvasSize());
+    m_canvas->setFixedSize(zoomedCanvasSize(kZoomNormal));
     m_canvas->move(0, 0);
 
     // Drawn items live on their own layer, created first, so that raising
@@ -236,14 +224,7 @@ void MainWindow::buildCanvas()
         }
 
         widget->setObjectName(toQString(row.name));
-        widget->setFont(controlFont(row));
-        const QRect box = pixelRect(row.rect);
-        if (row.kind == ControlKind::label)
-            widget->setGeometry(QRect(box.topLeft(), widget->sizeHint()));
-        else if (row.kind == ControlKind::line)
-            widget->setGeometry(box.left(), box.top(), box.width(), 1);
-        else
-            widget->setGeometry(box);
+        placeControl(*widget, row, kZoomNormal);
         m_controls.emplace(std::string(row.name), widget);
     }
 
@@ -287,6 +268,12 @@ void MainWindow::connectControls()
         if (!m_ended)
             m_frame->hide();
     });
+}
+
+QWidget* MainWindow::control(std::string_view name) const
+{
+    const auto found = m_controls.find(name);
+    return found == m_controls.end() ? nullptr : found->second;
 }
 
 void MainWindow::readControls()
@@ -333,6 +320,8 @@ void MainWindow::render()
         m_slider->setValue(screen.slider);
 
     renderLamps(false);
+    if (m_access)
+        m_access->captionsShown();
     m_rendering = nested;
 }
 

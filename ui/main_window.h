@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace rz47 {
 
+class AccessSupport;
 class CaptionLabel;
 class GearMovie;
 class InfoFrame;
@@ -55,6 +56,12 @@ public:
 
     // The fixed machine drawing, placed at the client area's top-left corner.
     QWidget* canvas() const { return m_canvas; }
+    // The layer under every windowed control that holds the drawn items.
+    QWidget* drawnLayer() const { return m_drawn; }
+    // A control of the drawing by its name in the control table, or null.
+    QWidget* control(std::string_view name) const;
+    // Keyboard play, names for assistive technology, focus ring and zoom.
+    AccessSupport& access() const { return *m_access; }
 
 public slots:
     // One step of the lamps: the machine picks the pattern, the pictures are
@@ -100,6 +107,7 @@ private:
     QPushButton* m_cmbm = nullptr;
     GearMovie* m_movie = nullptr;
     InfoFrame* m_frame = nullptr;
+    AccessSupport* m_access = nullptr;
     std::array<PictureBox*, 8> m_lamps{};
     std::array<std::string, 8> m_lampShown{};
     QImage m_startPicture;  // the lamps' picture until the first tick

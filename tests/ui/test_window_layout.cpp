@@ -269,7 +269,8 @@ void WindowLayoutTest::menus()
     QStringList captions;
     for (const QAction* title : titles)
         captions << title->text();
-    QCOMPARE(captions, QStringList({"file", "Bix", "Informazioni"}));
+    // "vista" holds the zoom, the one menu whose items have shortcut keys.
+    QCOMPARE(captions, QStringList({"file", "Bix", "Informazioni", "vista"}));
 
     const struct {
         int title;

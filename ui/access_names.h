@@ -1,0 +1,41 @@
+// What assistive technology (a screen reader, a braille line) is told about
+// the machine: an Italian name and description for every control, and the
+// displays' captions as they change.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include <QString>
+
+class QWidget;
+
+namespace rz47 {
+
+struct AccessText {
+    std::string_view control;  // name in the control table
+    std::string_view name;
+    std::string_view description;
+};
+
+// One row per control a pupil reads or works; the drawing's plain shapes are
+// decoration and have none.
+std::span<const AccessText> accessTexts();
+
+// Gives every control found by `control` its name and description.
+void nameControls(const std::function<QWidget*(std::string_view)>& control);
+
+// The accessible side of the machine's captions, registered once for the
+// whole program: a display reads as its name and its caption together
+// ("risultato 1: 15"), or its caption alone when it has no name; its value is
+// the caption.
+void installDisplayAccessibility();
+
+// Tells assistive technology that a display's caption changed.
+void announceCaption(QWidget* display);
+
+// What a display named `name` reads as while it shows `caption`.
+QString displayReading(const QString& name, const QString& caption);
+
+} // namespace rz47

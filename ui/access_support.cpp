@@ -1,0 +1,161 @@
+#include "ui/access_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "ui/access_focus.h"
+#include "ui/access_keys.h"
+#include "ui/access_names.h"
+#include "ui/access_zoom.h"
+#include "ui/control_table.h"
+#include "ui/machine_widgets.h"
+#include "ui/main_window.h"
+
+namespace rz47 {
+
+namespace {
+
+constexpr std::string_view kDisplays[] = {"out1", "out2", "in1"};
+
+QAction* viewAction(QMenu* menu, const char* caption, QList<QKeySequence> keys)
+{
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromUtf8(caption));
+    // Platforms differ on whether their standard zoom keys hold the others.
+    QList<QKeySequence> unique;
+    for (const QKeySequence& key : keys)
+        if (!key.isEmpty() && !unique.contains(key))
+            unique << key;
+    action->setShortcuts(unique);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+} // namespace
+
+AccessSupport::AccessSupport(MainWindow& window) : QObject(&window), m_window(window)
+{
+    installDisplayAccessibility();
+    nameControls([&window](std::string_view name) { return window.control(name); });
+
+    QWidget* previous = nullptr;
+    for (std::string_view name : kTabOrder) {
+        QWidget* control = window.control(name);
+        if (previous && control)
+            QWidget::setTabOrder(previous, control);
+        if (control)
+            previous = control;
+    }
+
+    // The keys that stand for a click where the control has none of its own:
+    // a button already presses on Space, the slider and the panel's close box
+    // on nothing.
+    if (auto* slider = qobject_cast<InputSlider*>(window.control("Slider1")))
+        connect(new KeyClick(slider, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, slider,
+                &InputSlider::clicked);
+    for (std::string_view name : {std::string_view("exp"), std::string_view("cmbm")})
+        if (auto* button = qobject_cast<QPushButton*>(window.control(name)))
+            connect(new KeyClick(button, {Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, button,
+                    &QPushButton::click);
+    if (auto* close = qobject_cast<ClickTextBox*>(window.control("Text1")))
+        connect(new KeyClick(close, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, close,
+                &ClickTextBox::clicked);
+
+    enableMenuBarKeys(window);
+
+    m_ring = new FocusRing(window.canvas());
+    m_scroller = new CanvasScroller(window.centralWidget(), window.canvas());
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+
+    buildViewMenu();
+
+    for (std::string_view name : kDisplays)
+        if (auto* display = qobject_cast<CaptionLabel*>(window.control(name)))
+            m_captions.insert(display, display->text());
+}
+
+void AccessSupport::buildViewMenu()
+{
+    QMenuBar* bar = m_window.menuBar();
+    auto* view = new QMenu(QStringLiteral("vista"), bar);
+    view->setObjectName(QStringLiteral("vista"));
+    m_zoomIn = viewAction(view, "ingrandisci", {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_zoomOut = viewAction(view, "riduci", {QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    m_zoomNormal = viewAction(view, "dimensione normale", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    for (QAction* action : {m_zoomIn, m_zoomOut, m_zoomNormal})
+        m_window.addAction(action);
+    connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(zoomedIn(m_zoom)); });
+    connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(zoomedOut(m_zoom)); });
+    connect(m_zoomNormal, &QAction::triggered, this, [this] { setZoom(kZoomNormal); });
+    m_zoomOut->setEnabled(false);
+    m_zoomNormal->setEnabled(false);
+
+    // Right after "Informazioni", so a menu added after it stays the last.
+    const QList<QAction*> titles = bar->actions();
+    QAction* before = nullptr;
+    for (qsizetype i = 0; i + 1 < titles.size(); ++i)
+        if (titles[i]->objectName() == QLatin1String("Informazioni"))
+            before = titles[i + 1];
+    if (before)
+        bar->insertMenu(before, view);
+    else
+        bar->addMenu(view);
+}
+
+void AccessSupport::setZoom(int percent)
+{
+    // Only the steps of the menu: 100, 125, ... 300.
+    percent = std::clamp(percent, kZoomNormal, kZoomLargest);
+    percent -= (percent - kZoomNormal) % kZoomStep;
+    if (percent == m_zoom)
+        return;
+    m_zoom = percent;
+
+    QWidget* canvas = m_window.canvas();
+    canvas->setFixedSize(zoomedCanvasSize(percent));
+    m_window.drawnLayer()->setGeometry(canvas->rect());
+    for (const ControlRow& row : controlTable())
+        if (QWidget* widget = m_window.control(row.name))
+            placeControl(*widget, row, percent);
+
+    m_zoomIn->setEnabled(percent < kZoomLargest);
+    m_zoomOut->setEnabled(percent > kZoomNormal);
+    m_zoomNormal->setEnabled(percent != kZoomNormal);
+    m_scroller->setZoomed(percent != kZoomNormal);
+    m_scroller->ensureVisible(m_ring->target());
+}
+
+void AccessSupport::captionsShown()
+{
+    for (auto it = m_captions.begin(); it != m_captions.end(); ++it) {
+        const QString now = static_cast<CaptionLabel*>(it.key())->text();
+        if (now == it.value())
+            continue;
+        it.value() = now;
+        announceCaption(it.key());
+        emit captionAnnounced(it.key());
+    }
+}
+
+QWidget* AccessSupport::controlOf(QWidget* widget) const
+{
+    // The focus may sit inside a control, as in a combo box's text field.
+    for (QWidget* w = widget; w && w != m_window.canvas(); w = w->parentWidget())
+        if (!w->objectName().isEmpty() && findControl(w->objectName().toStdString()) && m_window.canvas()->isAncestorOf(w))
+            return w;
+    return nullptr;
+}
+
+void AccessSupport::focusMoved(QWidget* now)
+{
+    if (!now || now->window() != &m_window)
+        return;
+    QWidget* control = controlOf(now);
+    m_ring->setTarget(control);
+    m_scroller->ensureVisible(control);
+}
+
+} // namespace rz47

@@ -1,0 +1,64 @@
+// Everything that opens the machine to pupils who cannot use a mouse or see
+// it well, in one place beside the window: keyboard play, names for
+// assistive technology, the visible focus and the zoom.
+//
+// It adds to the window and changes none of its rules: every key ends in the
+// same event of the machine a mouse click raises.
+#pragma once
+
+#include <string_view>
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace rz47 {
+
+class CanvasScroller;
+class FocusRing;
+class MainWindow;
+
+class AccessSupport : public QObject {
+    Q_OBJECT
+public:
+    // The order Tab moves through the machine's controls.
+    static constexpr std::string_view kTabOrder[] = {"Combo2", "Slider1", "Combo1", "exp", "cmbm", "Text1"};
+
+    explicit AccessSupport(MainWindow& window);
+
+    // The drawing's zoom in percent, 100 to 300 in steps of 25.
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent);
+
+    // Tells assistive technology of every display whose caption changed
+    // since the last call. The window calls it after it draws.
+    void captionsShown();
+
+    FocusRing* focusRing() const { return m_ring; }
+    CanvasScroller* scroller() const { return m_scroller; }
+
+signals:
+    // A display's caption changed and assistive technology was told.
+    void captionAnnounced(QWidget* display);
+
+private:
+    void buildViewMenu();
+    void focusMoved(QWidget* now);
+    QWidget* controlOf(QWidget* widget) const;
+
+    MainWindow& m_window;
+    FocusRing* m_ring = nullptr;
+    CanvasScroller* m_scroller = nullptr;
+    QAction* m_zoomIn = nullptr;
+    QAction* m_zoomOut = nullptr;
+    QAction* m_zoomNormal = nullptr;
+    QHash<QWidget*, QString> m_captions;  // the display captions last announced
+    int m_zoom = 100;
+};
+
+} // namespace rz47
