@@ -106,6 +106,10 @@ bool Agent::load(const QString& id, const QString& path)
         std::string().swap(f.svg);
     m_id = id;
     m_window = std::make_unique<CharacterWindow>(*frames);
+    connect(m_window.get(), &CharacterWindow::dragged, this, [this](QPoint topLeft) {
+        m_queue->place(topLeft.x(), topLeft.y());
+        render();
+    });
     m_balloon = std::make_unique<BalloonWindow>();
     m_balloon->setBalloonFont(m_balloonFont);
 

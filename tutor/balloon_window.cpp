@@ -36,6 +36,7 @@ BalloonWindow::BalloonWindow(QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Bix"));
     setFont(balloonFont(QStringLiteral("Arial"), 12));
     reshape();

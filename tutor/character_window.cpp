@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace rz47 {
@@ -33,6 +34,8 @@ CharacterWindow::CharacterWindow(const std::vector<QImage>& frames, QWidget* par
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Bix never keeps the program running once the game's window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Bix"));
     m_frames.reserve(frames.size());
     m_shapes.reserve(frames.size());
@@ -54,6 +57,21 @@ void CharacterWindow::setFrame(int index)
     if (!sameShape && windowEffectsAvailable())
         setMask(m_shapes[static_cast<std::size_t>(index)]);
     update();
+}
+
+void CharacterWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_dragging = event->button() == Qt::LeftButton;
+    m_grab = event->position().toPoint();
+}
+
+void CharacterWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint topLeft = event->globalPosition().toPoint() - m_grab;
+    move(topLeft);
+    emit dragged(topLeft);
 }
 
 void CharacterWindow::paintEvent(QPaintEvent*)

@@ -23,8 +23,14 @@ public:
     void setFrame(int index);
     int frame() const { return m_frame; }
 
+signals:
+    // The pupil dragged Bix out of the way; the new top-left corner.
+    void dragged(QPoint topLeft);
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     std::vector<QPixmap> m_frames;
@@ -32,6 +38,8 @@ private:
     // the window takes this shape instead of showing a box around Bix.
     std::vector<QRegion> m_shapes;
     int m_frame = -1;
+    QPoint m_grab;  // where in the window the drag took hold
+    bool m_dragging = false;
 };
 
 } // namespace rz47

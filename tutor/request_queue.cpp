@@ -82,6 +82,14 @@ void RequestQueue::update(std::int64_t now)
     rest(now);
 }
 
+void RequestQueue::place(int x, int y)
+{
+    if (m_current && m_current->request.kind == RequestKind::moveTo)
+        return;
+    m_look.x = x;
+    m_look.y = y;
+}
+
 bool RequestQueue::begin(Running& r, std::int64_t now)
 {
     const Request& q = r.request;

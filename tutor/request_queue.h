@@ -74,6 +74,9 @@ public:
     void push(Request request, std::int64_t now);
     void stopAll(std::int64_t now);
     void update(std::int64_t now);
+    // The character was put somewhere by hand. Ignored while a move is
+    // under way, which then ends where it was asked to.
+    void place(int x, int y);
 
     const Look& look() const { return m_look; }
     // When the look next changes by itself (absolute, on the caller's clock).

@@ -164,7 +164,11 @@ int cpu()
     double start = cpuSeconds();
     QElapsedTimer t;
     t.start();
-    spin(kSeconds * 1000);
+    {
+        QEventLoop idle;
+        QTimer::singleShot(kSeconds * 1000, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
     const double baseline = (cpuSeconds() - start) / (double(t.elapsed()) / 1000.0) * 100.0;
 
     Tutor tutor(folder());

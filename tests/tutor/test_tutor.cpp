@@ -2,6 +2,7 @@
 // damaged character file, and the machine's own requests.
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -203,6 +204,32 @@ private slots:
         machine.screen.gear = "rosso";
         machine.combo1Click();
         QVERIFY(f.untilIdle());
+    }
+
+    void aDraggedBixStaysWhereThePupilPutIt()
+    {
+        Fixture f;
+        f.tutor.loadTutor();
+        f.agent().moveTo(600, 300);
+        f.tutor.showTutor();
+        QVERIFY(f.untilIdle());
+        CharacterWindow* w = f.agent().characterWindow();
+        const QPointF grab(80, 60);
+        QMouseEvent press(QEvent::MouseButtonPress, grab, w->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        const QPointF to = w->mapToGlobal(grab) + QPointF(-250, 40);
+        QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        f.advance(500);
+        QCOMPARE(w->pos(), QPoint(350, 340));
+        QCOMPARE(f.agent().look()->x, 350);
+
+        // The next move starts from there.
+        f.agent().moveTo(350, 100);
+        f.advance(100);
+        QCOMPARE(w->pos().x(), 350);
+        QVERIFY(w->pos().y() < 340 && w->pos().y() > 100);
     }
 
     void aMissingCharacterLeavesTheGameWithoutATutor()
