@@ -39,7 +39,9 @@ QAction* viewAction(QMenu* menu, const char* caption, QList<QKeySequence> keys)
 AccessSupport::AccessSupport(MainWindow& window) : QObject(&window), m_window(window)
 {
     installDisplayAccessibility();
-    nameControls([&window](std::string_view name) { return window.control(name); });
+    nameControls([&window](std::string_view name) {
+        return name == "canvas" ? window.canvas() : window.control(name);
+    });
 
     QWidget* previous = nullptr;
     for (std::string_view name : kTabOrder) {
