@@ -373,6 +373,7 @@ void MainWindow::startUp()
         m_tutor->introduceTutor();
     }
     render();
+    emit startUpDone();
 }
 
 void MainWindow::raiseDisplays()

@@ -71,6 +71,9 @@ public slots:
 signals:
     void apriTriggered();
     void salvaTriggered();
+    // The start-up sequence has run: the machine is started and the tutor
+    // introduced.
+    void startUpDone();
     // Raised by "esci" just before the program is asked to end.
     void esciTriggered();
 
