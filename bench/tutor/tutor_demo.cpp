@@ -1,15 +1,31 @@
-// Bix introduces itself over a plain backdrop, as at the game's start, then
-// the machine's first lines follow. Quits after the seconds given (default 30).
+// Bix over a plain backdrop, as in the game: the introduction, then what the
+// machine says when a level and a gear are picked, the input is first set
+// and the first experiments run. Quits after the seconds given (default 90).
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
+#include "model/tutor_lines.h"
 #include "tutor/tutor.h"
+
+namespace {
+
+void send(rz47::TutorPort& port, std::span<const rz47::TutorRequest> requests)
+{
+    for (const auto& r : requests) {
+        if (r.kind == rz47::TutorRequest::Kind::speak)
+            port.speak(std::string(r.text));
+        else
+            port.play(std::string(r.text));
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 90;
 
     QLabel backdrop(QStringLiteral("RZ47"));
     backdrop.setAlignment(Qt::AlignCenter);
@@ -20,8 +36,14 @@ int main(int argc, char** argv)
     QTimer::singleShot(300, [&] {
         tutor.loadTutor();
         tutor.introduceTutor();
-        if (auto* port = tutor.port())
-            port->speak("..Ok baby.\\pau=500\\.Adesso scegli un colore dal menù ingranaggi");
+        rz47::TutorPort* port = tutor.port();
+        if (!port)
+            return;
+        port->speak(std::string(rz47::kLevelPickedLine));
+        send(*port, rz47::kGearPickedRequests);
+        port->speak(std::string(rz47::kFirstInputLine));
+        for (int n = 1; n <= 6; ++n)
+            send(*port, rz47::experimentComment(n));
     });
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     return app.exec();

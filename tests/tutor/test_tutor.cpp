@@ -232,6 +232,36 @@ private slots:
         QVERIFY(w->pos().y() < 340 && w->pos().y() > 100);
     }
 
+    void theBalloonStaysOnScreenBesideBix_data()
+    {
+        QTest::addColumn<QRect>("character");
+        QTest::addColumn<bool>("above");
+        const QSize size(160, 200);
+        QTest::newRow("middle") << QRect(QPoint(400, 400), size) << true;
+        QTest::newRow("top edge: below instead") << QRect(QPoint(400, 10), size) << false;
+        QTest::newRow("right edge") << QRect(QPoint(1180, 500), size) << true;
+        QTest::newRow("left edge") << QRect(QPoint(-40, 500), size) << true;
+    }
+
+    void theBalloonStaysOnScreenBesideBix()
+    {
+        QFETCH(QRect, character);
+        QFETCH(bool, above);
+        const QRect screen(0, 0, 1280, 1024);
+        BalloonWindow balloon;
+        balloon.setWords(QStringLiteral("la prima cosa da fare è scegliere il tipo di livello....... livello1"));
+        balloon.placeBeside(character, screen);
+        const QRect placed = balloon.frameGeometry();
+        QVERIFY(screen.contains(placed));
+        QVERIFY(placed.width() <= BalloonWindow::kTextWidth + 40);
+        QVERIFY(placed.height() > QFontMetrics(balloon.font()).height() * 2);  // the words wrap
+        if (above)
+            QVERIFY(placed.bottom() <= character.top() + 10);
+        else
+            QVERIFY(placed.top() >= character.bottom() - 10);
+        QVERIFY(placed.right() >= character.left() && placed.left() <= character.right());
+    }
+
     void aMissingCharacterLeavesTheGameWithoutATutor()
     {
         QTemporaryDir empty;
