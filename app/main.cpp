@@ -1,20 +1,29 @@
 // The game: the machine with the real clock, random generator and beep, in
 // its window.
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QMenuBar>
+#include <QTranslator>
 
 #include "model/machine_state.h"
 #include "model/system_ports.h"
 #include "ui/control_table.h"
 #include "ui/main_window.h"
+#include "notebook/notebook.h"
+#include "tutor/tutor.h"
 #include "ui/media_paths.h"
+#include "ui/notebook_window.h"
+#include "ui/record_commands.h"
 #include "ui/tone_beeper.h"
 
 namespace {
@@ -53,6 +62,18 @@ protected:
     }
 };
 
+// A teacher's preset: the record file named on the command line stands for
+// the pupil's choice in the opening dialog, once.
+class PresetChooser : public rz47::FileChooser {
+public:
+    explicit PresetChooser(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> chooseSave(const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseOpen(const QString&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -74,12 +95,51 @@ int main(int argc, char* argv[])
     rz47::installFontSubstitutions();
     app.setWindowIcon(QIcon(rz47::mediaPath(QStringLiteral("rz47.png"))));
 
+    // The toolkit's own texts (file dialog buttons, message boxes) in Italian
+    // like the rest of the game.
+    QTranslator toolkitItalian;
+    if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&toolkitItalian);
+
     rz47::SystemClock clock;
     rz47::DefaultRandom random;
     rz47::ToneBeeper beeper;
-    rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, nullptr});
+    rz47::Notebook notebook;
+    rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, &notebook});
 
-    rz47::MainWindow window(machine, rz47::programFolder(), nullptr);
+    rz47::Tutor tutor(rz47::programFolder());
+    rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
+
+    // file > salva / apri through the system's dialogs.
+    rz47::DialogFileChooser chooser(&window);
+    rz47::MessageBoxSink messages(&window);
+    rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
+    QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
+    QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
+
+    // The experiment notebook, last on the menu bar; it acts on a click of
+    // its title like "Informazioni".
+    rz47::NotebookWindow notebookWindow(notebook, &window);
+    QAction* quaderno = window.menuBar()->addAction(QStringLiteral("quaderno"));
+    quaderno->setObjectName(QStringLiteral("quaderno"));
+    QObject::connect(quaderno, &QAction::triggered, &notebookWindow, [&notebookWindow] {
+        notebookWindow.show();
+        notebookWindow.raise();
+        notebookWindow.activateWindow();
+    });
+
+    // rz47 FILE: the game starts on the first record of FILE, as "apri"
+    // would load it, right after the start-up sequence.
+    const QStringList arguments = app.arguments();
+    std::unique_ptr<PresetChooser> presetChooser;
+    std::unique_ptr<rz47::RecordCommands> preset;
+    if (arguments.size() > 1) {
+        presetChooser = std::make_unique<PresetChooser>(arguments.at(1));
+        preset = std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages,
+                                                        [&window] { window.render(); });
+        QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
+                         Qt::QueuedConnection);
+    }
 
     EndOnClose endOnClose;
     window.installEventFilter(&endOnClose);
