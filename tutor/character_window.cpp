@@ -11,9 +11,13 @@ namespace {
 
 QRegion outline(const QImage& image)
 {
+    // The shape is in the window's own pixels, whatever the screen's scale
+    // the frame was drawn at.
+    const QSize logical = (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
+    const QImage sized = image.size() == logical ? image : image.scaled(logical, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Only solid pixels: the drawing is opaque with dark outlines, so the
     // soft edge left outside the shape is a fraction of a pixel.
-    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::MonoOnly | Qt::ThresholdDither)));
+    return QRegion(QBitmap::fromImage(sized.createAlphaMask(Qt::MonoOnly | Qt::ThresholdDither)));
 }
 
 } // namespace

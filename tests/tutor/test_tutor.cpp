@@ -146,6 +146,20 @@ private slots:
         QVERIFY(f.agent().balloonWindow()->isHidden());
     }
 
+    void aScreenBeyondSixteenBitsSkipsOnlyTheFirstMove()
+    {
+        Fixture f;
+        TutorOptions o = f.options();
+        o.screenPixels = QSize(40000, 768);
+        Tutor huge(QStringLiteral(RZ47_BIN_DIR), o);
+        huge.loadTutor();
+        huge.introduceTutor();
+        const auto requests = huge.agent()->requests();
+        QCOMPARE(requests.size(), std::size_t(9));
+        QCOMPARE(requests.front(), show());
+        QCOMPARE(requests[5], moveTo(50, 400));
+    }
+
     void hideDuringTheIntroductionDropsTheRest()
     {
         Fixture f;
