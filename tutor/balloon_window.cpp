@@ -38,6 +38,7 @@ BalloonWindow::BalloonWindow(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Bix"));
+    setAccessibleName(QStringLiteral("Bix"));
     setFont(balloonFont(QStringLiteral("Arial"), 12));
     reshape();
 }
@@ -54,6 +55,8 @@ void BalloonWindow::setWords(const QString& words)
         return;
     m_words = words;
     m_shown.clear();
+    // A screen reader gets the whole line at once, not word by word.
+    setAccessibleDescription(words);
     reshape();
 }
 

@@ -9,6 +9,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/access_support.h"
 #include "ui/control_table.h"
+#include "tutor/balloon_window.h"
 #include "ui/machine_widgets.h"
 
 using namespace rz47;
@@ -32,6 +33,7 @@ private slots:
     void everyControlIsDescribed();
     void displaysReadTheirCaptions();
     void captionChangesAreAnnounced();
+    void tutorBalloonIsRead();
 };
 
 void AccessNamesTest::controlNames_data()
@@ -149,6 +151,21 @@ void AccessNamesTest::captionChangesAreAnnounced()
     QVERIFY(typeKeys(f.window.get(), "S-Tab S-Tab Right"));
     QCOMPARE(announced("out1"), 1);
     QCOMPARE(announced("in1"), 0);
+}
+
+// Bix's balloon fills in word by word; assistive technology gets each whole
+// line as soon as it is set.
+void AccessNamesTest::tutorBalloonIsRead()
+{
+    BalloonWindow balloon;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&balloon);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Bix"));
+    for (const QString& line : {QStringLiteral("Ciao, io sono Bix."), QStringLiteral("Adesso scegli un colore")}) {
+        balloon.setWords(line);
+        balloon.setShown(line.left(4));
+        QCOMPARE(accessible->text(QAccessible::Description), line);
+    }
 }
 
 QTEST_MAIN(AccessNamesTest)

@@ -214,6 +214,14 @@ void ZoomTest::scrollsOnlyWhenZoomed()
         else
             QVERIFY2(inSight(f, focus), qPrintable(focusName()));
     }
+    // Going to the menus and back leaves the drawing where it was.
+    QVERIFY(typeKeys(f.window.get(), "Tab Tab Tab"));
+    const QPoint scrolled = canvas->pos();
+    QVERIFY(typeKeys(f.window.get(), "F10 Right Right Right Down"));
+    QCOMPARE(canvas->pos(), scrolled);
+    QVERIFY(typeKeys(f.window.get(), "Escape Escape"));
+    QCOMPARE(focusName(), QStringLiteral("cmbm"));
+    QCOMPARE(canvas->pos(), scrolled);
 }
 
 void ZoomTest::focusRingFollowsTheFocus()
