@@ -61,10 +61,14 @@ public:
 
 QAccessibleInterface* displayFactory(const QString& className, QObject* object)
 {
-    if (className != QLatin1String(CaptionLabel::staticMetaObject.className()))
-        return nullptr;
-    auto* label = qobject_cast<CaptionLabel*>(object);
-    return label ? new DisplayAccessible(label) : nullptr;
+    if (className == QLatin1String(CaptionLabel::staticMetaObject.className()))
+        if (auto* label = qobject_cast<CaptionLabel*>(object))
+            return new DisplayAccessible(label);
+    // The lamps and the info panel's drawing are pictures, not empty boxes.
+    if (className == QLatin1String(PictureBox::staticMetaObject.className()))
+        if (auto* picture = qobject_cast<PictureBox*>(object))
+            return new QAccessibleWidget(picture, QAccessible::Graphic);
+    return nullptr;
 }
 
 } // namespace

@@ -26,10 +26,10 @@ std::span<const AccessText> accessTexts();
 // Gives every control found by `control` its name and description.
 void nameControls(const std::function<QWidget*(std::string_view)>& control);
 
-// The accessible side of the machine's captions, registered once for the
-// whole program: a display reads as its name and its caption together
-// ("risultato 1: 15"), or its caption alone when it has no name; its value is
-// the caption.
+// The accessible side of the machine's captions and pictures, registered
+// once for the whole program: a display reads as its name and its caption
+// together ("risultato 1: 15"), or its caption alone when it has no name; its
+// value is the caption. A picture is a graphic.
 void installDisplayAccessibility();
 
 // Tells assistive technology that a display's caption changed.

@@ -49,6 +49,7 @@ void AccessNamesTest::controlNames_data()
     QTest::newRow("in1") << "ingresso" << QAccessible::StaticText;
     QTest::newRow("out1") << "risultato 1" << QAccessible::StaticText;
     QTest::newRow("out2") << "risultato 2" << QAccessible::StaticText;
+    QTest::newRow("Image1") << "spia 1 del risultato 1" << QAccessible::Graphic;
 }
 
 void AccessNamesTest::controlNames()

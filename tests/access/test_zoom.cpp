@@ -245,6 +245,19 @@ void ZoomTest::focusRingFollowsTheFocus()
         const QColor middle = shot.pixelColor(focus->mapTo(f.window->canvas(), focus->rect().center()) * shot.devicePixelRatio());
         QVERIFY(middle != FocusRing::kInner && middle != FocusRing::kOuter);
     }
+    // On the info panel's close box, the ring is the panel's; the panel
+    // closed, it moves on with the focus.
+    f.window->findChild<QAction*>(QStringLiteral("Informazioni"))->trigger();
+    QVERIFY(typeKeys(f.window.get(), "Tab"));
+    QCOMPARE(ring->target(), f.control("Text1"));
+    QCOMPARE(ring->parentWidget(), f.control("Frame1"));
+    QVERIFY(ring->isVisible());
+    QVERIFY(typeKeys(f.window.get(), "Return"));
+    QVERIFY(!f.control("Frame1")->isVisible());
+    QCOMPARE(ring->target(), f.control(qPrintable(focusName())));
+    QCOMPARE(ring->parentWidget(), f.window->canvas());
+    QVERIFY(ring->isVisible());
+
     // In the menu bar the ring is gone; back on the machine, it returns.
     QVERIFY(typeKeys(f.window.get(), "F10"));
     QVERIFY(!ring->isVisible());
