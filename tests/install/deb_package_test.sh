@@ -90,6 +90,12 @@ if command -v xvfb-run >/dev/null && command -v import >/dev/null; then
     QT_QPA_PLATFORM=xcb xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
         bash "$here/smoke_run.sh" "$root/usr/bin/rz47" "$root/usr/lib/rz47" "$scratch/smoke" "$keep" \
         || fail "the unpacked game did not run"
+    step "start it on a teacher's record"
+    mkdir -p "$scratch/preset"
+    printf '"livello2*verde*1*2*4*4*9*8*3"\r\n' >"$scratch/preset/record one.txt"
+    QT_QPA_PLATFORM=xcb xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
+        bash "$here/smoke_run.sh" "$root/usr/bin/rz47" "$root/usr/lib/rz47" "$scratch/preset" "" "record one.txt" \
+        || fail "the unpacked game did not run on a record"
 else
     fail "xvfb-run or import is missing: cannot start the game"
 fi

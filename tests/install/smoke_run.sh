@@ -3,9 +3,13 @@
 # working folder that holds no media, waits for its red window, checks that it
 # stays alive and that the media it looked up came from its own folder and
 # were there, then ends it.
-# Usage: smoke_run.sh LAUNCHER PROGRAM_FOLDER WORK_DIR [SCREENSHOT_COPY]
+# With RECORD, a file of that name in WORK_DIR, the game is started on it as
+# a teacher would, `rz47 RECORD`, and must have read it.
+# Usage: smoke_run.sh LAUNCHER PROGRAM_FOLDER WORK_DIR [SCREENSHOT_COPY [RECORD]]
 set -uo pipefail
-launcher=$(readlink -f "$1") progdir=$(readlink -f "$2") work=$3 keep=${4:-}
+launcher=$(readlink -f "$1") progdir=$(readlink -f "$2") work=$3 keep=${4:-} record=${5:-}
+game_args=()
+[ -n "$record" ] && game_args=("$record")
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
@@ -50,7 +54,7 @@ fi
 
 # The pid is written before exec, and the launcher execs too, so it is the
 # game's own pid.
-"${bus[@]}" "${tracer[@]}" sh -c 'echo $$ >"$0"; exec "$@"' "$work/pid" "$launcher" >"$work/game.log" 2>&1 &
+"${bus[@]}" "${tracer[@]}" sh -c 'echo $$ >"$0"; exec "$@"' "$work/pid" "$launcher" "${game_args[@]}" >"$work/game.log" 2>&1 &
 runner=$!
 for _ in $(seq 50); do [ -s "$work/pid" ] && break; sleep 0.1; done
 pid=$(cat "$work/pid" 2>/dev/null || true)
@@ -92,6 +96,7 @@ if [ -n "$wm" ]; then kill -TERM "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
 
 if [ -n "$(ls "$work"/trace.* 2>/dev/null)" ]; then
     cat "$work"/trace.* >"$work/trace.all"
+    [ -n "$keep" ] && cp "$work/trace.all" "$keep.trace"
     media_re="\"$(ere_quote "$progdir")/[^\"/]+\\.(gif|swf|png|svg|acs)\""
     found=$(grep -E "$media_re" "$work/trace.all" | grep -Ev '= -1 ' | grep -Eo "$media_re" | sort -u)
     missing=$(grep -E "$media_re" "$work/trace.all" | grep -E '= -1 ENOENT' | grep -Eo "$media_re" | sort -u)
@@ -101,6 +106,12 @@ if [ -n "$(ls "$work"/trace.* 2>/dev/null)" ]; then
         fail "the game looked up no media in its program folder $progdir"
     fi
     [ -z "$missing" ] || fail "the game looked for media that are not installed: $missing"
+    if [ -n "$record" ]; then
+        record_re="\"($(ere_quote "$work")/)?$(ere_quote "$record")\""
+        grep -E "open.*$record_re" "$work/trace.all" | grep -Eq '= [0-9]+$' \
+            && echo "the record \"$record\" was read from the working folder" \
+            || fail "the game did not read the record \"$record\" named on its command line"
+    fi
     # Media named from the working folder would be a fault: it is the pupil's.
     stray=$(grep -E "\"($(ere_quote "$work")/|[^/\"]+\\.(gif|swf|acs)\")" "$work/trace.all" \
         | grep -Eo '"[^"]+\.(gif|swf|acs)"' | sort -u)
