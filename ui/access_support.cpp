@@ -1,5 +1,7 @@
 #include "ui/access_support.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>

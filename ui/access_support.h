@@ -10,11 +10,8 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 
 class QAction;
-class QMainWindow;
-class QMenu;
 class QWidget;
 
 namespace rz47 {

@@ -1,5 +1,7 @@
 #include "ui/access_zoom.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>

@@ -24,6 +24,8 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"Escape", Qt::Key_Escape, Qt::NoModifier}, {"F4", Qt::Key_F4, Qt::NoModifier},
     {"F10", Qt::Key_F10, Qt::NoModifier},       {"C-plus", Qt::Key_Plus, Qt::ControlModifier},
     {"C-minus", Qt::Key_Minus, Qt::ControlModifier}, {"C-0", Qt::Key_0, Qt::ControlModifier},
+    {"C-kp-plus", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier},
+    {"C-kp-minus", Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier},
 };
 
 inline QWidget* keyTarget(QWidget* window)

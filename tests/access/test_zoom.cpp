@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "tests/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
@@ -116,6 +117,7 @@ void ZoomTest::zoomKeys_data()
     QTest::newRow("Ctrl+-") << "C-plus*3 C-minus" << 150;
     QTest::newRow("never under 100 %") << "C-plus C-minus*3" << 100;
     QTest::newRow("Ctrl+0") << "C-plus*5 C-0" << 100;
+    QTest::newRow("the keypad's + and -") << "C-kp-plus*3 C-kp-minus" << 150;
 }
 
 void ZoomTest::zoomKeys()
@@ -214,6 +216,20 @@ void ZoomTest::scrollsOnlyWhenZoomed()
         else
             QVERIFY2(inSight(f, focus), qPrintable(focusName()));
     }
+    // A turn of the wheel that no control takes scrolls the drawing up. (Qt
+    // hands a real turn on from the drawing to the client area; a made-up
+    // one it does not, so it goes to the client area here.)
+    const QPoint before = canvas->pos();
+    QWidget* client = f.window->centralWidget();
+    const QPoint over(20, 20);
+    QWheelEvent wheel(over, client->mapToGlobal(over), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(client, &wheel);
+    if (zoom == 100)
+        QCOMPARE(canvas->pos(), QPoint(0, 0));
+    else
+        QCOMPARE(canvas->pos(), before + QPoint(0, 60));
+
     // Going to the menus and back leaves the drawing where it was.
     QVERIFY(typeKeys(f.window.get(), "Tab Tab Tab"));
     const QPoint scrolled = canvas->pos();
