@@ -57,3 +57,17 @@ for n in 1 2; do
   echo "ok: risultato $n is $value"
 done
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
+
+# The menu bar by a lone Alt: file, then esci (the last item, one up from the
+# first), ends the game with status 0.
+play alt Return Up Return
+for _ in $(seq 1 50); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game" 2>/dev/null && fail "Alt, file, esci did not end the game"
+status=0
+wait "$game" || status=$?
+game=
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+echo "ok: Alt, file, esci ended the game"
