@@ -15,7 +15,7 @@ namespace rz47 {
 namespace {
 
 // The application's style, except that the menu bar answers to a lone Alt
-// as it does on the classroom's old machines; the look stays the same.
+// as pupils know it from other programs; the look stays the same.
 class MenuBarKeyStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

@@ -81,6 +81,10 @@ AccessSupport::AccessSupport(MainWindow& window) : QObject(&window), m_window(wi
             m_captions.insert(display, display->text());
 }
 
+FocusRing* AccessSupport::focusRing() const { return m_ring; }
+
+CanvasScroller* AccessSupport::scroller() const { return m_scroller; }
+
 void AccessSupport::buildViewMenu()
 {
     QMenuBar* bar = m_window.menuBar();
@@ -128,8 +132,10 @@ void AccessSupport::setZoom(int percent)
     m_zoomIn->setEnabled(percent < kZoomLargest);
     m_zoomOut->setEnabled(percent > kZoomNormal);
     m_zoomNormal->setEnabled(percent != kZoomNormal);
-    m_scroller->setZoomed(percent != kZoomNormal);
-    m_scroller->ensureVisible(m_ring->target());
+    if (m_scroller && m_ring) {
+        m_scroller->setZoomed(percent != kZoomNormal);
+        m_scroller->ensureVisible(m_ring->target());
+    }
 }
 
 void AccessSupport::captionsShown()
@@ -155,7 +161,7 @@ QWidget* AccessSupport::controlOf(QWidget* widget) const
 
 void AccessSupport::focusMoved(QWidget* now)
 {
-    if (!now || now->window() != &m_window)
+    if (!now || now->window() != &m_window || !m_ring || !m_scroller)
         return;
     QWidget* control = controlOf(now);
     m_ring->setTarget(control);

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class QAction;
 class QWidget;
@@ -36,8 +37,8 @@ public:
     // since the last call. The window calls it after it draws.
     void captionsShown();
 
-    FocusRing* focusRing() const { return m_ring; }
-    CanvasScroller* scroller() const { return m_scroller; }
+    FocusRing* focusRing() const;
+    CanvasScroller* scroller() const;
 
 signals:
     // A display's caption changed and assistive technology was told.
@@ -49,8 +50,10 @@ private:
     QWidget* controlOf(QWidget* widget) const;
 
     MainWindow& m_window;
-    FocusRing* m_ring = nullptr;
-    CanvasScroller* m_scroller = nullptr;
+    // Both live in the window's client area, which goes before this object
+    // when the window is destroyed; focus may still move meanwhile.
+    QPointer<FocusRing> m_ring;
+    QPointer<CanvasScroller> m_scroller;
     QAction* m_zoomIn = nullptr;
     QAction* m_zoomOut = nullptr;
     QAction* m_zoomNormal = nullptr;
