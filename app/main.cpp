@@ -119,13 +119,17 @@ int main(int argc, char* argv[])
 
     // The experiment notebook, last on the menu bar; it acts on a click of
     // its title like "Informazioni".
-    rz47::NotebookWindow notebookWindow(notebook, &window);
+    // The notebook follows every experiment from the start; its window, with
+    // the chart, is only built when the pupil first opens it.
+    std::unique_ptr<rz47::NotebookWindow> notebookWindow;
     QAction* quaderno = window.menuBar()->addAction(QStringLiteral("quaderno"));
     quaderno->setObjectName(QStringLiteral("quaderno"));
-    QObject::connect(quaderno, &QAction::triggered, &notebookWindow, [&notebookWindow] {
-        notebookWindow.show();
-        notebookWindow.raise();
-        notebookWindow.activateWindow();
+    QObject::connect(quaderno, &QAction::triggered, &window, [&] {
+        if (!notebookWindow)
+            notebookWindow = std::make_unique<rz47::NotebookWindow>(notebook, &window);
+        notebookWindow->show();
+        notebookWindow->raise();
+        notebookWindow->activateWindow();
     });
 
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
