@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# "salva" and "apri" through the toolkit's own file dialogs, by the keyboard:
+# the configuration goes into a record file and comes back from it.
+#   record_dialogs.sh PROGRAM OUTPUT_FOLDER
+# The save dialog's screenshot stays in OUTPUT_FOLDER/save-dialog.png.
+source "$(dirname "$0")/session.sh"
+
+start_game
+
+# Level 1 and green gears, picked from the boxes' lists; then the slider.
+keys shift+Tab Down
+keys Tab Tab Down Down
+keys shift+Tab
+expect "level and gears picked" "combo box: livello1" "combo box: verde"
+
+# Input 20, pressed twice: a division by a parameter of 1 turns it into 2 for
+# the later experiments, so the second reading is the one a reload repeats.
+experiment 20
+keys Tab Tab Return
+sleep 1
+shown=$(probe "label: ingresso: 20" "label: risultato 1: ?*" "label: risultato 2: ?*") ||
+  fail "no outputs for input 20"
+before=$(grep '^label: risultato [12]: ' <<<"$shown" | sort)
+ok "input 20 gives $(echo $before)"
+
+# file > salva: a lone Alt, the file menu, its second entry.
+keys alt Return Down Return
+dialog=$(wait_dialog '^Salva la configurazione$') || fail "no save dialog"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+# The toolkit's texts are Italian like the game's.
+expect "the save dialog speaks Italian" "push button: Annulla" "label: Nome del file:" "label: File di tipo:" \
+  "*: Documenti(*.txt)"
+sleep 0.3
+import -window root "$out/save-dialog.png"
+# A name typed without extension gets ".txt".
+xdotool type --delay 20 "$work/prova"
+keys Return
+wait_no_dialog '^Salva la configurazione$' || fail "the save dialog did not close"
+[ -z "$(dialogs_named '^RZ47$')" ] || fail "saving showed a message"
+
+record=$work/prova.txt
+[ -f "$record" ] || fail "no prova.txt: $(ls "$work")"
+# One line: the record in double quotes, then CR LF. At level 1 both
+# channels share one cell, so the two subscripts pairs and the two
+# parameters are equal.
+[ "$(wc -l <"$record")" -eq 1 ] || fail "prova.txt has $(wc -l <"$record") lines"
+[ "$(tail -c 2 "$record" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "prova.txt does not end in CR LF"
+line=$(head -n 1 "$record" | tr -d '\r')
+pattern='^"livello1\*verde\*([1-4])\*([1-4])\*([1-4])\*([1-4])\*[1-9]\*([1-9])\*([1-9])"$'
+[[ "$line" =~ $pattern ]] || fail "prova.txt holds $line"
+[ "${BASH_REMATCH[1]}${BASH_REMATCH[2]}" = "${BASH_REMATCH[3]}${BASH_REMATCH[4]}" ] &&
+  [ "${BASH_REMATCH[5]}" = "${BASH_REMATCH[6]}" ] || fail "the two channels differ in $line"
+ok "prova.txt holds $line"
+
+# Change the machine: level 2, blue gears (new cells), a new mechanism.
+xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+keys shift+Tab shift+Tab shift+Tab Down
+keys Tab Tab Down
+keys Tab Tab Return
+expect "the machine changed" "combo box: livello2" "combo box: blu"
+
+# file > apri, the file menu's first entry, on the record just written.
+keys alt Return Return
+dialog=$(wait_dialog '^Apri una configurazione$') || fail "no open dialog"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+expect "the open dialog is up" "push button: Annulla"
+xdotool type --delay 20 "$record"
+keys Return
+wait_no_dialog '^Apri una configurazione$' || fail "the open dialog did not close"
+sleep 0.5
+[ -z "$(dialogs_named '^RZ47$')" ] || fail "loading showed a message: $(probe 'alert: *' | grep -A1 '^alert')"
+kill -0 "$game" 2>/dev/null || fail "the game ended on loading"
+expect "the record set the boxes back" "combo box: livello1" "combo box: verde"
+
+# The same input, still on the slider, now gives what it gave before saving
+# (the gear box's change emptied the displays). The focus came back to
+# "cambia meccanismo di calcolo"; "esperimento" is the one before it.
+xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+keys shift+Tab Return
+patterns=()
+while IFS= read -r display; do patterns+=("$display"); done <<<"$before"
+expect "input 20 gives the same again" "slider: valore di ingresso" "${patterns[@]}"
+[ "$(wc -l <"$record")" -eq 1 ] || fail "loading changed prova.txt"
+quit_game
