@@ -17,13 +17,19 @@ import time
 import pyatspi
 
 
-def app_named(name):
+def apps_named(name):
+    # A program that has just ended may stay listed for a while beside the
+    # one now running under the same name.
     desktop = pyatspi.Registry.getDesktop(0)
+    apps = []
     for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == name:
-            return app
-    return None
+        try:
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                apps.append(app)
+        except Exception:
+            pass
+    return apps
 
 
 def table_rows(node, lines):
@@ -58,7 +64,8 @@ def main():
     deadline = time.time() + 20
     while True:
         lines = []
-        walk(app_named(app_name), lines)
+        for app in apps_named(app_name):
+            walk(app, lines)
         missing = [w for w in wanted if not any(fnmatch.fnmatchcase(l, w) for l in lines)]
         if lines and not missing:
             print("\n".join(lines))

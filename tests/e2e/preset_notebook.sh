@@ -54,11 +54,13 @@ for row in "${cases[@]}"; do
   patterns+=("row: $n|livello3|blu|$1|$2|*|$3|*")
 done
 expect "the notebook holds the three experiments" "*: quaderno" "${patterns[@]}"
-eval "$(xdotool getwindowgeometry --shell "$notebook")"
-[ "$WIDTH" -ge 400 ] && [ "$HEIGHT" -ge 300 ] || fail "the notebook is only ${WIDTH}x${HEIGHT}"
+read -r x y width height < <(xwininfo -id "$notebook" |
+  awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+       /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+[ "$width" -ge 400 ] && [ "$height" -ge 300 ] || fail "the notebook is only ${width}x${height}"
 # The screen where the notebook is, as the pupil sees it, Bix included.
 sleep 0.5
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/notebook.png"
+import -window root -crop "${width}x${height}+${x}+${y}" +repage "$out/notebook.png"
 quit_game
 
 # --- A record file that does not exist: the game starts as usual and tells
@@ -68,13 +70,13 @@ box=$(wait_dialog '^RZ47$') || fail "no message box for the missing file"
 expect "the pupil is told the file holds no record" "alert: RZ47" \
   "label: Il file scelto non contiene un record valido. La macchina non è stata cambiata."
 expect "the machine is as it starts" "combo box:*Livello" "combo box: Ingranaggi" "label: risultato 1: Output"
-xdotool windowactivate --sync "$box" 2>/dev/null || true
+activate "$box"
 keys Return
 wait_no_dialog '^RZ47$' || fail "the message box did not close"
 kill -0 "$game" 2>/dev/null || fail "the game ended with the message box"
 ok "the message box closed"
 # The game plays on: the level box takes a level from the keyboard.
-xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+activate "$main_window"
 keys shift+Tab Down
 expect "a level can be picked after the message" "combo box: livello1"
 quit_game

@@ -26,7 +26,7 @@ ok "input 20 gives $(echo $before)"
 # file > salva: a lone Alt, the file menu, its second entry.
 keys alt Return Down Return
 dialog=$(wait_dialog '^Salva la configurazione$') || fail "no save dialog"
-xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+activate "$dialog"
 # The toolkit's texts are Italian like the game's.
 expect "the save dialog speaks Italian" "push button: Annulla" "label: Nome del file:" "label: File di tipo:" \
   "*: Documenti(*.txt)"
@@ -53,7 +53,7 @@ pattern='^"livello1\*verde\*([1-4])\*([1-4])\*([1-4])\*([1-4])\*[1-9]\*([1-9])\*
 ok "prova.txt holds $line"
 
 # Change the machine: level 2, blue gears (new cells), a new mechanism.
-xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+activate "$main_window"
 keys shift+Tab shift+Tab shift+Tab Down
 keys Tab Tab Down
 keys Tab Tab Return
@@ -62,7 +62,7 @@ expect "the machine changed" "combo box: livello2" "combo box: blu"
 # file > apri, the file menu's first entry, on the record just written.
 keys alt Return Return
 dialog=$(wait_dialog '^Apri una configurazione$') || fail "no open dialog"
-xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+activate "$dialog"
 expect "the open dialog is up" "push button: Annulla"
 xdotool type --delay 20 "$record"
 keys Return
@@ -75,7 +75,7 @@ expect "the record set the boxes back" "combo box: livello1" "combo box: verde"
 # The same input, still on the slider, now gives what it gave before saving
 # (the gear box's change emptied the displays). The focus came back to
 # "cambia meccanismo di calcolo"; "esperimento" is the one before it.
-xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+activate "$main_window"
 keys shift+Tab Return
 patterns=()
 while IFS= read -r display; do patterns+=("$display"); done <<<"$before"

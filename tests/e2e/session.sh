@@ -14,11 +14,11 @@ if [ -z "${RZ47_E2E_INNER:-}" ]; then
     dbus-run-session -- "$0" "$@"
 fi
 
-program=$1
-out=$2
+program=$(realpath "$1")
+mkdir -p "$2"
+out=$(realpath "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 test_name=$(basename "$0" .sh)
-mkdir -p "$out"
 
 # The pupil's folder: the game's home (so the dialogs' settings and the
 # documents folder are the test's own) and the record files.
@@ -60,10 +60,14 @@ start_game() {
   game=$!
   main_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^RZ47$' | head -n 1) ||
     fail "no RZ47 window"
-  xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+  activate "$main_window"
   # The start-up sequence has run once the displays are on the bus.
   probe "slider: valore di ingresso" >/dev/null || fail "the game's controls are not on the accessibility bus"
 }
+
+# Brings a window to the front for the keyboard. The window manager may
+# refuse (a modal box keeps the focus over its window): give up after a while.
+activate() { timeout 3 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 
 # Keys to the focused window, as a pupil types them.
 keys() { xdotool key --delay 120 "$@"; sleep 0.5; }
@@ -106,7 +110,7 @@ wait_no_dialog() {  # name pattern
 # "esci" from the file menu by the keyboard (a lone Alt, the file menu, its
 # last entry); the game must end with status 0.
 quit_game() {
-  xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+  activate "$main_window"
   keys alt Return Up Return
   for _ in $(seq 1 50); do
     kill -0 "$game" 2>/dev/null || break
