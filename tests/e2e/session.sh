@@ -53,15 +53,21 @@ sleep 1
 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
   fail "no accessibility bus"
 
-# Starts the game with the given arguments and waits for its window.
+# Starts the game with the given arguments and waits for its window (a
+# message box over it bears the same title).
 main_window=
 start_game() {
   "$program" "$@" >"$work/game.log" 2>&1 &
   game=$!
-  main_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^RZ47$' | head -n 1) ||
-    fail "no RZ47 window"
+  main_window=
+  for _ in $(seq 1 200); do
+    main_window=$(windows_named '^RZ47$' | grep -vxF -f <(dialogs_named '^RZ47$') | head -n 1 || true)
+    [ -n "$main_window" ] && break
+    kill -0 "$game" 2>/dev/null || fail "the game ended at start: $(tail -n 5 "$work/game.log")"
+    sleep 0.1
+  done
+  [ -n "$main_window" ] || fail "no RZ47 window"
   activate "$main_window"
-  # The start-up sequence has run once the displays are on the bus.
   probe "slider: valore di ingresso" >/dev/null || fail "the game's controls are not on the accessibility bus"
 }
 
@@ -82,10 +88,12 @@ expect() {  # what, then patterns
   ok "$what"
 }
 
-# The visible windows named $1 that the window manager treats as dialogs.
+# The visible windows named $1 (a pattern), and those of them that the
+# window manager treats as dialogs.
+windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 dialogs_named() {
   local w
-  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+  for w in $(windows_named "$1"); do
     xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
   done
   return 0
