@@ -143,21 +143,31 @@ ClickTextBox::ClickTextBox(const QString& text, QWidget* parent) : QLineEdit(tex
     setAlignment(Qt::AlignCenter);
 }
 
+void ClickTracker::press(const QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+}
+
+bool ClickTracker::release(const QMouseEvent* event, const QRect& area)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const bool click = m_pressed && area.contains(event->position().toPoint());
+    m_pressed = false;
+    return click;
+}
+
 void ClickTextBox::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+    m_click.press(event);
 }
 
 void ClickTextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QLineEdit::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool click = m_pressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(event, rect()))
         emit clicked();
 }
 
@@ -169,18 +179,13 @@ InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 void InputSlider::mousePressEvent(QMouseEvent* event)
 {
     QSlider::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+    m_click.press(event);
 }
 
 void InputSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     QSlider::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool click = m_pressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(event, rect()))
         emit clicked();
 }
 

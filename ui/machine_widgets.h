@@ -108,6 +108,18 @@ private:
     QColor m_back;
 };
 
+// A click as the pupil means it: the left button pressed over a widget and
+// released over it again.
+class ClickTracker {
+public:
+    void press(const QMouseEvent* event);
+    // True when this release completes a click inside `area`.
+    bool release(const QMouseEvent* event, const QRect& area);
+
+private:
+    bool m_pressed = false;
+};
+
 // A borderless, read-only text box that reports a click: a press and a
 // release of the left button over it.
 class ClickTextBox : public QLineEdit {
@@ -123,7 +135,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 // The input slider. Besides QSlider::valueChanged (the value moved, by mouse
@@ -144,7 +156,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 // An editable drop-down box whose text is free, with a fixed list to pick

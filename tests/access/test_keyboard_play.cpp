@@ -18,15 +18,7 @@ using namespace rz47::test;
 
 namespace {
 
-QString speech(std::string_view text)
-{
-    return QStringLiteral("speak ") + QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QString caption(const WindowFixture& f, const char* name) { return f.control<CaptionLabel>(name)->text(); }
-
-// k for a wanted cell value v at clock digit 3: v = 3 + k, less 9 from 10 on.
-double drawFor(int value) { return (value >= 3 ? value - 3 : value + 6) / 10.0 + 0.05; }
 
 } // namespace
 

@@ -23,8 +23,6 @@ Q_DECLARE_METATYPE(Action)
 
 namespace {
 
-QString speech(std::string_view text) { return QStringLiteral("speak ") + QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 QStringList gearPickedByTutor()
 {
     QStringList calls;
@@ -87,9 +85,6 @@ void keys(QWidget* widget, Qt::Key key, int times)
     for (int i = 0; i < times; ++i)
         QTest::keyClick(widget, key);
 }
-
-// k for a wanted cell value v at clock digit 3: v = 3 + k, less 9 from 10 on.
-double drawFor(int value) { return (value >= 3 ? value - 3 : value + 6) / 10.0 + 0.05; }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,16 @@
 #include "ui/main_window.h"
 
 namespace rz47::test {
+
+// How the fake tutor logs a speech request.
+inline QString speech(std::string_view text)
+{
+    return QStringLiteral("speak ") + QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The random draw that makes the start-up give a cell the value v when the
+// clock digit is 3: v = 3 + k, less 9 from 10 on.
+inline double drawFor(int value) { return (value >= 3 ? value - 3 : value + 6) / 10.0 + 0.05; }
 
 struct WindowFixture {
     QTemporaryDir media;
