@@ -2,6 +2,7 @@
 // and the beeper is checked to stay quiet where there is no sound card.
 
 #include "ui/tone_beeper.h"
+#include "tests/media/goertzel.h"
 
 #include <QAudioDevice>
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 using rz47::toneSamples;
 using rz47::ToneBeeper;
 
+using rz47::test::powerAt;
+
 namespace {
 
 std::vector<int> decode(const QByteArray& bytes)
@@ -23,19 +26,6 @@ std::vector<int> decode(const QByteArray& bytes)
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
         samples.push_back(qFromLittleEndian<qint16>(bytes.constData() + i));
     return samples;
-}
-
-// Signal power at one frequency (Goertzel), normalised by length.
-double powerAt(const std::vector<int>& s, double hz, int rate)
-{
-    const double k = 2 * std::cos(2 * M_PI * hz / rate);
-    double a = 0, b = 0;
-    for (int v : s) {
-        const double c = v + k * a - b;
-        b = a;
-        a = c;
-    }
-    return (a * a + b * b - k * a * b) / (double(s.size()) * s.size());
 }
 
 } // namespace

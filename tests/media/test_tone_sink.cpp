@@ -2,6 +2,7 @@
 // and recorded back from its monitor, and the recording must carry the pitch.
 
 #include "ui/tone_beeper.h"
+#include "tests/media/goertzel.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -23,17 +24,7 @@ namespace {
 
 constexpr int kRate = 44100;
 
-double powerAt(const std::vector<double>& s, double hz)
-{
-    const double k = 2 * std::cos(2 * M_PI * hz / kRate);
-    double a = 0, b = 0;
-    for (double v : s) {
-        const double c = v + k * a - b;
-        b = a;
-        a = c;
-    }
-    return a * a + b * b - k * a * b;
-}
+double powerAt(const std::vector<double>& s, double hz) { return rz47::test::powerAt(s, hz, kRate); }
 
 // The null sink's monitor: what is being played, as an input.
 QAudioDevice monitorInput()
