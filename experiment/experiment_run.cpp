@@ -13,6 +13,7 @@ void Machine::expClick()
     if (!state.inputReady)
         return;
 
+    dropStale(TutorStep::runExperiment);
     if (ports.beeper)
         ports.beeper->beep(kExperimentBeep.hz, kExperimentBeep.ms);
     // Past the limit every experiment gets the same comment, so holding the

@@ -28,16 +28,30 @@ constexpr std::array<GearColours, 4> kGearColours = {{
 void Machine::sendToTutor(std::span<const TutorRequest> requests)
 {
     for (const TutorRequest& request : requests) {
+        if (!state.tutor)
+            return;
+        const std::string text(request.text);
         if (request.kind == TutorRequest::Kind::speak)
-            speak(request.text);
+            state.tutor->speakFor(request.step, text);
         else
-            playAnimation(request.text);
+            state.tutor->playFor(request.step, text);
     }
+}
+
+void Machine::dropStale(TutorStep step)
+{
+    if (state.tutor)
+        state.tutor->dropStale(step);
 }
 
 void Machine::combo2Click()
 {
-    speak(kLevelPickedLine);
+    // A level is set: the introduction's call for one is stale, and so is
+    // the call for a colour an earlier pick left waiting; this pick asks anew.
+    dropStale(TutorStep::chooseLevel);
+    dropStale(TutorStep::chooseGear);
+    if (state.tutor)
+        state.tutor->speakFor(TutorStep::chooseGear, std::string(kLevelPickedLine));
 }
 
 void Machine::loadGearMovie()
@@ -118,10 +132,20 @@ void Machine::combo1Click()
     if (const auto level = levelFromText(screen.level))
         chooseCells(*level);
 
+    dropStale(TutorStep::chooseGear);
+    dropStale(TutorStep::setInput);
     sendToTutor(kGearPickedRequests);
 
     if (ports.observer)
         ports.observer->configurationChanged("ingranaggi");
+}
+
+void Machine::recordLoaded()
+{
+    if (levelFromText(screen.level))
+        dropStale(TutorStep::chooseLevel);
+    if (gearFromText(screen.gear))
+        dropStale(TutorStep::chooseGear);
 }
 
 void Machine::slider1Change()
@@ -133,8 +157,10 @@ void Machine::slider1Change()
 void Machine::slider1Click()
 {
     screen.in1 = std::to_string(screen.slider);
+    dropStale(TutorStep::setInput);
     if (!state.inputReady) {
-        speak(kFirstInputLine);
+        if (state.tutor)
+            state.tutor->speakFor(TutorStep::runExperiment, std::string(kFirstInputLine));
         state.inputReady = true;
     }
 }

@@ -156,6 +156,10 @@ public:
     void slider1Click();
     void slider1MouseMove();
 
+    // A record has set the level and gear texts and the channels' cells:
+    // the tutor's calls for a level and a colour are stale.
+    void recordLoaded();
+
     // The experiment (exp button) and the lamp timer.
     void expClick();
     void timer1Tick();
@@ -190,6 +194,8 @@ private:
     void loadGearMovie();
     void applyGearColours(Gear gear);
     void sendToTutor(std::span<const TutorRequest> requests);
+    // Drops the tutor's waiting requests that belong to `step`.
+    void dropStale(TutorStep step);
     void speak(std::string_view text);
     void playAnimation(std::string_view name);
 };

@@ -44,6 +44,12 @@ public:
     virtual void play() = 0;
 };
 
+// What an instruction of the tutor asks the pupil to do next. Once the pupil
+// has done it, the instruction is stale: "pick a colour" after the colour is
+// picked only confuses. Comments on experiments belong to no step and are
+// never dropped.
+enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment };
+
 // The tutor's requests as the machine sends them. The tutor carries them out
 // one after another, later; the machine never waits and reads nothing back.
 class TutorPort {
@@ -51,6 +57,14 @@ public:
     virtual ~TutorPort() = default;
     virtual void speak(const std::string& text) = 0;
     virtual void play(const std::string& animation) = 0;
+    // A request that belongs to `step`: the tutor drops it, unstarted, when
+    // dropStale(step) comes first. A tutor that keeps no steps just speaks.
+    virtual void speakFor(TutorStep /*step*/, const std::string& text) { speak(text); }
+    virtual void playFor(TutorStep /*step*/, const std::string& animation) { play(animation); }
+    // The pupil has done `step`, or the machine is about to ask for it anew:
+    // every request of that step not yet started is dropped. A request under
+    // way goes on to its end.
+    virtual void dropStale(TutorStep /*step*/) {}
 };
 
 // Observes what the pupil does with the machine, for the experiment notebook.

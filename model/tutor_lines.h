@@ -7,24 +7,34 @@
 #include <span>
 #include <string_view>
 
+#include "model/ports.h"
+
 namespace rz47 {
 
 struct TutorRequest {
     enum class Kind { speak, play };
     Kind kind;
     std::string_view text;  // the words to speak, or the animation to play
+    TutorStep step = TutorStep::none;  // the step an instruction asks for
 };
 
-constexpr TutorRequest speakLine(std::string_view text) { return {TutorRequest::Kind::speak, text}; }
-constexpr TutorRequest playAnimationNamed(std::string_view name) { return {TutorRequest::Kind::play, name}; }
+constexpr TutorRequest speakLine(std::string_view text, TutorStep step = TutorStep::none)
+{
+    return {TutorRequest::Kind::speak, text, step};
+}
+constexpr TutorRequest playAnimationNamed(std::string_view name, TutorStep step = TutorStep::none)
+{
+    return {TutorRequest::Kind::play, name, step};
+}
 
 inline constexpr std::string_view kLevelPickedLine =
     R"(..Ok baby.\pau=500\.Adesso scegli un colore dal menù ingranaggi)";
 
 inline constexpr std::array<TutorRequest, 3> kGearPickedRequests = {
     playAnimationNamed("congratulate"),
-    speakLine(R"(\pau=500\....Bravo.\pau=500\ Adesso devi inserire i dati,per farlo agisci sul cursore.)"),
-    playAnimationNamed("gestureleft"),
+    speakLine(R"(\pau=500\....Bravo.\pau=500\ Adesso devi inserire i dati,per farlo agisci sul cursore.)",
+              TutorStep::setInput),
+    playAnimationNamed("gestureleft", TutorStep::setInput),
 };
 
 inline constexpr std::string_view kFirstInputLine =

@@ -83,6 +83,7 @@ void applyRecord(Machine& machine, const Record& record)
     s.mechanism = record.mechanism;
     s.paramTable.at(s.row1, s.col1) = record.p1;
     s.paramTable.at(s.row2, s.col2) = record.p2;
+    machine.recordLoaded();
     if (machine.ports.observer)
         machine.ports.observer->configurationChanged("record");
 }
