@@ -9,10 +9,14 @@ namespace rz47 {
 
 void Machine::expClick()
 {
-    // Until the pupil has set an input there is nothing to experiment on.
-    if (!state.inputReady)
+    // Until the pupil has set an input there is nothing to experiment on;
+    // the machine says so, and does nothing else.
+    if (!state.inputReady) {
+        screen.hint = kNoInputHint;
         return;
+    }
 
+    screen.hint.clear();
     dropStale(TutorStep::runExperiment);
     if (ports.beeper)
         ports.beeper->beep(kExperimentBeep.hz, kExperimentBeep.ms);
@@ -24,17 +28,32 @@ void Machine::expClick()
         ports.movie->play();
     screen.moviePlaying = !screen.movieFile.empty();
 
+    // The input display shows the value this run uses, whatever moved the
+    // slider before.
+    screen.in1 = std::to_string(screen.slider);
+
     const i16 seconds = timeSeconds();
     const auto level = levelFromText(screen.level);
     const auto gear = gearFromText(screen.gear);
-    if (level && gear) {
+    const MissingStep* missing = missingStep(level, gear);
+    if (!missing) {
         if (const auto ops = cellOps(*level, state.mechanism, *gear, seconds)) {
             for (Op op : *ops)
                 run(op);
         }
     }
 
-    sendToTutor(experimentComment(state.experimentCount));
+    if (missing) {
+        screen.hint = missing->text;
+        if (missing->step != TutorStep::none)
+            dropStale(missing->step);
+        if (state.tutor)
+            state.tutor->speakFor(missing->step, std::string(missing->text));
+    } else {
+        if (state.commentCount < std::numeric_limits<i16>::max())
+            ++state.commentCount;
+        sendToTutor(experimentComment(state.commentCount));
+    }
 
     if (ports.observer) {
         ExperimentRecord record;
@@ -46,6 +65,21 @@ void Machine::expClick()
         record.out2 = screen.out2;
         ports.observer->experimentDone(record);
     }
+}
+
+const MissingStep* Machine::missingStep(std::optional<Level> level, std::optional<Gear> gear) const
+{
+    if (!level)
+        return &kMissingLevel;
+    if (!gear)
+        return &kMissingGear;
+    if (!ParamTable::valid(state.row1, state.col1) || !ParamTable::valid(state.row2, state.col2))
+        return &kMissingCells;
+    // Every cell of every table names its operations for both clock cases,
+    // so with a mechanism in range there is always something to run.
+    if (!cellOps(*level, state.mechanism, *gear, 0))
+        return &kMissingMechanism;
+    return nullptr;
 }
 
 } // namespace rz47

@@ -46,6 +46,7 @@ void Machine::dropStale(TutorStep step)
 
 void Machine::combo2Click()
 {
+    screen.hint.clear();
     // A level is set: the introduction's call for one is stale, and so is
     // the call for a colour an earlier pick left waiting; this pick asks anew.
     dropStale(TutorStep::chooseLevel);
@@ -82,6 +83,7 @@ void Machine::applyGearColours(Gear gear)
 
 void Machine::combo1Change()
 {
+    screen.hint.clear();
     loadGearMovie();
     if (const auto gear = gearFromText(screen.gear))
         applyGearColours(*gear);
@@ -125,6 +127,7 @@ void Machine::chooseCells(Level level)
 
 void Machine::combo1Click()
 {
+    screen.hint.clear();
     loadGearMovie();
     if (const auto gear = gearFromText(screen.gear))
         applyGearColours(*gear);
@@ -150,12 +153,14 @@ void Machine::recordLoaded()
 
 void Machine::slider1Change()
 {
+    screen.hint.clear();
     screen.out1.clear();
     screen.out2.clear();
 }
 
 void Machine::slider1Click()
 {
+    screen.hint.clear();
     screen.in1 = std::to_string(screen.slider);
     dropStale(TutorStep::setInput);
     if (!state.inputReady) {

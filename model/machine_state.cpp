@@ -125,6 +125,12 @@ void Machine::newMechanism()
         ports.observer->configurationChanged("meccanismo");
 }
 
+void Machine::cmbmClick()
+{
+    screen.hint.clear();
+    newMechanism();
+}
+
 void Machine::speak(std::string_view text)
 {
     if (state.tutor)

@@ -72,9 +72,14 @@ struct MachineState {
     i16 col2 = 0;
     bool inputReady = false;
     i16 experimentCount = 0;
+    // Runs that showed outputs. The comments of counts 1 to 5 follow this
+    // count, not experimentCount, so that a run that computed nothing never
+    // uses up the first lesson ("la macchina ha prodotto due output").
+    i16 commentCount = 0;
 };
 
 struct TutorRequest;
+struct MissingStep;
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -86,6 +91,9 @@ struct Screen {
     std::string out1 = "Output";
     std::string out2 = "Output";
     std::string in1 = "Input";
+    // A line under the machine saying what the pupil should do next when the
+    // machine could not do what was asked; empty when all went well.
+    std::string hint;
     std::string level{kInitialLevelText};  // text of Combo2
     std::string gear{kInitialGearText};    // text of Combo1
     int slider = 0;                        // value of Slider1, 0 to 50
@@ -145,7 +153,7 @@ public:
     // Start-up and the cmbm button.
     void startMachine();
     void newMechanism();
-    void cmbmClick() { newMechanism(); }
+    void cmbmClick();
 
     // Controls. The window sets `screen.level` / `screen.gear` /
     // `screen.slider` to the new text or value first, then raises the event.
@@ -198,6 +206,9 @@ private:
     void dropStale(TutorStep step);
     void speak(std::string_view text);
     void playAnimation(std::string_view name);
+    // Why the run about to happen would compute nothing, or none when it
+    // will show outputs.
+    const MissingStep* missingStep(std::optional<Level> level, std::optional<Gear> gear) const;
 };
 
 } // namespace rz47

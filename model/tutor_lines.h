@@ -40,6 +40,34 @@ inline constexpr std::array<TutorRequest, 3> kGearPickedRequests = {
 inline constexpr std::string_view kFirstInputLine =
     R"(OK!...OK!\pau=500\..benissimo,ora clicca sul pulsante esperimento.)";
 
+// "esperimento" pressed before the input was set: the machine does nothing,
+// and the line under it says what to do first.
+inline constexpr std::string_view kNoInputHint =
+    "Prima scegli il valore di ingresso con il cursore, poi premi esperimento.";
+
+// A run that computed nothing: what is missing, said by the tutor and shown
+// under the machine in place of the comment on the experiment. The step is
+// what the pupil has to do, so the line is dropped once done.
+struct MissingStep {
+    TutorStep step;
+    std::string_view text;
+};
+inline constexpr MissingStep kMissingLevel = {
+    TutorStep::chooseLevel,
+    "La macchina non ha calcolato niente: manca il livello. Scegline uno dal menù Livello."};
+inline constexpr MissingStep kMissingGear = {
+    TutorStep::chooseGear,
+    "La macchina non ha calcolato niente: manca il colore degli ingranaggi. Sceglilo dal menù Ingranaggi."};
+// Level and colour are there, but the colour was not picked from its list
+// while a level was set, so the machine has not prepared its calculation.
+inline constexpr MissingStep kMissingCells = {
+    TutorStep::chooseGear,
+    "La macchina non ha calcolato niente: scegli di nuovo il colore dal menù Ingranaggi."};
+// Only a record can leave the machine without a mechanism.
+inline constexpr MissingStep kMissingMechanism = {
+    TutorStep::none,
+    "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
+
 // The comment after experiment n is kExperimentComments[n - 1] for n from 1
 // to 5; every later experiment gets kLaterExperimentComment.
 inline constexpr std::array<TutorRequest, 2> kComment1 = {

@@ -178,12 +178,14 @@ InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 
 void InputSlider::mousePressEvent(QMouseEvent* event)
 {
+    m_mouseHeld = true;
     QSlider::mousePressEvent(event);
     m_click.press(event);
 }
 
 void InputSlider::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_mouseHeld = event->buttons() != Qt::NoButton;
     QSlider::mouseReleaseEvent(event);
     if (m_click.release(event, rect()))
         emit clicked();

@@ -146,6 +146,10 @@ class InputSlider : public QSlider {
 public:
     explicit InputSlider(QWidget* parent);
 
+    // A mouse button went down on the slider and is not yet released: the
+    // value it moves is on its way to a click.
+    bool mouseHeld() const { return m_mouseHeld; }
+
 signals:
     void clicked();
     void mouseMoved();
@@ -157,6 +161,7 @@ protected:
 
 private:
     ClickTracker m_click;
+    bool m_mouseHeld = false;
 };
 
 // An editable drop-down box whose text is free, with a fixed list to pick

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -42,6 +43,23 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
     QPalette colours = widget->palette();
     colours.setColor(role, colour);
     widget->setPalette(colours);
+}
+
+// The line under the machine, in the margin below the footer: as wide as the
+// machine's outline, room for two lines of text.
+constexpr TwipRect kHintLine{720, 7935, 10335, 600};
+constexpr double kHintPoints = 10.5;
+constexpr int kNoticeMs = 12000;
+
+// A button painted flat in its own colour, as the machine's buttons are:
+// the style's gradient would turn the dark red into a pale one. Pressing
+// darkens it, and the focus shows as a light frame.
+QString flatButtonStyle(QColor back)
+{
+    return QStringLiteral("QPushButton { background-color: %1; color: black; border: 1px solid black; }"
+                          "QPushButton:pressed { background-color: %2; border: 2px solid black; }"
+                          "QPushButton:focus { border: 2px solid rgb(255, 240, 160); }")
+        .arg(back.name(), back.darker(150).name());
 }
 
 } // namespace
@@ -208,6 +226,7 @@ void MainWindow::buildCanvas()
             auto* button = new QPushButton(text, parent);
             button->setAutoDefault(false);
             setColour(button, QPalette::Button, back);
+            button->setStyleSheet(flatButtonStyle(back));
             widget = button;
             break;
         }
@@ -242,6 +261,22 @@ void MainWindow::buildCanvas()
 
     m_frame->hide();
     m_machine.ports.movie = m_movie;
+
+    // Not part of the drawing: a line the program writes to, on the drawn
+    // layer so no windowed control is ever under it.
+    m_hint = new QLabel(m_drawn);
+    m_hint->setObjectName(QStringLiteral("hint"));
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setColour(m_hint, QPalette::WindowText, QColor(255, 240, 160));
+    m_canvas->installEventFilter(this);
+    placeHintLine();
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(kNoticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_notice.clear();
+        render();
+    });
 }
 
 void MainWindow::connectControls()
@@ -256,7 +291,13 @@ void MainWindow::connectControls()
     connect(m_combo1, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo1Change); });
     connect(m_combo1, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo1Click); });
 
-    connect(m_slider, &QSlider::valueChanged, this, [this] { raiseEvent(&Machine::slider1Change); });
+    connect(m_slider, &QSlider::valueChanged, this, [this] {
+        raiseEvent(&Machine::slider1Change);
+        // A move by the arrow keys or the wheel sets the input as surely as
+        // a click does; with the mouse held, the click comes at its release.
+        if (!m_slider->mouseHeld())
+            raiseEvent(&Machine::slider1Click);
+    });
     connect(m_slider, &InputSlider::clicked, this, [this] { raiseEvent(&Machine::slider1Click); });
     connect(m_slider, &InputSlider::mouseMoved, this, [this] { raiseEvent(&Machine::slider1MouseMove); });
 
@@ -284,6 +325,34 @@ void MainWindow::readControls()
     screen.slider = m_slider->value();
 }
 
+void MainWindow::placeHintLine()
+{
+    const int percent = m_access ? m_access->zoom() : kZoomNormal;
+    const QRect box = zoomedRect(kHintLine, percent);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(true);
+    font.setPointSizeF(kHintPoints * percent / 100.0);
+    m_hint->setFont(font);
+    m_hint->setGeometry(box);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The canvas is resized by a zoom only.
+    if (watched == m_canvas && event->type() == QEvent::Resize && m_hint)
+        placeHintLine();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showNotice(const QString& text)
+{
+    if (m_ended)
+        return;
+    m_notice = text;
+    m_noticeTimer.start();
+    m_hint->setText(text);
+}
+
 void MainWindow::raiseEvent(void (Machine::*handler)())
 {
     // Drawing the screen data sets texts and values on the controls; what the
@@ -291,6 +360,8 @@ void MainWindow::raiseEvent(void (Machine::*handler)())
     // at a time, to its end.
     if (m_rendering || m_ended)
         return;
+    // The pupil has moved on: an earlier notice is old news.
+    m_notice.clear();
     readControls();
     (m_machine.*handler)();
     render();
@@ -310,6 +381,7 @@ void MainWindow::render()
     m_out2->setColour(toQColor(screen.out2Colour));
     m_in1->setText(QString::fromStdString(screen.in1));
     m_in1->setColour(toQColor(screen.in1Colour));
+    m_hint->setText(screen.hint.empty() ? m_notice : QString::fromStdString(screen.hint));
 
     m_combo2->showText(QString::fromStdString(screen.level));
     m_combo1->showText(QString::fromStdString(screen.gear));

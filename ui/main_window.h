@@ -20,6 +20,7 @@
 #include "ui/tutor_hooks.h"
 
 class QAction;
+class QLabel;
 class QPushButton;
 
 namespace rz47 {
@@ -62,11 +63,16 @@ public:
     QWidget* control(std::string_view name) const;
     // Keyboard play, names for assistive technology, focus ring and zoom.
     AccessSupport& access() const { return *m_access; }
+    // The line under the machine: what to do next, or what a command did.
+    QLabel* hintLine() const { return m_hint; }
 
 public slots:
     // One step of the lamps: the machine picks the pattern, the pictures are
     // read from their files.
     void tick();
+    // Shows a short message on the line under the machine, without a box to
+    // close, until the pupil's next action or for a few seconds.
+    void showNotice(const QString& text);
 
 signals:
     void apriTriggered();
@@ -79,6 +85,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildCanvas();
@@ -90,6 +97,7 @@ private:
     void readControls();
     void raiseEvent(void (Machine::*handler)());
     void showLamp(std::size_t index, const std::string& fileName);
+    void placeHintLine();
     void esci();
 
     Machine& m_machine;
@@ -110,6 +118,9 @@ private:
     QPushButton* m_cmbm = nullptr;
     GearMovie* m_movie = nullptr;
     InfoFrame* m_frame = nullptr;
+    QLabel* m_hint = nullptr;
+    QTimer m_noticeTimer;
+    QString m_notice;
     AccessSupport* m_access = nullptr;
     std::array<PictureBox*, 8> m_lamps{};
     std::array<std::string, 8> m_lampShown{};

@@ -148,10 +148,11 @@ void AccessNamesTest::captionChangesAreAnnounced()
     spy.clear();
     QVERIFY(typeKeys(f.window.get(), "Return"));
     QCOMPARE(announced("out1"), 0);
-    // The slider moved: the outputs are emptied, and that is news too.
+    // The slider moved: the outputs are emptied and the input shows the new
+    // value, and that is news too.
     QVERIFY(typeKeys(f.window.get(), "S-Tab S-Tab Right"));
     QCOMPARE(announced("out1"), 1);
-    QCOMPARE(announced("in1"), 0);
+    QCOMPARE(announced("in1"), 1);
 }
 
 // Bix's balloon fills in word by word; assistive technology gets each whole

@@ -85,8 +85,8 @@ void KeyboardPlayTest::clickKeys_data()
     QTest::newRow("Space on the slider is its click") << "Slider1" << false << "Space" << none << "7" << true;
     QTest::newRow("Return on the slider is its click") << "Slider1" << false << "Return" << none << "7" << true;
     QTest::newRow("keypad Enter on the slider") << "Slider1" << false << "Enter" << none << "7" << true;
-    QTest::newRow("an arrow on the slider is a Change only") << "Slider1" << false << "Right" << none << "Input"
-                                                             << false;
+    QTest::newRow("an arrow on the slider sets the input") << "Slider1" << false << "Right" << none << "8"
+                                                           << true;
     QTest::newRow("Return on exp") << "exp" << true << "Return" << experiment << "7" << false;
     QTest::newRow("Space on exp") << "exp" << true << "Space" << experiment << "7" << false;
     QTest::newRow("keypad Enter on exp") << "exp" << true << "Enter" << experiment << "7" << false;
@@ -107,7 +107,10 @@ void KeyboardPlayTest::clickKeys()
     WindowFixture f;
     QVERIFY(f.start());
     auto* slider = f.control<InputSlider>("Slider1");
-    slider->setValue(7);
+    // Set as the program sets it, which is no move of the pupil's.
+    f.machine.screen.slider = 7;
+    f.window->render();
+    QCOMPARE(slider->value(), 7);
     if (armed)
         emit slider->clicked();
     f.tutor.calls.clear();
@@ -206,10 +209,10 @@ void KeyboardPlayTest::wholeGameOnKeys()
     } steps[] = {
         {"level 1", "S-Tab Down", "Output", "Output", "Input"},
         {"rosso", "Tab Tab Down", "", "", ""},
-        {"input 10", "S-Tab PgUp*2", "", "", ""},
+        {"input 10", "S-Tab PgUp*2", "", "", "10"},
         {"input shown", "Return", "", "", "10"},
         {"level 1 experiment", "Tab Tab Return", "5", "15", "10"},
-        {"input 2", "S-Tab S-Tab Left*8", "", "", "10"},
+        {"input 2", "S-Tab S-Tab Left*8", "", "", "2"},
         {"input 2 shown", "Space", "", "", "2"},
         {"impossible subtraction", "Tab Tab Space", "impossibile", "7", "2"},
         {"level 2", "Tab Tab Down", "impossibile", "7", "2"},

@@ -70,6 +70,21 @@ public:
     void play() override { events << "play"; }
     void speak(const std::string& text) override { events << "speak " + q(text); }
     void play(const std::string& animation) override { events << "anim " + q(animation); }
+    // The steps of the tutor's requests and the steps dropped, apart from
+    // `events` so that the order of everything else reads as before.
+    QList<TutorStep> steps;  // one per speak or play, in order
+    QList<TutorStep> drops;
+    void speakFor(TutorStep step, const std::string& text) override
+    {
+        steps << step;
+        speak(text);
+    }
+    void playFor(TutorStep step, const std::string& animation) override
+    {
+        steps << step;
+        play(animation);
+    }
+    void dropStale(TutorStep step) override { drops << step; }
     void experimentDone(const ExperimentRecord& r) override
     {
         events << QStringLiteral("done %1 %2 %3 %4 %5 %6")

@@ -44,6 +44,9 @@ private slots:
     void matchesNothing_data();
     void matchesNothing();
     void countHoldsAtItsLimit();
+    void inputShownIsTheInputUsed();
+    void commentsFollowRunsWithOutputs();
+    void staleInstructions();
     void withoutPorts();
 };
 
@@ -58,9 +61,12 @@ void TestExperimentRun::beforeTheFirstInput()
     QCOMPARE(rig.clock.reads, 0);
     QCOMPARE(q(rig.m.screen.out1), QStringLiteral("Output"));
     QCOMPARE(rig.m.screen.moviePlaying, false);
+    // Nothing happens, but the line under the machine says what to do.
+    QCOMPARE(q(rig.m.screen.hint), q(std::string(kNoInputHint)));
 
-    // The first accepted press is experiment 1.
+    // The first accepted press is experiment 1, and the hint is gone.
     rig.m.slider1Click();
+    QCOMPARE(q(rig.m.screen.hint), QString());
     rig.log.events.clear();
     rig.m.expClick();
     QCOMPARE(int(rig.m.state.experimentCount), 1);
@@ -99,6 +105,7 @@ void TestExperimentRun::comments()
     Rig rig;
     ready(rig);
     rig.m.state.experimentCount = i16(number - 1);
+    rig.m.state.commentCount = i16(number - 1);
     rig.m.expClick();
     QCOMPARE(rig.log.events.mid(2, rig.log.events.size() - 3), requests);
 
@@ -113,13 +120,28 @@ void TestExperimentRun::matchesNothing_data()
     QTest::addColumn<QString>("level");
     QTest::addColumn<int>("mechanism");
     QTest::addColumn<QString>("gear");
-    QTest::newRow("initial level text") << "   Livello" << 1 << "rosso";
-    QTest::newRow("capital level") << "Livello1" << 1 << "rosso";
-    QTest::newRow("level with a blank") << "livello1 " << 1 << "rosso";
-    QTest::newRow("mechanism 0 from a record") << "livello1" << 0 << "rosso";
-    QTest::newRow("mechanism 10") << "livello2" << 10 << "rosso";
-    QTest::newRow("capital gear") << "livello1" << 1 << "Rosso";
-    QTest::newRow("initial gear text") << "livello4" << 1 << "Ingranaggi";
+    QTest::addColumn<bool>("cellsChosen");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("step");
+    const auto text = [](const MissingStep& m) { return q(std::string(m.text)); };
+    const auto step = [](const MissingStep& m) { return int(m.step); };
+    QTest::newRow("initial level text") << "   Livello" << 1 << "rosso" << true << text(kMissingLevel)
+                                        << step(kMissingLevel);
+    QTest::newRow("capital level") << "Livello1" << 1 << "rosso" << true << text(kMissingLevel)
+                                   << step(kMissingLevel);
+    QTest::newRow("level with a blank") << "livello1 " << 1 << "rosso" << true << text(kMissingLevel)
+                                        << step(kMissingLevel);
+    QTest::newRow("no level and no gear") << "   Livello" << 1 << "Ingranaggi" << false << text(kMissingLevel)
+                                          << step(kMissingLevel);
+    QTest::newRow("mechanism 0 from a record") << "livello1" << 0 << "rosso" << true << text(kMissingMechanism)
+                                               << step(kMissingMechanism);
+    QTest::newRow("mechanism 10") << "livello2" << 10 << "rosso" << true << text(kMissingMechanism)
+                                  << step(kMissingMechanism);
+    QTest::newRow("capital gear") << "livello1" << 1 << "Rosso" << true << text(kMissingGear) << step(kMissingGear);
+    QTest::newRow("initial gear text") << "livello4" << 1 << "Ingranaggi" << true << text(kMissingGear)
+                                       << step(kMissingGear);
+    QTest::newRow("gear typed, never picked") << "livello3" << 1 << "blu" << false << text(kMissingCells)
+                                              << step(kMissingCells);
 }
 
 void TestExperimentRun::matchesNothing()
@@ -127,8 +149,13 @@ void TestExperimentRun::matchesNothing()
     QFETCH(QString, level);
     QFETCH(int, mechanism);
     QFETCH(QString, gear);
+    QFETCH(bool, cellsChosen);
+    QFETCH(QString, missing);
+    QFETCH(int, step);
     Rig rig;
     ready(rig);
+    if (!cellsChosen)
+        rig.m.state.row1 = rig.m.state.col1 = rig.m.state.row2 = rig.m.state.col2 = 0;
     rig.m.screen.level = level.toStdString();
     rig.m.screen.gear = gear.toStdString();
     rig.m.state.mechanism = i16(mechanism);
@@ -140,14 +167,16 @@ void TestExperimentRun::matchesNothing()
     QCOMPARE(int(rig.m.state.lastInput), 0);
     QCOMPARE(int(rig.m.state.experimentCount), 1);
     QCOMPARE(rig.log.events.mid(0, 2), QStringList({"beep 400 100", "play"}));
-    QCOMPARE(rig.log.events.mid(2, 2), requestsOf(kComment1));
+    // In place of the comment, what is missing: said by the tutor, as an
+    // instruction of the step to do, and shown under the machine.
+    QCOMPARE(rig.log.events.mid(2), QStringList({"speak " + missing, "done 1 " + q(rig.m.screen.level) + " " +
+                                                                         q(rig.m.screen.gear) + " 4 a b"}));
+    QCOMPARE(rig.log.steps, QList<TutorStep>{TutorStep(step)});
+    QCOMPARE(q(rig.m.screen.hint), missing);
+    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("4"));
     // The second is sampled on every run, whatever the level.
     QCOMPARE(rig.clock.reads, 1);
-
-    // The comment still moves on.
-    rig.log.events.clear();
-    rig.m.expClick();
-    QCOMPARE(rig.log.events.mid(2, 1), requestsOf(kComment2));
+    QCOMPARE(int(rig.m.state.commentCount), 0);
 }
 
 void TestExperimentRun::countHoldsAtItsLimit()
@@ -155,11 +184,92 @@ void TestExperimentRun::countHoldsAtItsLimit()
     Rig rig;
     ready(rig);
     rig.m.state.experimentCount = 32766;
+    rig.m.state.commentCount = 32766;
     for (int i = 0; i < 3; ++i)
         rig.m.expClick();
     QCOMPARE(int(rig.m.state.experimentCount), 32767);
+    QCOMPARE(int(rig.m.state.commentCount), 32767);
     QCOMPARE(rig.log.events.last(), QStringLiteral("done 32767 livello1 rosso 4 7 12"));
     QCOMPARE(rig.log.events.count("anim processing"), 3);
+}
+
+void TestExperimentRun::inputShownIsTheInputUsed()
+{
+    // A gear pick empties the input display, and the slider may have moved
+    // without a click since: the run shows the value it computes with.
+    Rig rig;
+    ready(rig);
+    rig.m.screen.in1.clear();
+    rig.m.screen.slider = 9;
+    rig.m.expClick();
+    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("9"));
+    QCOMPARE(q(rig.m.screen.out1), QStringLiteral("12"));  // 9 + 3
+}
+
+void TestExperimentRun::commentsFollowRunsWithOutputs()
+{
+    // Runs that computed nothing (no gear yet) between runs with outputs:
+    // each of the first five comments still comes once, in order, at the
+    // runs that showed outputs; experimentCount counts every run.
+    Rig rig;
+    ready(rig);
+    const std::array<bool, 10> computes = {false, true, false, false, true, true, false, true, true, true};
+    QList<int> commentsHeard;
+    for (bool withOutputs : computes) {
+        rig.m.screen.gear = withOutputs ? "rosso" : "Ingranaggi";
+        rig.log.events.clear();
+        rig.m.expClick();
+        for (int n = 1; n <= 5; ++n) {
+            if (rig.log.events.contains(requestsOf(experimentComment(n)).first()))
+                commentsHeard << n;
+        }
+        QCOMPARE(rig.log.events.contains("speak " + q(std::string(kMissingGear.text))), !withOutputs);
+    }
+    QCOMPARE(commentsHeard, QList<int>({1, 2, 3, 4, 5}));
+    QCOMPARE(int(rig.m.state.experimentCount), 10);
+    QCOMPARE(rig.log.events.mid(2, 1), QStringList{"anim processing"});
+}
+
+void TestExperimentRun::staleInstructions()
+{
+    // What each event tells the tutor has become stale, and which step each
+    // new instruction belongs to.
+    Rig rig;
+    rig.m.startMachine();
+    rig.log.steps.clear();
+    using S = TutorStep;
+    struct Case {
+        const char* event;
+        void (Machine::*handler)();
+        QList<S> drops;
+        QList<S> steps;
+    };
+    const Case cases[] = {
+        {"level picked", &Machine::combo2Click, {S::chooseLevel, S::chooseGear}, {S::chooseGear}},
+        {"gear picked", &Machine::combo1Click, {S::chooseGear, S::setInput}, {S::none, S::setInput, S::setInput}},
+        {"slider clicked", &Machine::slider1Click, {S::setInput}, {S::runExperiment}},
+        {"experiment", &Machine::expClick, {S::runExperiment}, {S::none, S::none}},
+        {"slider clicked again", &Machine::slider1Click, {S::setInput}, {}},
+        {"gear typed", &Machine::combo1Change, {}, {}},
+    };
+    rig.m.screen.level = "livello2";
+    rig.m.screen.gear = "verde";
+    for (const Case& c : cases) {
+        rig.log.drops.clear();
+        rig.log.steps.clear();
+        (rig.m.*c.handler)();
+        QVERIFY2(rig.log.drops == c.drops, c.event);
+        QVERIFY2(rig.log.steps == c.steps, c.event);
+    }
+
+    // A record that sets a level and a colour makes the calls for both stale.
+    rig.log.drops.clear();
+    rig.m.recordLoaded();
+    QCOMPARE(rig.log.drops, QList<S>({S::chooseLevel, S::chooseGear}));
+    rig.log.drops.clear();
+    rig.m.screen.level = "Livello1";
+    rig.m.recordLoaded();
+    QCOMPARE(rig.log.drops, QList<S>{S::chooseGear});
 }
 
 void TestExperimentRun::withoutPorts()

@@ -141,9 +141,21 @@ void WindowEventsTest::pupilActions_data()
     QTest::newRow("Combo1 picked with the keys")
         << Action([](WindowFixture& f) { QTest::keyClick(f.control("Combo1"), Qt::Key_Down); })
         << gearPickedByTutor() << gearLoad("rosso.swf") << none << initialLevel << "" << "";
+    // A move by the keys sets the input like a click: the display shows the
+    // value the next experiment will use, and the first time Bix speaks.
     QTest::newRow("Slider1 moved with the keys")
         << Action([](WindowFixture& f) { QTest::keyClick(f.control("Slider1"), Qt::Key_Right); })
-        << none << none << none << initialLevel << "" << input;
+        << QStringList{speech(kFirstInputLine)} << none << none << initialLevel << "" << "1";
+    QTest::newRow("Slider1 moved with the wheel")
+        << Action([](WindowFixture& f) {
+               QWidget* slider = f.control("Slider1");
+               const QPoint at = slider->rect().center();
+               QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+               QCoreApplication::sendEvent(slider, &wheel);
+           })
+        << QStringList{speech(kFirstInputLine)} << none << none << initialLevel << ""
+        << QString::number(QApplication::wheelScrollLines());
     QTest::newRow("Slider1 clicked")
         << Action([](WindowFixture& f) { clickHandle(f.control<QSlider>("Slider1")); })
         << QStringList{speech(kFirstInputLine)} << none << none << initialLevel << output << "0";
@@ -254,10 +266,10 @@ void WindowEventsTest::wholeGame()
         {"exp before any input", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "Output", "Output", "Input"},
         {"level 1", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "Output", "Output", "Input"},
         {"rosso", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 0)); }, "", "", ""},
-        {"input 10", [&](WindowFixture&) { keys(slider, Qt::Key_PageUp, 2); }, "", "", ""},
+        {"input 10", [&](WindowFixture&) { keys(slider, Qt::Key_PageUp, 2); }, "", "", "10"},
         {"input shown", [&](WindowFixture&) { clickHandle(slider); }, "", "", "10"},
         {"level 1 experiment", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "5", "15", "10"},
-        {"input 2", [&](WindowFixture&) { keys(slider, Qt::Key_Left, 8); }, "", "", "10"},
+        {"input 2", [&](WindowFixture&) { keys(slider, Qt::Key_Left, 8); }, "", "", "2"},
         {"mouse over the slider", [&](WindowFixture&) { mouseOver(slider, handleCentre(slider)); }, "", "", "2"},
         {"impossible subtraction", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "impossibile", "7", "2"},
         {"level 2", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "impossibile", "7", "2"},

@@ -198,7 +198,10 @@ void WindowLayoutTest::stacking()
     QVERIFY(!canvasChildren.isEmpty());
     const QWidget* layer = f.control("out1")->parentWidget();
     QCOMPARE(canvasChildren.first(), layer->objectName());
-    QCOMPARE(namesOf(layer), drawn);
+    // The hint line is the program's own, not part of the drawing.
+    QStringList drawnItems = namesOf(layer);
+    drawnItems.removeAll(QStringLiteral("hint"));
+    QCOMPARE(drawnItems, drawn);
     QCOMPARE(canvasChildren.mid(1), windowed);
 }
 
