@@ -380,11 +380,11 @@ void TestRecordCommands::loadRefused()
     configure(m);
     m.screen.gear = "rosso";
     const std::string before = snapshot(m);
-    QCOMPARE(rz47::apriClick(m, path(target)), RecordOutcome::noValidRecord);
+    const auto expected = kind == "missing" ? RecordOutcome::fileNotFound : RecordOutcome::noValidRecord;
+    QCOMPARE(rz47::apriClick(m, path(target)), expected);
     QCOMPARE(snapshot(m), before);
     QVERIFY(movie.loads.empty());
     QVERIFY(observer.reasons.empty());
-    QVERIFY(!rz47::recordMessage(RecordOutcome::noValidRecord).empty());
 }
 
 void TestRecordCommands::loadReadsOnlyStartOfHugeFile()

@@ -45,7 +45,7 @@ void TestRecordDrive::events_data()
                                     << "" << "rosso" << kWorkedExampleLine;
     QTest::newRow("save before the cells") << QStringList{save} << message(rz47::RecordOutcome::cellsNotChosen)
                                            << "Ingranaggi" << QByteArray("<missing>");
-    QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::noValidRecord)
+    QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::fileNotFound)
                                          << "rosso" << QByteArray("<missing>");
 }
 

@@ -117,7 +117,7 @@ void TestRecordWidget::refusalTellsPupil_data()
     QTest::newRow("save before the cells") << "salva" << "no cells" << message(rz47::RecordOutcome::cellsNotChosen);
     QTest::newRow("save a star") << "salva" << "star" << message(rz47::RecordOutcome::textNotSavable);
     QTest::newRow("save into a folder") << "salva" << "folder" << message(rz47::RecordOutcome::writeFailed);
-    QTest::newRow("open a missing file") << "apri" << "missing" << message(rz47::RecordOutcome::noValidRecord);
+    QTest::newRow("open a missing file") << "apri" << "missing" << message(rz47::RecordOutcome::fileNotFound);
     QTest::newRow("open a folder") << "apri" << "folder" << message(rz47::RecordOutcome::noValidRecord);
 }
 
