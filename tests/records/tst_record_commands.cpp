@@ -259,20 +259,27 @@ void TestRecordCommands::writeFailure()
 
 void TestRecordCommands::sizeLimitKeepsEarlierLines_data()
 {
+    QTest::addColumn<QByteArray>("earlier");
     QTest::addColumn<int>("room");
-    QTest::newRow("no room at all") << 0;
-    QTest::newRow("room for part of the line") << 10;
+    const QByteArray two = kWorkedExampleLine + "\"livello2*rosso*1*2*3*3*4*6*8\"\r\n";
+    QTest::newRow("no room at all") << two << 0;
+    QTest::newRow("room for part of the line") << two << 10;
+    QTest::newRow("new file, no room") << QByteArray() << 0;
+    QTest::newRow("new file, room for part of the line") << QByteArray() << 10;
 }
 
 // A file size limit makes the disk "full" for one file: the write stops
-// short, or fails, exactly as on a full disk.
+// short, or fails, exactly as on a full disk. Nothing is left behind: no
+// new file, no temporary or lock file.
 void TestRecordCommands::sizeLimitKeepsEarlierLines()
 {
+    QFETCH(QByteArray, earlier);
     QFETCH(int, room);
     QTemporaryDir dir;
-    const QByteArray earlier = kWorkedExampleLine + "\"livello2*rosso*1*2*3*3*4*6*8\"\r\n";
     const QString file = dir.filePath("prova.txt");
-    QVERIFY(writeFile(file, earlier));
+    if (!earlier.isEmpty())
+        QVERIFY(writeFile(file, earlier));
+    const QStringList before = entries(dir.path());
     rz47::Machine m;
     configure(m);
 
@@ -287,9 +294,11 @@ void TestRecordCommands::sizeLimitKeepsEarlierLines()
     std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(outcome, RecordOutcome::writeFailed);
-    QCOMPARE(fileBytes(file), earlier);
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(fileBytes(file), earlier.isEmpty() ? QByteArray("<missing>") : earlier);
     QCOMPARE(rz47::salvaClick(m, path(file)), RecordOutcome::saved);
     QCOMPARE(fileBytes(file), earlier + kWorkedExampleLine);
+    QCOMPARE(entries(dir.path()), QStringList{"prova.txt"});
 }
 
 void TestRecordCommands::appendAfterForeignLine()
