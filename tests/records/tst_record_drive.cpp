@@ -43,6 +43,9 @@ void TestRecordDrive::events_data()
 
     QTest::newRow("save") << QStringList{worked, save} << "" << "blu" << kWorkedExampleLine;
     QTest::newRow("save then load") << QStringList{worked, save, other, load} << "" << "blu" << kWorkedExampleLine;
+    QTest::newRow("load the second record")
+        << QStringList{worked, save, other, save, worked, R"({"event":"apri","file":"%1/prova.txt","record":2})"}
+        << "" << "rosso" << kWorkedExampleLine + "\"livello1*rosso*1*1*1*1*2*11*11\"\r\n";
     QTest::newRow("cancelled save") << QStringList{worked, R"({"event":"salva","cancel":true,"file":"%1/prova"})"}
                                     << "" << "blu" << QByteArray("<missing>");
     QTest::newRow("cancelled load") << QStringList{worked, save, other, R"({"event":"apri","cancel":true})"}
