@@ -130,22 +130,27 @@ public:
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
+    // Waits as long as other savers go on saving: each retry follows the
+    // end of another save.
     bool acquire()
     {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (;;) {
             Fd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
-            if (fd.get() < 0)
-                return false;
-            if (!lock(fd.get()))
+            if (fd.get() < 0 || !lock(fd.get()))
                 return false;
             struct stat held {};
             struct stat named {};
-            if (::fstat(fd.get(), &held) == 0 && ::stat(m_path.c_str(), &named) == 0 && sameFile(held, named)) {
+            if (::fstat(fd.get(), &held) != 0)
+                return false;
+            const bool found = ::stat(m_path.c_str(), &named) == 0;
+            if (found && sameFile(held, named)) {
                 m_fd = fd.release();
                 return true;
             }
+            // Removed by the saver before, or already made anew by the next.
+            if (!found && errno != ENOENT)
+                return false;
         }
-        return false;
     }
 
 private:
