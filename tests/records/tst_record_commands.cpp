@@ -42,6 +42,8 @@ private slots:
     void sizeLimitKeepsEarlierLines_data();
     void sizeLimitKeepsEarlierLines();
     void appendAfterForeignLine();
+    void saveKeepsTheFile_data();
+    void saveKeepsTheFile();
     void loadAccepted_data();
     void loadAccepted();
     void loadRefused_data();
@@ -310,6 +312,43 @@ void TestRecordCommands::appendAfterForeignLine()
     configure(m);
     QCOMPARE(rz47::salvaClick(m, path(file)), RecordOutcome::saved);
     QCOMPARE(fileBytes(file), "nota del maestro\r\n" + kWorkedExampleLine);
+}
+
+void TestRecordCommands::saveKeepsTheFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("shared with the group") << 0640 << false;
+    QTest::newRow("read by all, written by the owner") << 0644 << false;
+    QTest::newRow("group may write") << 0660 << false;
+    QTest::newRow("through a symbolic link") << 0640 << true;
+}
+
+// The saved file is a new one renamed over the old: it must keep the old
+// one's permission bits, and a link must stay a link to the file it named.
+void TestRecordCommands::saveKeepsTheFile()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, throughLink);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("classe"));
+    const QString file = dir.filePath("classe/prova.txt");
+    QVERIFY(writeFile(file, kWorkedExampleLine));
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), static_cast<mode_t>(mode)), 0);
+    QString chosen = file;
+    if (throughLink) {
+        chosen = dir.filePath("link.txt");
+        QVERIFY(QFile::link(file, chosen));
+    }
+    rz47::Machine m;
+    configure(m);
+    QCOMPARE(rz47::salvaClick(m, path(chosen)), RecordOutcome::saved);
+    QCOMPARE(fileBytes(file), kWorkedExampleLine + kWorkedExampleLine);
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(QFileInfo(chosen).isSymLink(), throughLink);
+    QCOMPARE(entries(dir.filePath("classe")), QStringList{"prova.txt"});
 }
 
 void TestRecordCommands::loadAccepted_data()
