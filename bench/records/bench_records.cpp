@@ -1,6 +1,6 @@
 // How long the record commands keep the window waiting: a save (the file
-// written anew beside the old, flushed to the disk and renamed over it), a load (open, read the start, parse, apply), and
-// the parse alone.
+// written anew beside the old, flushed to the disk and renamed over it), a
+// load (open, read the start, parse, apply), and the parse alone.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
