@@ -20,6 +20,7 @@
 #include "ui/control_table.h"
 #include "ui/main_window.h"
 #include "notebook/notebook.h"
+#include "records/record_file.h"
 #include "tutor/tutor.h"
 #include "ui/media_paths.h"
 #include "ui/notebook_window.h"
@@ -80,6 +81,9 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // A save into a file at the size limit fails with a message; the signal
+    // would end the game.
+    rz47::ignoreFileSizeSignal();
 
     // The menu bar belongs in the window, as the pupil expects it, never in a
     // desktop's global menu; asking the desktop for one also costs a bus
@@ -113,7 +117,10 @@ int main(int argc, char* argv[])
     // file > salva / apri through the system's dialogs.
     rz47::DialogFileChooser chooser(&window);
     rz47::MessageBoxSink messages(&window);
+    rz47::DialogRecordChooser recordChooser(&window);
     rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
+    records.setRecordChooser(&recordChooser);
+    QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
 
@@ -133,7 +140,8 @@ int main(int argc, char* argv[])
     });
 
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
-    // would load it, right after the start-up sequence.
+    // would load it, right after the start-up sequence; its messages speak
+    // of the file named at start.
     const QStringList arguments = app.arguments();
     std::unique_ptr<PresetChooser> presetChooser;
     std::unique_ptr<rz47::RecordCommands> preset;
@@ -141,6 +149,7 @@ int main(int argc, char* argv[])
         presetChooser = std::make_unique<PresetChooser>(arguments.at(1));
         preset = std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages,
                                                         [&window] { window.render(); });
+        preset->setOrigin(rz47::FileOrigin::commandLine);
         QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
                          Qt::QueuedConnection);
     }

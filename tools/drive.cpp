@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "records/record_file.h"
 #include "tools/drive_events.h"
 
 namespace rz47::drive {
@@ -75,6 +76,7 @@ int main()
 {
     using namespace rz47::drive;
     std::ios::sync_with_stdio(false);
+    rz47::ignoreFileSizeSignal();
 
     DriveFakes fakes;
     rz47::Machine machine(rz47::Ports{&fakes, &fakes, &fakes, &fakes, nullptr});
