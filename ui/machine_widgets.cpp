@@ -1,5 +1,4 @@
 #include "ui/machine_widgets.h"
-#include "ui/media_budget.h"
 
 #include <algorithm>
 
@@ -7,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+
+#include "ui/media_budget.h"
 
 namespace rz47 {
 
