@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QTranslator>
 
 #include "model/machine_state.h"
@@ -22,6 +23,7 @@
 #include "notebook/notebook.h"
 #include "records/record_file.h"
 #include "tutor/tutor.h"
+#include "ui/media_budget.h"
 #include "ui/media_paths.h"
 #include "ui/notebook_window.h"
 #include "ui/record_commands.h"
@@ -97,7 +99,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     fontConfiguration.join();
     rz47::installFontSubstitutions();
-    app.setWindowIcon(QIcon(rz47::mediaPath(QStringLiteral("rz47.png"))));
+    app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
 
     // The toolkit's own texts (file dialog buttons, message boxes) in Italian
     // like the rest of the game.
