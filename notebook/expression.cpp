@@ -365,6 +365,8 @@ private:
                 return -1;
             }
             take();
+            if (!m_formula.m_readsOutput1)
+                m_formula.m_output1Column = t.column;
             m_formula.m_readsOutput1 = true;
             return add(Kind::output1);
         case Tok::output2:

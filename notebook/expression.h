@@ -45,6 +45,8 @@ public:
     // when the formula reads it.
     ModelValue evaluate(int input, ModelValue output1 = std::nullopt) const;
     bool readsOutput1() const { return m_readsOutput1; }
+    // The character where output 1 is first read, 0 when it is not.
+    int output1Column() const { return m_output1Column; }
     // The formula written out again with × : − and single blanks, so two
     // ways of writing the same formula compare equal.
     std::string canonical() const;
@@ -64,6 +66,7 @@ private:
     std::vector<Node> m_nodes;
     int m_root = -1;
     bool m_readsOutput1 = false;
+    int m_output1Column = 0;
 };
 
 struct FormulaParse {
