@@ -160,9 +160,6 @@ SheetColour colourSheet(const Record& record, Level level, Gear gear, bool share
     if (colour.parameters[0] != p1 || colour.parameters[1] != record.p2)
         colour.notes.push_back("Un parametro che vale 1 fa da divisore: al primo esperimento la macchina lo porta "
                                "a 2 per sempre. Le formule valgono da quel momento.");
-    if (level == Level::livello3 && cell.flag == ClockFlag::none)
-        colour.notes.push_back("L'uscita 2 parte dal numero mostrato dall'uscita 1; quando l'uscita 1 mostra "
-                               "«impossibile» parte da 0.");
     return colour;
 }
 
