@@ -103,7 +103,8 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     m_versions = new QListWidget(this);
     m_versions->setObjectName(QStringLiteral("versions"));
     m_versions->setAccessibleName(QStringLiteral("versioni del modello"));
-    m_versions->setMinimumHeight(90);
+    // Room for a few versions; more scroll.
+    m_versions->setFixedHeight(m_versions->fontMetrics().height() * 5 + 12);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_status, 1);
@@ -117,7 +118,7 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     layout->addWidget(help);
     layout->addLayout(buttons);
     layout->addWidget(versionsTitle);
-    layout->addWidget(m_versions, 1);
+    layout->addWidget(m_versions);
 
     m_model.addListener(this);
     refresh();

@@ -17,11 +17,12 @@ if [ -z "$cxx" ]; then
     exit 77
 fi
 mkdir -p "$work/corpus"
-# The formulas need only the machine's number helpers, which live in its
-# state's source; that source's other parts need the rest of the model.
+# The formulas need only the machine's number helpers, but their source
+# brings in the rest of the machine core.
 if ! "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
         -Wall -Wextra -Wpedantic -I"$root" \
-        "$root"/model/*.cpp "$root"/experiment/*.cpp "$root/notebook/expression.cpp" "$here/fuzz_expression.cpp" \
+        "$root"/model/*.cpp "$root"/experiment/*.cpp "$root"/records/*.cpp "$root/notebook/expression.cpp" \
+        "$here/fuzz_expression.cpp" \
         -o "$work/fuzz_expression" 2>"$work/build.log"; then
     if grep -q "libclang_rt.fuzzer\|cannot find.*fuzzer" "$work/build.log"; then
         echo "clang's fuzzing runtime is missing: fuzzing skipped" >&2
