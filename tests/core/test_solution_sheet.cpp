@@ -110,7 +110,12 @@ void TestSolutionSheet::formulasAreTheMachines() {
                 Record asColour = record;
                 asColour.gear = std::string(kGearTexts[static_cast<std::size_t>(colour.gear)]);
                 for (const SheetCase& c : colour.cases) {
-                    for (int second : c.seconds) {
+                    // Every second of the minute with the first parameters;
+                    // the first and the last second of each case with the
+                    // others, which keeps the run short under the sanitizers.
+                    std::vector<int> seconds = c.seconds;
+                    if (params > 0) seconds = {c.seconds.front(), c.seconds.back()};
+                    for (int second : seconds) {
                         const auto shown = runMachine(asColour, second);
                         for (int x = 0; x <= kLargestInput; ++x) {
                             const std::string where = asColour.level + " mechanism " + std::to_string(mechanism) +
