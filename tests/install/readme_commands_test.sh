@@ -7,7 +7,8 @@
 #   - the packaging command runs as written in the build tree, and the
 #     install command's file pattern must then name exactly one rz47 .deb
 #     (the install itself is left to the .deb test, which simulates it);
-#   - a pipe into rz47-drive runs as written: one reply a line, none an error.
+#   - a pipe into rz47-drive runs as written: one reply a line, none an error;
+#   - rz47-soluzione runs as written beside a record file and writes a PDF.
 # Usage: readme_commands_test.sh SOURCE_DIR BUILD_DIR
 source "$(dirname "$0")/common.sh"
 src=$1 build=$2
@@ -77,6 +78,19 @@ for cmd in "${commands[@]}"; do
         replies=$(wc -l <"$scratch/replies")
         [ "$replies" -eq "$inputs" ] || fail "$inputs lines in, $replies replies out"
         ! grep -q '"error"' "$scratch/replies" || fail "a reply is an error: $(grep '"error"' "$scratch/replies")"
+    fi
+    if [[ $cmd == "rz47-soluzione "* ]]; then
+        checked=yes
+        # Run as written in a folder holding the class's record file; the
+        # sheet must land where the command says, as a PDF.
+        sheets="$scratch/sheets"
+        mkdir -p "$sheets"
+        printf '"livello1*rosso*1*1*2*2*3*4*5"\r\n"livello3*blu*2*1*3*4*7*5*9"\r\n"livello4*grigio*1*1*2*2*1*1*4"\r\n' \
+            >"$sheets/classe.txt"
+        (cd "$sheets" && eval "$build/bin/$cmd") >"$scratch/sheet.out" 2>"$scratch/sheet.log" \
+            || { cat "$scratch/sheet.log" >&2; fail "the solution sheet example failed: $cmd"; }
+        written=$(tail -n 1 "$scratch/sheet.out")
+        [ "$(head -c 5 "$sheets/$written" 2>/dev/null)" = "%PDF-" ] || fail "$cmd wrote no PDF at $written"
     fi
     [ $checked = yes ] || fail "no check for this README command: $cmd"
 done
