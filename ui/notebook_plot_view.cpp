@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rz47 {
@@ -66,12 +67,30 @@ void attach(QChart* chart, QScatterSeries* series, QAbstractAxis* x, QAbstractAx
     series->attachAxis(y);
 }
 
-QList<QPointF> toPoints(const std::vector<PlotPoint>& points) {
+QList<QPointF> toPoints(const std::vector<PlotPoint>& points, std::size_t from = 0) {
     QList<QPointF> out;
-    out.reserve(static_cast<qsizetype>(points.size()));
-    for (const PlotPoint& p : points) out.append(QPointF(p.x, p.y));
+    out.reserve(static_cast<qsizetype>(points.size() - std::min(from, points.size())));
+    for (std::size_t i = from; i < points.size(); ++i) out.append(QPointF(points[i].x, points[i].y));
     return out;
 }
+
+// Brings `series` to `points`: appends when they only add to what it holds,
+// else replaces them all.
+void follow(QScatterSeries* series, const std::vector<PlotPoint>& points) {
+    const qsizetype held = series->count();
+    bool extends = static_cast<std::size_t>(held) <= points.size();
+    for (qsizetype i = held; extends && i-- > 0;) {
+        const QPointF& p = series->at(i);
+        const PlotPoint& q = points[static_cast<std::size_t>(i)];
+        extends = p.x() == q.x && p.y() == q.y;
+    }
+    if (!extends)
+        series->replace(toPoints(points));
+    else if (static_cast<std::size_t>(held) < points.size())
+        series->append(toPoints(points, static_cast<std::size_t>(held)));
+}
+
+bool same(const PlotAxis& a, const PlotAxis& b) { return a.low == b.low && a.high == b.high && a.step == b.step; }
 
 constexpr double kEndRoom = 0.04;
 
@@ -136,7 +155,7 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : QWidget(parent) {
     m_cascadeView = new QChartView(m_cascadeChart, this);
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(340, 260);
+        view->setMinimumSize(200, 180);
     }
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
@@ -151,27 +170,53 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : QWidget(parent) {
 }
 
 void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
-    m_inputChart->setTitle(title.isEmpty() ? QStringLiteral("uscite rispetto all'ingresso")
-                                           : title + QStringLiteral(": uscite rispetto all'ingresso"));
-    const double pad = (plot.inputAxis.high - plot.inputAxis.low) * kEndRoom;
-    m_inputAxis->setRange(plot.inputAxis.low - pad, plot.inputAxis.high + pad);
-    m_inputAxis->setTickInterval(plot.inputAxis.step);
-    setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
-    for (std::size_t i = 0; i < kOutputs; ++i) {
-        m_outputs[i]->replace(toPoints(plot.outputs[i]));
-        m_impossible[i]->replace(toPoints(plot.impossible[i]));
-        // An empty "impossibile" series would only crowd the legend.
-        for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
-            marker->setVisible(!plot.impossible[i].empty());
-    }
-    // The legend does not lay itself out again when a marker appears.
-    m_inputChart->legend()->layout()->invalidate();
+    const QString heading = title.isEmpty() ? QStringLiteral("uscite rispetto all'ingresso")
+                                            : title + QStringLiteral(": uscite rispetto all'ingresso");
+    if (m_inputChart->title() != heading) m_inputChart->setTitle(heading);
 
-    setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
-    setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
-    m_cascade->replace(toPoints(plot.secondAgainstFirst));
-    m_cascadeView->setVisible(plot.cascade);
-    for (QChart* chart : {m_inputChart, m_cascadeChart}) chart->layout()->invalidate();
+    AxesShown now{plot.inputAxis, plot.valueAxis, plot.firstAxis, plot.secondAxis, plot.impossibleLevel, {},
+                  plot.cascade};
+    for (std::size_t i = 0; i < kOutputs; ++i) now.impossibleMarked[i] = !plot.impossible[i].empty();
+    const AxesShown* was = m_axesShown ? &*m_axesShown : nullptr;
+
+    if (!was || !same(was->input, now.input)) {
+        const double pad = (plot.inputAxis.high - plot.inputAxis.low) * kEndRoom;
+        m_inputAxis->setRange(plot.inputAxis.low - pad, plot.inputAxis.high + pad);
+        m_inputAxis->setTickInterval(plot.inputAxis.step);
+    }
+    if (!was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel) {
+        setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
+        m_inputChart->layout()->invalidate();
+    }
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        follow(m_outputs[i], plot.outputs[i]);
+        follow(m_impossible[i], plot.impossible[i]);
+    }
+    if (!was || was->impossibleMarked != now.impossibleMarked) {
+        // An empty "impossibile" series would only crowd the legend.
+        for (std::size_t i = 0; i < kOutputs; ++i)
+            for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
+                marker->setVisible(now.impossibleMarked[i]);
+        // The legend does not lay itself out again when a marker appears.
+        m_inputChart->legend()->layout()->invalidate();
+        m_inputChart->layout()->invalidate();
+    }
+
+    bool cascadeMoved = !was || was->cascade != now.cascade;
+    if (!was || !same(was->first, now.first)) {
+        setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
+        cascadeMoved = true;
+    }
+    if (!was || !same(was->second, now.second)) {
+        setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
+        cascadeMoved = true;
+    }
+    follow(m_cascade, plot.secondAgainstFirst);
+    if (cascadeMoved) {
+        m_cascadeView->setVisible(plot.cascade);
+        m_cascadeChart->layout()->invalidate();
+    }
+    m_axesShown = now;
 }
 
 bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }

@@ -2,6 +2,8 @@
 // the cascade level also the second output against the first.
 #pragma once
 
+#include <optional>
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -22,7 +24,9 @@ class NotebookPlotView : public QWidget {
 public:
     explicit NotebookPlotView(QWidget* parent = nullptr);
 
-    // Replaces what is drawn; `title` names the section.
+    // Draws `plot`; `title` names the section. Points that extend what is
+    // drawn are appended, and axes, title and legend are touched only when
+    // they change, so a new experiment costs one point, not a new chart.
     void showPlot(const SectionPlot& plot, const QString& title);
 
     QChart* inputChart() const { return m_inputChart; }
@@ -45,6 +49,15 @@ private:
     QCategoryAxis* m_firstAxis = nullptr;
     QCategoryAxis* m_secondAxis = nullptr;
     QScatterSeries* m_cascade = nullptr;
+
+    // What the axes and legend show now, to leave them alone when unchanged.
+    struct AxesShown {
+        PlotAxis input, value, first, second;
+        std::optional<double> impossibleLevel;
+        std::array<bool, kOutputs> impossibleMarked{};
+        bool cascade = false;
+    };
+    std::optional<AxesShown> m_axesShown;
 };
 
 } // namespace rz47
