@@ -64,7 +64,7 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     if (m_folder.isEmpty() || !QDir(m_folder).exists())
         m_folder = QDir::homePath();
 
-    auto* predictionsBox = new QGroupBox(QStringLiteral("Previsioni per il prossimo esperimento"), this);
+    auto* predictionsBox = new QGroupBox(QStringLiteral("Previsioni"), this);
     auto* grid = new QGridLayout(predictionsBox);
     for (std::size_t i = 0; i < kOutputs; ++i) {
         const int row = static_cast<int>(i);
@@ -83,8 +83,8 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
         grid->addWidget(field, row, 1);
         m_predictions[i] = field;
     }
-    auto* hint = new QLabel(QStringLiteral("Scrivile prima di premere «esperimento» (o Invio qui): dopo la prova "
-                                           "il quaderno segna ✓ o ✗ accanto a ogni uscita."),
+    auto* hint = new QLabel(QStringLiteral("Scrivile prima del prossimo esperimento, poi premi «esperimento» "
+                                           "o Invio qui: il quaderno segna ✓ o ✗ accanto a ogni uscita."),
                             predictionsBox);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #555;"));
