@@ -390,7 +390,9 @@ void MainWindow::layOutDesk()
         m_client->setGeometry(0, 0, all.width(), all.height());
         return;
     }
-    const int least = std::max(m_sidePanel->minimumWidth(), m_sidePanel->minimumSizeHint().width());
+    // The panel's own minimum width, not its layout's: what its contents
+    // would like must never take the drawing's room.
+    const int least = m_sidePanel->minimumWidth();
     const int machine = std::clamp(m_canvas->width(), 0, std::max(0, all.width() - least));
     m_client->setGeometry(0, 0, machine, all.height());
     m_sidePanel->setGeometry(machine, 0, all.width() - machine, all.height());

@@ -63,7 +63,7 @@ public:
     // A panel beside the machine, right of the drawing (the notebook); the
     // window takes it over and shows or hides it with the panel's own
     // show() and hide(). While shown it has the width the drawing leaves,
-    // and never less than its minimum width: the drawing keeps its whole
+    // and never less than its minimumWidth(): the drawing keeps its whole
     // width whenever the window is wide enough for both.
     void setSidePanel(QWidget* panel);
     QWidget* sidePanel() const { return m_sidePanel; }

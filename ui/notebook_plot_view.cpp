@@ -7,7 +7,8 @@
 #include <QLegendMarker>
 #include <QPainter>
 #include <QScatterSeries>
-#include <QVBoxLayout>
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -155,23 +156,23 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : QWidget(parent) {
     m_cascadeView = new QChartView(m_cascadeChart, this);
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(200, 180);
+        view->setMinimumSize(200, 170);
+        view->setFocusPolicy(Qt::NoFocus);
     }
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
     m_cascadeView->hide();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_inputView, 1);
-    layout->addWidget(m_cascadeView, 1);
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_inputView, 1);
+    m_layout->addWidget(m_cascadeView, 1);
 
     showPlot(SectionPlot{}, QString());
 }
 
 void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
-    const QString heading = title.isEmpty() ? QStringLiteral("uscite rispetto all'ingresso")
-                                            : title + QStringLiteral(": uscite rispetto all'ingresso");
+    const QString heading = title.isEmpty() ? QStringLiteral("uscite e ingresso") : title;
     if (m_inputChart->title() != heading) m_inputChart->setTitle(heading);
 
     AxesShown now{plot.inputAxis, plot.valueAxis, plot.firstAxis, plot.secondAxis, plot.impossibleLevel, {},
@@ -182,7 +183,8 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
     if (!was || !same(was->input, now.input)) {
         const double pad = (plot.inputAxis.high - plot.inputAxis.low) * kEndRoom;
         m_inputAxis->setRange(plot.inputAxis.low - pad, plot.inputAxis.high + pad);
-        m_inputAxis->setTickInterval(plot.inputAxis.step);
+        m_inputRange = plot.inputAxis;
+        fitInputTicks();
     }
     if (!was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel) {
         setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
@@ -217,6 +219,28 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
         m_cascadeChart->layout()->invalidate();
     }
     m_axesShown = now;
+}
+
+void NotebookPlotView::fitInputTicks() {
+    // As many labels as the width holds, each some 40 pixels: the step
+    // doubles until they fit.
+    const double span = m_inputRange.high - m_inputRange.low;
+    const double room = std::max(2, m_inputView->width() / 40 - 2);
+    double step = m_inputRange.step;
+    while (span / step > room) step *= 2;
+    if (m_inputAxis->tickInterval() != step) m_inputAxis->setTickInterval(step);
+}
+
+void NotebookPlotView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Two charts side by side where the room is wide, one above the other
+    // where it is tall.
+    const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
+    m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    fitInputTicks();
+    // The axes measure their labels' room only when laid out again: labels
+    // measured while the view was small would stay cut short.
+    for (QChart* chart : {m_inputChart, m_cascadeChart}) chart->layout()->invalidate();
 }
 
 bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }

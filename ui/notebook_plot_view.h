@@ -10,6 +10,7 @@
 #include "notebook/notebook_plot.h"
 
 QT_BEGIN_NAMESPACE
+class QBoxLayout;
 class QChart;
 class QChartView;
 class QScatterSeries;
@@ -36,7 +37,14 @@ public:
     // The charts as they stand, for saving as a picture.
     QPixmap picture() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitInputTicks();
+
+private:
+    QBoxLayout* m_layout = nullptr;
     QChart* m_inputChart = nullptr;
     QChartView* m_inputView = nullptr;
     QValueAxis* m_inputAxis = nullptr;
@@ -58,6 +66,7 @@ private:
         bool cascade = false;
     };
     std::optional<AxesShown> m_axesShown;
+    PlotAxis m_inputRange;
 };
 
 } // namespace rz47

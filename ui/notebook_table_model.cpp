@@ -121,8 +121,15 @@ QVariant NotebookTableModel::data(const QModelIndex& index, int role) const
 QVariant NotebookTableModel::headingData(const NotebookSection& section, int role) const
 {
     switch (role) {
-    case Qt::DisplayRole:
-        return fromStd(sectionHeading(section));
+    case Qt::DisplayRole: {
+        // Level and gears are the same all through a section: told once.
+        QString heading = fromStd(sectionHeading(section));
+        if (!section.rows.empty()) {
+            const ExperimentRecord& first = section.rows.front().record;
+            heading += QStringLiteral(" (%1, %2)").arg(fromStd(first.level).trimmed(), fromStd(first.gear).trimmed());
+        }
+        return heading;
+    }
     case Qt::FontRole: {
         QFont bold;
         bold.setBold(true);

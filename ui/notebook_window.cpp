@@ -40,8 +40,8 @@ const QString kMissedStyle = QStringLiteral("QLabel { background: #fbe4e1; color
                                             "border-radius: 4px; padding: 4px; }");
 
 // Below this width the table leaves out the level and gear columns: within
-// a section they never change, and the section's heading says why it began.
-constexpr int kNarrowTable = 420;
+// a section they never change, and the section's heading names them.
+constexpr int kNarrowTable = 640;
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
@@ -78,7 +78,11 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
         field->setMinimumWidth(90);
         label->setBuddy(field);
         connect(field, &QLineEdit::textChanged, this, [this, i] { predictionEdited(i); });
-        connect(field, &QLineEdit::returnPressed, this, &NotebookWindow::experimentRequested);
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            emit experimentRequested();
+            // The next predictions start from the first output.
+            m_predictions[0]->setFocus(Qt::OtherFocusReason);
+        });
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         m_predictions[i] = field;
@@ -194,10 +198,10 @@ void NotebookWindow::showEvent(QShowEvent* event)
         m_plot = new NotebookPlotView(this);
         m_splitter->addWidget(m_plot);
         // The plot needs the height for its axes' labels; the table scrolls.
-        m_splitter->setStretchFactor(0, 2);
-        m_splitter->setStretchFactor(1, 3);
+        m_splitter->setStretchFactor(0, 1);
+        m_splitter->setStretchFactor(1, 1);
         const int tall = std::max(m_splitter->height(), 400);
-        m_splitter->setSizes({tall * 2 / 5, tall * 3 / 5});
+        m_splitter->setSizes({tall / 2, tall / 2});
         m_behind = true;
     }
     if (m_behind)

@@ -157,6 +157,7 @@ void TestNotebookPanel::enterInAPredictionRuns()
     QCOMPARE(row.predictions[1], (std::optional<Prediction>{{true, 0}}));
     // Ready for the next predictions.
     QVERIFY(first->text().isEmpty() && second->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), first);
 }
 
 void TestNotebookPanel::tabGoesOnToThePredictions()
@@ -243,8 +244,11 @@ void TestNotebookPanel::experimentAppendsOneRowAndPoint()
         QCOMPARE(out1->count(), held + points);
         QCOMPARE(replaced.size(), 0);
     } else {
-        // A new section is a new plot: its one point.
+        // A new section is a new plot: its one point. Its heading, shown
+        // before, now names its level and gears.
         QCOMPARE(out1->count(), 1);
+        QCOMPARE(model->index(rows - 1, 0).data().toString(),
+                 QStringLiteral("Sezione 2 — nuovo meccanismo di calcolo (livello1, rosso)"));
     }
 }
 

@@ -121,10 +121,10 @@ void TestNotebookWindow::tableShowsSectionsAndVerdicts() {
 
     // Heading, run, heading, run.
     QCOMPARE(table->model()->rowCount(), 4);
-    QCOMPARE(text(table, 0, 0), QStringLiteral("Sezione 1"));
+    QCOMPARE(text(table, 0, 0), QStringLiteral("Sezione 1 (livello1, rosso)"));
     QCOMPARE(table->columnSpan(0, 0), columns);
     QCOMPARE(table->columnSpan(2, 0), columns);
-    QCOMPARE(text(table, 2, 0), QStringLiteral("Sezione 2 — ingranaggi scelti"));
+    QCOMPARE(text(table, 2, 0), QStringLiteral("Sezione 2 — ingranaggi scelti (livello1, rosso)"));
     const QStringList first = {text(table, 1, 0), text(table, 1, 1), text(table, 1, 2), text(table, 1, 3),
                                text(table, 1, 4), text(table, 1, 5), text(table, 1, 6), text(table, 1, 7)};
     QCOMPARE(first, (QStringList{"1", "livello1", "rosso", "5", "10", "10 ✓", "impossibile", "3 ✗"}));
