@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -42,6 +44,9 @@ const QString kMissedStyle = QStringLiteral("QLabel { background: #fbe4e1; color
 // Below this width the table leaves out the level and gear columns: within
 // a section they never change, and the section's heading names them.
 constexpr int kNarrowTable = 640;
+// Below this width the table and the plot take turns, in tabs, and the
+// prediction hint stays in the fields' tooltips.
+constexpr int kTabbed = 420;
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
@@ -87,12 +92,12 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
         grid->addWidget(field, row, 1);
         m_predictions[i] = field;
     }
-    auto* hint = new QLabel(QStringLiteral("Scrivile prima del prossimo esperimento, poi premi «esperimento» "
+    m_hint = new QLabel(QStringLiteral("Scrivile prima del prossimo esperimento, poi premi «esperimento» "
                                            "o Invio qui: il quaderno segna ✓ o ✗ accanto a ogni uscita."),
                             predictionsBox);
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #555;"));
-    grid->addWidget(hint, static_cast<int>(kOutputs), 0, 1, 2);
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet(QStringLiteral("color: #555;"));
+    grid->addWidget(m_hint, static_cast<int>(kOutputs), 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
     m_streak = new QLabel(this);
@@ -128,10 +133,16 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
             [this](const QModelIndex& now) { rowPicked(now.row()); });
     fitColumns();
 
-    // The plot goes under the table on the first show.
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->addWidget(m_table);
+    // The table over the plot, or the two in tabs where the panel is narrow;
+    // the plot joins on the first show.
+    m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setChildrenCollapsible(false);
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(m_splitter);
+    m_views->addWidget(m_tabs);
+    arrange();
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
@@ -151,7 +162,7 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     m_layout->addWidget(predictionsBox);
     m_layout->addWidget(m_streak);
     m_layout->addWidget(m_facts);
-    m_layout->addWidget(m_splitter, 1);
+    m_layout->addWidget(m_views, 1);
     m_layout->addLayout(buttons);
 
     setMinimumWidth(220);
@@ -165,7 +176,7 @@ NotebookWindow::~NotebookWindow() { m_model.removeListener(this); }
 
 void NotebookWindow::addSection(QWidget* section)
 {
-    m_layout->insertWidget(m_layout->indexOf(m_splitter), section);
+    m_layout->insertWidget(m_layout->indexOf(m_views), section);
 }
 
 void NotebookWindow::fitColumns()
@@ -186,22 +197,44 @@ void NotebookWindow::fitColumns()
 void NotebookWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    arrange();
+}
+
+void NotebookWindow::arrange()
+{
     const bool narrow = width() < kNarrowTable;
     m_table->setColumnHidden(NotebookTableModel::colLevel, narrow);
     m_table->setColumnHidden(NotebookTableModel::colGear, narrow);
+    m_hint->setVisible(width() >= kTabbed);
+
+    const bool tabbed = width() < kTabbed;
+    if (tabbed && m_tabs->indexOf(m_table) < 0) {
+        m_tabs->addTab(m_table, QStringLiteral("tabella"));
+        if (m_plot)
+            m_tabs->addTab(m_plot, QStringLiteral("grafico"));
+        m_views->setCurrentWidget(m_tabs);
+    } else if (!tabbed && m_splitter->indexOf(m_table) < 0) {
+        m_splitter->addWidget(m_table);
+        if (m_plot) {
+            m_splitter->addWidget(m_plot);
+            m_plot->show();
+        }
+        m_table->show();
+        m_splitter->setStretchFactor(0, 1);
+        m_splitter->setStretchFactor(1, 1);
+        m_views->setCurrentWidget(m_splitter);
+    }
 }
 
 void NotebookWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_plot) {
-        m_plot = new NotebookPlotView(this);
-        m_splitter->addWidget(m_plot);
-        // The plot needs the height for its axes' labels; the table scrolls.
-        m_splitter->setStretchFactor(0, 1);
-        m_splitter->setStretchFactor(1, 1);
-        const int tall = std::max(m_splitter->height(), 400);
-        m_splitter->setSizes({tall / 2, tall / 2});
+        m_plot = new NotebookPlotView;
+        if (m_tabs->indexOf(m_table) >= 0)
+            m_tabs->addTab(m_plot, QStringLiteral("grafico"));
+        else
+            m_splitter->addWidget(m_plot);
         m_behind = true;
     }
     if (m_behind)

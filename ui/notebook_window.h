@@ -4,8 +4,9 @@
 // notebook and the plot to files.
 //
 // From top to bottom: the prediction fields, the facts of the last run, any
-// sections added with addSection(), the table over the plot, the file
-// buttons. It stays usable from about 230 pixels wide.
+// sections added with addSection(), the table over the plot (in two tabs
+// where the panel is narrow), the file buttons. It stays usable from about
+// 230 pixels wide.
 //
 // While hidden it only notes that the notebook changed; the table catches up
 // and the plot is drawn when it is shown. The plot, and with it the chart
@@ -26,6 +27,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QStackedWidget;
+class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 QT_END_NAMESPACE
@@ -80,6 +83,7 @@ protected:
 
 private:
     void notebookChanged() override;
+    void arrange();
     void catchUp();
     void predictionEdited(std::size_t output);
     void rowPicked(int row);
@@ -94,7 +98,10 @@ private:
     NotebookDialogs* m_dialogs = nullptr;
 
     QVBoxLayout* m_layout = nullptr;
+    QStackedWidget* m_views = nullptr;  // the splitter or the tabs
     QSplitter* m_splitter = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_hint = nullptr;
     NotebookTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
     NotebookPlotView* m_plot = nullptr;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -123,17 +124,22 @@ void TestNotebookPanel::besideTheMachine()
     QVERIFY2(shown.contains(canvas), qPrintable(QStringLiteral("%1 wide").arg(shown.width())));
     QVERIFY(!panel.intersects(canvas));
     QVERIFY(boxIn(w, p.f.window->centralWidget()).contains(panel));
-    // Its fields, table and plot are inside it and big enough to use.
-    const QList<const QWidget*> parts = {p.panel()->predictionField(0), p.panel()->predictionField(1),
-                                         p.panel()->table(), p.panel()->plotView()};
-    for (const QWidget* part : parts) {
-        QVERIFY(part->isVisible());
+    // Its fields, table and plot are inside it and big enough to use; where
+    // it is narrow, the table and the plot are two tabs.
+    QWidget* plot = p.panel()->plotView();
+    const bool tabbed = !plot->isVisible();
+    QCOMPARE(tabbed, window.width() < 1100);
+    QList<QWidget*> parts = {p.panel()->predictionField(0), p.panel()->predictionField(1), p.panel()->table(), plot};
+    for (QWidget* part : parts) {
+        if (tabbed && (part == plot || part == p.panel()->table()))
+            p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentWidget(part);
+        QVERIFY2(part->isVisible(), qPrintable(part->objectName()));
         const QRect box = boxIn(w, part);
         QVERIFY2(panel.contains(box), qPrintable(part->objectName()));
         QVERIFY(box.width() >= 90);
     }
     QVERIFY(p.panel()->table()->height() >= 100);
-    QVERIFY(p.panel()->plotView()->height() >= 180);
+    QVERIFY(plot->height() >= 180);
 }
 
 void TestNotebookPanel::enterInAPredictionRuns()
