@@ -23,7 +23,7 @@
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
 #include "ui/notebook_file.h"
-#include "ui/notebook_plot_view.h"
+#include "ui/notebook_plot_area.h"
 #include "ui/notebook_table_model.h"
 
 namespace rz47 {
@@ -230,7 +230,7 @@ void NotebookWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_plot) {
-        m_plot = new NotebookPlotView;
+        m_plot = makeNotebookPlot();
         if (m_tabs->indexOf(m_table) >= 0)
             m_tabs->addTab(m_plot, QStringLiteral("grafico"));
         else

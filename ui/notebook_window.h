@@ -35,7 +35,7 @@ QT_END_NAMESPACE
 
 namespace rz47 {
 
-class NotebookPlotView;
+class NotebookPlotArea;
 class NotebookTableModel;
 
 class NotebookWindow : public QWidget, private NotebookListener {
@@ -53,7 +53,7 @@ public:
     QTableView* table() const { return m_table; }
     NotebookTableModel* tableModel() const { return m_tableModel; }
     // Null until the panel is first shown.
-    NotebookPlotView* plotView() const { return m_plot; }
+    NotebookPlotArea* plotView() const { return m_plot; }
     QLineEdit* predictionField(std::size_t output) const { return m_predictions[output]; }
     QLabel* factsLabel() const { return m_facts; }
     QLabel* streakLabel() const { return m_streak; }
@@ -104,7 +104,7 @@ private:
     QLabel* m_hint = nullptr;
     NotebookTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
-    NotebookPlotView* m_plot = nullptr;
+    NotebookPlotArea* m_plot = nullptr;
     std::array<QLineEdit*, kOutputs> m_predictions{};
     QLabel* m_streak = nullptr;
     QLabel* m_facts = nullptr;

@@ -15,7 +15,7 @@
 #include "notebook_steps.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/notebook_panel.h"
-#include "ui/notebook_plot_view.h"
+#include "ui/notebook_plot_area.h"
 #include "ui/notebook_table_model.h"
 
 using namespace rz47;

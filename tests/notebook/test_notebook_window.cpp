@@ -16,7 +16,7 @@
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
 #include "notebook_steps.h"
-#include "ui/notebook_plot_view.h"
+#include "ui/notebook_plot_area.h"
 #include "ui/notebook_window.h"
 
 using namespace rz47;

@@ -5,9 +5,8 @@
 #include <optional>
 
 #include <QPixmap>
-#include <QWidget>
 
-#include "notebook/notebook_plot.h"
+#include "ui/notebook_plot_area.h"
 
 QT_BEGIN_NAMESPACE
 class QBoxLayout;
@@ -20,7 +19,7 @@ QT_END_NAMESPACE
 
 namespace rz47 {
 
-class NotebookPlotView : public QWidget {
+class NotebookPlotView : public NotebookPlotArea {
     Q_OBJECT
 public:
     explicit NotebookPlotView(QWidget* parent = nullptr);
@@ -28,14 +27,14 @@ public:
     // Draws `plot`; `title` names the section. Points that extend what is
     // drawn are appended, and axes, title and legend are touched only when
     // they change, so a new experiment costs one point, not a new chart.
-    void showPlot(const SectionPlot& plot, const QString& title);
+    void showPlot(const SectionPlot& plot, const QString& title) override;
 
-    QChart* inputChart() const { return m_inputChart; }
-    QChart* cascadeChart() const { return m_cascadeChart; }
-    bool cascadeShown() const;
+    QChart* inputChart() const override { return m_inputChart; }
+    QChart* cascadeChart() const override { return m_cascadeChart; }
+    bool cascadeShown() const override;
 
     // The charts as they stand, for saving as a picture.
-    QPixmap picture() const;
+    QPixmap picture() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

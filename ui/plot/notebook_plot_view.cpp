@@ -1,4 +1,4 @@
-#include "ui/notebook_plot_view.h"
+#include "ui/plot/notebook_plot_view.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -125,7 +125,7 @@ QCategoryAxis* makeValueAxis(const QString& title) {
 
 } // namespace
 
-NotebookPlotView::NotebookPlotView(QWidget* parent) : QWidget(parent) {
+NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
     m_inputChart = makeChart();
     m_inputAxis = new QValueAxis;
     m_inputAxis->setTitleText(QStringLiteral("ingresso"));
@@ -258,3 +258,8 @@ QPixmap NotebookPlotView::picture() const {
 }
 
 } // namespace rz47
+
+extern "C" Q_DECL_EXPORT rz47::NotebookPlotArea* rz47_make_notebook_plot(QWidget* parent)
+{
+    return new rz47::NotebookPlotView(parent);
+}
