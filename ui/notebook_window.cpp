@@ -282,9 +282,12 @@ void NotebookWindow::refreshFacts()
     const NotebookSection& section = m_model.currentSection();
     m_streak->setText(fromStd(streakText(section)));
     const QString facts = fromStd(factsText(section));
-    m_facts->setText(facts);
+    if (m_facts->text() != facts)
+        m_facts->setText(facts);
     m_facts->setVisible(!facts.isEmpty());
-    m_facts->setStyleSheet(section.lastCheck == CheckOutcome::refuted ? kMissedStyle : kFactsStyle);
+    const QString& look = section.lastCheck == CheckOutcome::refuted ? kMissedStyle : kFactsStyle;
+    if (m_facts->styleSheet() != look)
+        m_facts->setStyleSheet(look);
 }
 
 void NotebookWindow::predictionEdited(std::size_t output)

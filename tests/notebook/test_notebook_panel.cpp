@@ -25,8 +25,8 @@ namespace {
 
 // The window with a notebook following its machine and the "quaderno" title.
 struct PanelFixture {
+    Notebook notebook;  // outlives the window, whose panel follows it
     WindowFixture f;
-    Notebook notebook;
     NotebookPanel quaderno{*f.window, notebook};
 
     PanelFixture() { f.machine.ports.observer = &notebook; }
