@@ -156,9 +156,14 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
     m_cascadeView = new QChartView(m_cascadeChart, this);
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(200, 170);
+        // Below this the axes cut their labels to "...".
+        view->setMinimumSize(200, 220);
         view->setFocusPolicy(Qt::NoFocus);
     }
+    for (QChartView* view : {m_inputView, m_cascadeView}) view->installEventFilter(this);
+    m_relabel.setSingleShot(true);
+    m_relabel.setInterval(0);
+    connect(&m_relabel, &QTimer::timeout, this, &NotebookPlotView::relabel);
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
     m_cascadeView->hide();
@@ -237,9 +242,28 @@ void NotebookPlotView::resizeEvent(QResizeEvent* event) {
     // where it is tall.
     const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_relabel.start();
+}
+
+bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) m_relabel.start();
+    return NotebookPlotArea::eventFilter(watched, event);
+}
+
+void NotebookPlotView::relabel() {
+    // An axis cuts its labels short to the room it had when they were set,
+    // and keeps them so: labels set while the chart was small stay "..."
+    // however large it grows. Setting them again, once the size has
+    // settled, measures them anew.
     fitInputTicks();
-    // The axes measure their labels' room only when laid out again: labels
-    // measured while the view was small would stay cut short.
+    if (!m_axesShown) return;
+    const AxesShown& shown = *m_axesShown;
+    const double pad = (shown.input.high - shown.input.low) * kEndRoom;
+    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad + 1);
+    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad);
+    setValueAxis(m_valueAxis, shown.value, shown.impossibleLevel);
+    setValueAxis(m_firstAxis, shown.first, std::nullopt);
+    setValueAxis(m_secondAxis, shown.second, std::nullopt);
     for (QChart* chart : {m_inputChart, m_cascadeChart}) chart->layout()->invalidate();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QPixmap>
+#include <QTimer>
 
 #include "ui/notebook_plot_area.h"
 
@@ -38,9 +39,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitInputTicks();
+    void relabel();
 
 private:
     QBoxLayout* m_layout = nullptr;
@@ -66,6 +69,7 @@ private:
     };
     std::optional<AxesShown> m_axesShown;
     PlotAxis m_inputRange;
+    QTimer m_relabel;  // after a change of size
 };
 
 } // namespace rz47
