@@ -25,7 +25,7 @@
 #include "tutor/tutor.h"
 #include "ui/media_budget.h"
 #include "ui/media_paths.h"
-#include "ui/notebook_window.h"
+#include "ui/notebook_panel.h"
 #include "ui/record_commands.h"
 #include "ui/tone_beeper.h"
 
@@ -126,20 +126,10 @@ int main(int argc, char* argv[])
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
 
-    // The experiment notebook, last on the menu bar; it acts on a click of
-    // its title like "Informazioni".
-    // The notebook follows every experiment from the start; its window, with
-    // the chart, is only built when the pupil first opens it.
-    std::unique_ptr<rz47::NotebookWindow> notebookWindow;
-    QAction* quaderno = window.menuBar()->addAction(QStringLiteral("quaderno"));
-    quaderno->setObjectName(QStringLiteral("quaderno"));
-    QObject::connect(quaderno, &QAction::triggered, &window, [&] {
-        if (!notebookWindow)
-            notebookWindow = std::make_unique<rz47::NotebookWindow>(notebook, &window);
-        notebookWindow->show();
-        notebookWindow->raise();
-        notebookWindow->activateWindow();
-    });
+    // The experiment notebook, last on the menu bar, beside the machine. It
+    // follows every experiment from the start; its panel, with the chart, is
+    // only built when the pupil first opens it.
+    rz47::NotebookPanel notebookPanel(window, notebook);
 
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
     // would load it, right after the start-up sequence; its messages speak

@@ -57,34 +57,60 @@ std::string streakText(const NotebookSection& section) {
     return "Previsioni giuste di fila: " + std::to_string(section.streak);
 }
 
-std::string adviceText(const NotebookSection& section) {
-    const int streak = section.streak;
+namespace {
+
+std::string joined(const std::vector<int>& numbers) {
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) text += i + 1 == numbers.size() ? " e " : ", ";
+        text += std::to_string(numbers[i]);
+    }
+    return text;
+}
+
+// "agli ingressi 3, 8 e 12" or "all'ingresso 3".
+std::string atInputs(const std::vector<int>& inputs) {
+    return (inputs.size() == 1 ? "all'ingresso " : "agli ingressi ") + joined(inputs);
+}
+
+std::string streakFacts(const NotebookSection& section) {
+    if (section.streak == 0) return "";
+    return "Entrambe le uscite come previsto " + atInputs(section.streakInputs) + ".";
+}
+
+// "l'uscita 2 è stata 3, la previsione era 4" for every output predicted wrong.
+std::string missedFacts(const NotebookRow& row) {
+    const std::array<const std::string*, kOutputs> shown = {&row.record.out1, &row.record.out2};
+    std::string text;
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        if (row.verdicts[i] != Verdict::wrong) continue;
+        if (!text.empty()) text += "; ";
+        text += "l'uscita " + std::to_string(i + 1) + " è stata " + *shown[i] + ", la previsione era " +
+                predictionText(*row.predictions[i]);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string factsText(const NotebookSection& section) {
     switch (section.lastCheck) {
     case CheckOutcome::none:
         return "Prima di premere «esperimento» scrivi nelle caselle delle previsioni che cosa ti aspetti nelle "
                "due uscite.";
-    case CheckOutcome::refuted:
-        return "Previsione sbagliata: così com'è il tuo modello non regge. Guarda di nuovo le uscite e "
-               "correggilo.";
+    case CheckOutcome::refuted: {
+        const NotebookRow& last = section.rows.back();
+        return "All'ingresso " + std::to_string(last.record.input) + " " + missedFacts(last) +
+               ". Il conto delle previsioni giuste di fila riparte da 0.";
+    }
     case CheckOutcome::repeated:
-        return "Questo ingresso l'avevi già verificato: per una nuova conferma scegli un ingresso diverso.";
+        return "L'ingresso " + std::to_string(section.rows.back().record.input) +
+               " era già nel conto: il conto resta " + std::to_string(section.streak) + ". " + streakFacts(section);
     case CheckOutcome::confirmed:
     case CheckOutcome::unjudged:
         break;
     }
-    if (streak == kConvincingStreak)
-        return "Tre previsioni giuste di fila: il tuo modello sembra giusto! Fai ancora una verifica con un "
-               "ingresso nuovo.";
-    if (streak > kConvincingStreak)
-        return std::to_string(streak) +
-               " previsioni giuste di fila: il tuo modello regge. Ogni verifica con un ingresso nuovo lo rende "
-               "più affidabile.";
-    if (section.lastCheck == CheckOutcome::unjudged) return "";
-    if (kConvincingStreak - streak == 1)
-        return "Previsioni giuste! Ne serve ancora una di fila, con un ingresso nuovo, per mettere alla prova "
-               "il modello.";
-    return "Previsioni giuste! Ne servono altre " + std::to_string(kConvincingStreak - streak) +
-           " di fila, con ingressi nuovi, per mettere alla prova il modello.";
+    return streakFacts(section);
 }
 
 Notebook::Notebook() { m_sections.push_back(NotebookSection{}); }

@@ -81,14 +81,12 @@ struct NotebookSection {
     CheckOutcome lastCheck = CheckOutcome::none;
 };
 
-// How many confirmations in a row the notebook takes as a sign that the
-// pupil's model holds.
-inline constexpr int kConvincingStreak = 3;
-
 // The pupil-facing texts of a section, in Italian.
 std::string sectionHeading(const NotebookSection& section);  // "Sezione 2 — nuovo meccanismo di calcolo"
 std::string streakText(const NotebookSection& section);      // "Previsioni giuste di fila: 2"
-std::string adviceText(const NotebookSection& section);      // encouragement or a call to revise
+// What the last experiment showed of the pupil's predictions, as facts: which
+// came true, at which inputs, which did not. It never rates the model.
+std::string factsText(const NotebookSection& section);
 
 class NotebookListener {
 public:

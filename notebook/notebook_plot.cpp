@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace rz47 {
 
@@ -44,8 +46,30 @@ PlotAxis niceAxis(double low, double high, int ticks) {
     return axis;
 }
 
+namespace {
+
+// Adds `point` unless `points` holds it already: the same experiment run
+// again shows the same mark, and a long section stays as many points as it
+// has different observations.
+class PointSet {
+public:
+    explicit PointSet(std::vector<PlotPoint>& points) : m_points(points) {}
+    void add(PlotPoint point) {
+        if (m_seen.insert({point.x, point.y}).second) m_points.push_back(point);
+    }
+
+private:
+    std::vector<PlotPoint>& m_points;
+    std::set<std::pair<double, double>> m_seen;
+};
+
+} // namespace
+
 SectionPlot plotSection(const NotebookSection& section) {
     SectionPlot plot;
+    std::array<PointSet, kOutputs> outputs = {PointSet(plot.outputs[0]), PointSet(plot.outputs[1])};
+    std::array<PointSet, kOutputs> impossible = {PointSet(plot.impossible[0]), PointSet(plot.impossible[1])};
+    PointSet pairs(plot.secondAgainstFirst);
     Span inputs, values, firsts, seconds;
     inputs.add(kInputLow);
     inputs.add(kInputHigh);
@@ -58,17 +82,17 @@ SectionPlot plotSection(const NotebookSection& section) {
         for (std::size_t i = 0; i < kOutputs; ++i) {
             if (shown[i].kind == OutputReading::Kind::number) {
                 const auto y = static_cast<double>(shown[i].value);
-                plot.outputs[i].push_back({x, y});
+                outputs[i].add({x, y});
                 values.add(y);
             } else if (shown[i].kind == OutputReading::Kind::impossible) {
-                plot.impossible[i].push_back({x, 0});
+                impossible[i].add({x, 0});
                 anyImpossible = true;
             }
         }
         if (shown[0].kind == OutputReading::Kind::number && shown[1].kind == OutputReading::Kind::number) {
             const auto a = static_cast<double>(shown[0].value);
             const auto b = static_cast<double>(shown[1].value);
-            plot.secondAgainstFirst.push_back({a, b});
+            pairs.add({a, b});
             firsts.add(a);
             seconds.add(b);
         }

@@ -25,7 +25,9 @@ struct PlotAxis {
 };
 
 struct SectionPlot {
-    // Output i against the input, one point per experiment that showed a number.
+    // Output i against the input, one point per different pair of input and
+    // number shown, in the order first seen; the same holds for the marks
+    // and the cascade's pairs.
     std::array<std::vector<PlotPoint>, kOutputs> outputs;
     // Where output i showed "impossibile": x is the input, y lies on the band
     // below every number, so the marks sit on the bottom of the plot.

@@ -71,7 +71,7 @@ AccessSupport::AccessSupport(MainWindow& window) : QObject(&window), m_window(wi
     enableMenuBarKeys(window);
 
     m_ring = new FocusRing(window.canvas());
-    m_scroller = new CanvasScroller(window.centralWidget(), window.canvas());
+    m_scroller = new CanvasScroller(window.machineArea(), window.canvas());
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
 
     buildViewMenu();

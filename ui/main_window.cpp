@@ -1,6 +1,9 @@
 #include "ui/main_window.h"
 
-#include <QCoreApplication>
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -78,6 +81,15 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     connect(&m_lampTimer, &QTimer::timeout, this, &MainWindow::tick);
     m_lampTimer.start();
 
+    // Escape closes what lies open over or beside the machine. A menu open
+    // or the menu bar in its keyboard mode takes the key for itself first.
+    auto* close = new QAction(this);
+    close->setObjectName(QStringLiteral("chiudi"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->setShortcutContext(Qt::WindowShortcut);
+    addAction(close);
+    connect(close, &QAction::triggered, this, &MainWindow::escape);
+
     m_slider->setFocus();
 }
 
@@ -140,11 +152,15 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildCanvas()
 {
-    auto* client = new QWidget(this);
+    m_desk = new QWidget(this);
+    m_desk->setObjectName(QStringLiteral("desk"));
+    m_desk->installEventFilter(this);
+    setCentralWidget(m_desk);
+    auto* client = new QWidget(m_desk);
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
     setColour(client, QPalette::Window, QColor(192, 0, 0));
-    setCentralWidget(client);
+    m_client = client;
 
     // The drawing never re-lays out: a window smaller than the machine
     // simply shows less of it.
@@ -333,10 +349,71 @@ void MainWindow::placeHintLine()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
     // The canvas is resized by a zoom only.
-    if (watched == m_canvas && event->type() == QEvent::Resize && m_hint)
+    if (watched == m_canvas && type == QEvent::Resize && m_hint) {
         placeHintLine();
+        layOutDesk();
+    }
+    if (watched == m_desk && type == QEvent::Resize)
+        layOutDesk();
+    if (watched == m_sidePanel && (type == QEvent::ShowToParent || type == QEvent::HideToParent))
+        layOutDesk();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::setSidePanel(QWidget* panel)
+{
+    if (m_sidePanel)
+        m_sidePanel->removeEventFilter(this);
+    m_sidePanel = panel;
+    if (panel) {
+        const bool hidden = panel->isHidden();
+        panel->setParent(m_desk);
+        panel->setVisible(!hidden);
+        panel->installEventFilter(this);
+    }
+    layOutDesk();
+}
+
+void MainWindow::layOutDesk()
+{
+    if (!m_desk || !m_client || !m_canvas)
+        return;
+    const QSize all = m_desk->size();
+    if (!m_sidePanel || m_sidePanel->isHidden()) {
+        m_client->setGeometry(0, 0, all.width(), all.height());
+        return;
+    }
+    // The panel's own minimum width, not its layout's: what its contents
+    // would like must never take the drawing's room.
+    const int least = m_sidePanel->minimumWidth();
+    const int machine = std::clamp(m_canvas->width(), 0, std::max(0, all.width() - least));
+    m_client->setGeometry(0, 0, machine, all.height());
+    m_sidePanel->setGeometry(machine, 0, all.width() - machine, all.height());
+}
+
+void MainWindow::escape()
+{
+    if (m_ended)
+        return;
+    // The nearer of the two first: the info panel lies over the machine.
+    if (m_frame->isVisible()) {
+        m_frame->hide();
+        return;
+    }
+    if (m_sidePanel && !m_sidePanel->isHidden()) {
+        const bool hadFocus = m_sidePanel->isAncestorOf(QApplication::focusWidget());
+        m_sidePanel->hide();
+        if (hadFocus)
+            m_exp->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::pressExperiment()
+{
+    if (!m_ended)
+        m_exp->click();
 }
 
 void MainWindow::showNotice(const QString& text)

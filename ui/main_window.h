@@ -58,8 +58,18 @@ public:
     bool startedUp() const { return m_startedUp; }
     bool ended() const { return m_ended; }
 
-    // The fixed machine drawing, placed at the client area's top-left corner.
+    // The fixed machine drawing, placed at the machine area's top-left corner.
     QWidget* canvas() const { return m_canvas; }
+    // The part of the client area that shows the drawing: all of it, or all
+    // but the side panel while that is shown.
+    QWidget* machineArea() const { return m_client; }
+    // A panel beside the machine, right of the drawing (the notebook); the
+    // window takes it over and shows or hides it with the panel's own
+    // show() and hide(). While shown it has the width the drawing leaves,
+    // and never less than its minimumWidth(): the drawing keeps its whole
+    // width whenever the window is wide enough for both.
+    void setSidePanel(QWidget* panel);
+    QWidget* sidePanel() const { return m_sidePanel; }
     // The layer under every windowed control that holds the drawn items.
     QWidget* drawnLayer() const { return m_drawn; }
     // A control of the drawing by its name in the control table, or null.
@@ -76,6 +86,8 @@ public slots:
     // Shows a short message on the line under the machine, without a box to
     // close, until the pupil's next action or for a few seconds.
     void showNotice(const QString& text);
+    // Presses "esperimento" as the pupil's click does.
+    void pressExperiment();
 
 signals:
     void apriTriggered();
@@ -101,12 +113,17 @@ private:
     void raiseEvent(void (Machine::*handler)());
     void showLamp(std::size_t index, const std::string& fileName);
     void placeHintLine();
+    void layOutDesk();
+    void escape();
     void esci();
 
     Machine& m_machine;
     QString m_mediaFolder;
     TutorHooks* m_tutor;
 
+    QWidget* m_desk = nullptr;    // the client area: the machine area and the side panel
+    QWidget* m_client = nullptr;  // the machine area, holding the canvas
+    QWidget* m_sidePanel = nullptr;
     QWidget* m_canvas = nullptr;
     QWidget* m_drawn = nullptr;  // holds the drawn items, under every windowed control
     std::map<std::string, QWidget*, std::less<>> m_controls;

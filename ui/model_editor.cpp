@@ -11,10 +11,12 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "notebook/notebook_csv.h"
 #include "ui/notebook_file.h"
+
 
 namespace rz47 {
 
@@ -52,24 +54,33 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     }
     setObjectName(QStringLiteral("modello"));
 
-    auto* title = new QLabel(QStringLiteral("Il mio modello"), this);
-    QFont bold = title->font();
+    m_toggle = new QToolButton(this);
+    m_toggle->setObjectName(QStringLiteral("modelToggle"));
+    m_toggle->setText(QStringLiteral("Il mio modello"));
+    m_toggle->setToolTip(QStringLiteral("Apri o chiudi le formule del tuo modello"));
+    m_toggle->setCheckable(true);
+    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toggle->setArrowType(Qt::RightArrow);
+    m_toggle->setAutoRaise(true);
+    QFont bold = m_toggle->font();
     bold.setBold(true);
-    title->setFont(bold);
+    m_toggle->setFont(bold);
+    m_body = new QWidget(this);
+    connect(m_toggle, &QToolButton::toggled, this, [this](bool open) { setOpen(open); });
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
     static const std::array<const char*, kOutputs> placeholders = {"per esempio: x + 3", "per esempio: uscita 1 × 2"};
     for (std::size_t i = 0; i < kOutputs; ++i) {
-        auto* label = new QLabel(QStringLiteral("uscita %1 =").arg(i + 1), this);
-        auto* field = new QLineEdit(this);
+        auto* label = new QLabel(QStringLiteral("uscita %1 =").arg(i + 1), m_body);
+        auto* field = new QLineEdit(m_body);
         field->setObjectName(QStringLiteral("formula%1").arg(i + 1));
         field->setAccessibleName(QStringLiteral("formula dell'uscita %1").arg(i + 1));
         field->setPlaceholderText(QString::fromUtf8(placeholders[i]));
         field->setMaxLength(200);
-        field->setMinimumWidth(260);
+        field->setMinimumWidth(120);
         label->setBuddy(field);
-        auto* error = new QLabel(this);
+        auto* error = new QLabel(m_body);
         error->setObjectName(QStringLiteral("formulaError%1").arg(i + 1));
         error->setStyleSheet(QStringLiteral("color: #b0261a;"));
         error->setTextFormat(Qt::PlainText);
@@ -85,22 +96,22 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     }
     grid->setColumnStretch(1, 1);
 
-    m_apply = new QPushButton(QStringLiteral("usa il modello"), this);
+    m_apply = new QPushButton(QStringLiteral("usa il modello"), m_body);
     m_apply->setObjectName(QStringLiteral("applyModel"));
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
-    m_export = new QPushButton(QStringLiteral("esporta storia"), this);
+    m_export = new QPushButton(QStringLiteral("esporta storia"), m_body);
     m_export->setObjectName(QStringLiteral("exportHistory"));
     connect(m_export, &QPushButton::clicked, this, [this] { exportHistory(); });
 
-    auto* help = new QLabel(kHelp, this);
+    auto* help = new QLabel(kHelp, m_body);
     help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: #555;"));
 
-    m_status = new QLabel(this);
+    m_status = new QLabel(m_body);
     m_status->setObjectName(QStringLiteral("modelStatus"));
 
-    auto* versionsTitle = new QLabel(QStringLiteral("Versioni del modello in questa sezione"), this);
-    m_versions = new QListWidget(this);
+    auto* versionsTitle = new QLabel(QStringLiteral("Versioni del modello in questa sezione"), m_body);
+    m_versions = new QListWidget(m_body);
     m_versions->setObjectName(QStringLiteral("versions"));
     m_versions->setAccessibleName(QStringLiteral("versioni del modello"));
     // Room for a few versions; more scroll.
@@ -111,17 +122,35 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     buttons->addWidget(m_apply);
     buttons->addWidget(m_export);
 
+    auto* bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(grid);
+    bodyLayout->addWidget(help);
+    bodyLayout->addLayout(buttons);
+    bodyLayout->addWidget(versionsTitle);
+    bodyLayout->addWidget(m_versions);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(title);
-    layout->addLayout(grid);
-    layout->addWidget(help);
-    layout->addLayout(buttons);
-    layout->addWidget(versionsTitle);
-    layout->addWidget(m_versions);
+    layout->setSpacing(2);
+    layout->addWidget(m_toggle, 0, Qt::AlignLeft);
+    layout->addWidget(m_body);
+    m_body->hide();
 
     m_model.addListener(this);
     refresh();
+}
+
+bool ModelEditor::isOpen() const { return m_toggle->isChecked(); }
+
+void ModelEditor::setOpen(bool open)
+{
+    if (m_toggle->isChecked() != open)
+        m_toggle->setChecked(open);  // comes back here through toggled()
+    m_toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    m_body->setVisible(open);
+    if (open)
+        m_fields[0]->setFocus(Qt::OtherFocusReason);
 }
 
 ModelEditor::~ModelEditor() { m_model.removeListener(this); }

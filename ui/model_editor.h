@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QToolButton;
 QT_END_NAMESPACE
 
 namespace rz47 {
@@ -34,6 +35,11 @@ public:
     QListWidget* versionList() const { return m_versions; }
     QLabel* statusLabel() const { return m_status; }
     QPushButton* applyButton() const { return m_apply; }
+    // The title: a toggle that opens and folds the formulas, so that the
+    // table and the plot keep their room until the pupil writes a model.
+    QToolButton* toggle() const { return m_toggle; }
+    bool isOpen() const;
+    void setOpen(bool open);
 
     // The list's line for a version.
     static QString versionText(const ModelVersion& version);
@@ -60,6 +66,8 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_apply = nullptr;
     QPushButton* m_export = nullptr;
+    QToolButton* m_toggle = nullptr;
+    QWidget* m_body = nullptr;
 };
 
 } // namespace rz47

@@ -171,6 +171,7 @@ void KeyboardPlayTest::menuBarKeys()
     QVERIFY(f.start());
     f.tutor.calls.clear();
     QMenuBar* bar = f.window->menuBar();
+    const QImage unmarked = bar->grab().toImage();
     if (alt)
         tapAlt(f.window.get());
     else
@@ -178,6 +179,14 @@ void KeyboardPlayTest::menuBarKeys()
     QVERIFY(bar->hasFocus());
     QVERIFY(bar->activeAction());
     QCOMPARE(bar->activeAction()->text(), QStringLiteral("file"));
+    // The title is marked where the pupil can see it.
+    const QImage marked = bar->grab().toImage();
+    const QRect title = bar->actionGeometry(bar->activeAction());
+    int changed = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x)
+            changed += marked.pixel(x, y) != unmarked.pixel(x, y);
+    QVERIFY2(changed > title.width() * title.height() / 3, qPrintable(QString::number(changed)));
 
     QVERIFY(typeKeys(f.window.get(), keys));
     QCOMPARE(f.tutor.calls, tutor);

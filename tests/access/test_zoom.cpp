@@ -47,7 +47,7 @@ QRect times(const QRect& box, int factor)
 // Whether `widget` lies wholly inside what the client area shows.
 bool inSight(const WindowFixture& f, const QWidget* widget)
 {
-    const QWidget* client = f.window->centralWidget();
+    const QWidget* client = f.window->machineArea();
     const QRect box(widget->mapTo(client, QPoint(0, 0)), widget->size());
     QRect shown = client->rect();
     for (const QScrollBar* bar : client->findChildren<QScrollBar*>())
@@ -203,7 +203,7 @@ void ZoomTest::scrollsOnlyWhenZoomed()
     f.window->resize(700, 400);
     f.window->access().setZoom(zoom);
     QWidget* canvas = f.window->canvas();
-    const QList<QScrollBar*> bars = f.window->centralWidget()->findChildren<QScrollBar*>();
+    const QList<QScrollBar*> bars = f.window->machineArea()->findChildren<QScrollBar*>();
     const bool anyBar = std::any_of(bars.begin(), bars.end(), [](QScrollBar* bar) { return bar->isVisible(); });
     QCOMPARE(anyBar, zoom != 100);
 
@@ -220,7 +220,7 @@ void ZoomTest::scrollsOnlyWhenZoomed()
     // hands a real turn on from the drawing to the client area; a made-up
     // one it does not, so it goes to the client area here.)
     const QPoint before = canvas->pos();
-    QWidget* client = f.window->centralWidget();
+    QWidget* client = f.window->machineArea();
     const QPoint over(20, 20);
     QWheelEvent wheel(over, client->mapToGlobal(over), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);

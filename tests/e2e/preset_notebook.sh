@@ -3,7 +3,8 @@
 # the experiments read back from the notebook ("quaderno"); then a record file
 # that is not there.
 #   preset_notebook.sh PROGRAM OUTPUT_FOLDER
-# The notebook's screenshot stays in OUTPUT_FOLDER/notebook.png.
+# The screenshot of the machine with its notebook stays in
+# OUTPUT_FOLDER/notebook.png.
 source "$(dirname "$0")/session.sh"
 
 # --- The teacher's record: level 3, blue gears, mechanism 7, P1 = 5 in the
@@ -42,11 +43,8 @@ for row in "${cases[@]}"; do
 done
 
 # The notebook, last title of the menu bar: a lone Alt, Left wraps round to
-# it, Return opens it.
+# it, Return opens it beside the machine.
 keys alt Left Return
-notebook=$(timeout 10 xdotool search --sync --onlyvisible --name '^quaderno$' | head -n 1) ||
-  fail "quaderno did not open"
-ok "quaderno opened"
 patterns=()
 n=0
 for row in "${cases[@]}"; do
@@ -54,14 +52,11 @@ for row in "${cases[@]}"; do
   n=$((n + 1))
   patterns+=("row: $n|livello3|blu|$1|$2|*|$3|*")
 done
-expect "the notebook holds the three experiments" "*: quaderno" "${patterns[@]}"
-read -r x y width height < <(xwininfo -id "$notebook" |
-  awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-       /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
-[ "$width" -ge 400 ] && [ "$height" -ge 300 ] || fail "the notebook is only ${width}x${height}"
-# The screen where the notebook is, as the pupil sees it, Bix included.
+expect "the notebook beside the machine holds the three experiments" "*: quaderno" "${patterns[@]}"
+# The screen with the machine and the notebook, as the pupil sees it, Bix
+# included.
 sleep 0.5
-import -window root -crop "${width}x${height}+${x}+${y}" +repage "$out/notebook.png"
+import -window root "$out/notebook.png"
 quit_game
 
 # --- A file named at start that holds no record: the box speaks of the file

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 #include "notebook/notebook_csv.h"
@@ -81,6 +82,10 @@ void TestModelEditor::marksTheMistake() {
     editor.show();
     QLineEdit* field = editor.formulaField(static_cast<std::size_t>(output - 1));
     QLabel* error = editor.errorLabel(static_cast<std::size_t>(output - 1));
+    // The formulas are folded under their title until the pupil opens them.
+    QVERIFY(!field->isVisible());
+    QTest::mouseClick(editor.toggle(), Qt::LeftButton);
+    QVERIFY(field->isVisible());
     type(field, text);
     QVERIFY(error->isVisible());
     QVERIFY2(error->text().startsWith(QStringLiteral("▲ carattere %1: ").arg(column)), qPrintable(error->text()));
@@ -128,6 +133,7 @@ void TestModelEditor::keepsModelOnBadFormula() {
     Notebook notebook;
     ModelEditor editor(notebook);
     editor.show();
+    editor.setOpen(true);
     type(editor.formulaField(0), "x × 2");
     QVERIFY(editor.apply());
     type(editor.formulaField(0), "x × 2)");

@@ -178,56 +178,72 @@ void TestNotebookModel::countsStreak_data() {
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<int>("streak");
     QTest::addColumn<CheckOutcome>("last");
-    QTest::addColumn<QString>("adviceHas");
+    QTest::addColumn<QString>("facts");
 
     const auto right = [](int input) { return run(input, "2", "impossibile", "2", "impossibile"); };
     const auto wrong = [](int input) { return run(input, "2", "3", "2", "4"); };
 
     QTest::newRow("three right at new inputs")
-        << Steps{right(1), right(2), right(3)} << 3 << CheckOutcome::confirmed << "sembra giusto";
-    QTest::newRow("two right") << Steps{right(1), right(2)} << 2 << CheckOutcome::confirmed << "ancora una";
-    QTest::newRow("four right") << Steps{right(1), right(2), right(3), right(4)} << 4 << CheckOutcome::confirmed
-                                << "4 previsioni giuste";
+        << Steps{right(1), right(2), right(3)} << 3 << CheckOutcome::confirmed
+        << "Entrambe le uscite come previsto agli ingressi 1, 2 e 3.";
+    QTest::newRow("one right") << Steps{right(7)} << 1 << CheckOutcome::confirmed
+                               << "Entrambe le uscite come previsto all'ingresso 7.";
     QTest::newRow("one wrong ends the streak")
-        << Steps{right(1), right(2), right(3), wrong(4)} << 0 << CheckOutcome::refuted << "sbagliata";
+        << Steps{right(1), right(2), right(3), wrong(4)} << 0 << CheckOutcome::refuted
+        << "All'ingresso 4 l'uscita 2 è stata 3, la previsione era 4. "
+           "Il conto delle previsioni giuste di fila riparte da 0.";
+    QTest::newRow("both wrong are both told")
+        << Steps{run(9, "impossibile", "3", "5", "impossibile")} << 0 << CheckOutcome::refuted
+        << "All'ingresso 9 l'uscita 1 è stata impossibile, la previsione era 5; l'uscita 2 è stata 3, la "
+           "previsione era impossibile. Il conto delle previsioni giuste di fila riparte da 0.";
     QTest::newRow("one output predicted, right, changes nothing")
-        << Steps{right(1), right(2), run(3, "2", "3", "2", "")} << 2 << CheckOutcome::unjudged << "";
+        << Steps{right(1), right(2), run(3, "2", "3", "2", "")} << 2 << CheckOutcome::unjudged
+        << "Entrambe le uscite come previsto agli ingressi 1 e 2.";
     QTest::newRow("one output predicted, wrong, ends it")
-        << Steps{right(1), right(2), run(3, "2", "3", "", "9")} << 0 << CheckOutcome::refuted << "sbagliata";
+        << Steps{right(1), right(2), run(3, "2", "3", "", "9")} << 0 << CheckOutcome::refuted
+        << "All'ingresso 3 l'uscita 2 è stata 3, la previsione era 9. "
+           "Il conto delle previsioni giuste di fila riparte da 0.";
     QTest::newRow("an unpredicted run in between")
-        << Steps{right(1), run(2, "2", "3"), right(3), right(4)} << 3 << CheckOutcome::confirmed << "sembra giusto";
+        << Steps{right(1), run(2, "2", "3"), right(3), right(4)} << 3 << CheckOutcome::confirmed
+        << "Entrambe le uscite come previsto agli ingressi 1, 3 e 4.";
     QTest::newRow("the same input again adds nothing")
-        << Steps{right(5), right(5)} << 1 << CheckOutcome::repeated << "già verificato";
+        << Steps{right(5), right(5)} << 1 << CheckOutcome::repeated
+        << "L'ingresso 5 era già nel conto: il conto resta 1. Entrambe le uscite come previsto all'ingresso 5.";
     QTest::newRow("after a repeat a new input counts")
-        << Steps{right(5), right(5), right(6)} << 2 << CheckOutcome::confirmed << "ancora una";
+        << Steps{right(5), right(5), right(6)} << 2 << CheckOutcome::confirmed
+        << "Entrambe le uscite come previsto agli ingressi 5 e 6.";
     QTest::newRow("a wrong run frees the inputs again")
-        << Steps{right(5), wrong(6), right(5)} << 1 << CheckOutcome::confirmed << "altre 2";
+        << Steps{right(5), wrong(6), right(5)} << 1 << CheckOutcome::confirmed
+        << "Entrambe le uscite come previsto all'ingresso 5.";
     QTest::newRow("display without a result judges nothing")
-        << Steps{right(1), run(2, "", "", "2", "3")} << 1 << CheckOutcome::unjudged << "";
+        << Steps{right(1), run(2, "", "", "2", "3")} << 1 << CheckOutcome::unjudged
+        << "Entrambe le uscite come previsto all'ingresso 1.";
     QTest::newRow("a new section starts a new streak")
         << Steps{right(1), right(2), right(3), change("meccanismo"), right(4)} << 1 << CheckOutcome::confirmed
-        << "altre 2";
-    QTest::newRow("three in a row stays said through unpredicted runs")
-        << Steps{right(1), right(2), right(3), run(4, "2", "3")} << 3 << CheckOutcome::unjudged << "sembra giusto";
-    QTest::newRow("nothing yet") << Steps{} << 0 << CheckOutcome::none << "esperimento";
+        << "Entrambe le uscite come previsto all'ingresso 4.";
+    QTest::newRow("unpredicted runs say nothing new") << Steps{run(4, "2", "3")} << 0 << CheckOutcome::unjudged << "";
+    QTest::newRow("nothing yet") << Steps{} << 0 << CheckOutcome::none
+                                 << "Prima di premere «esperimento» scrivi nelle caselle delle previsioni che "
+                                    "cosa ti aspetti nelle due uscite.";
 }
 
 void TestNotebookModel::countsStreak() {
     QFETCH(Steps, steps);
     QFETCH(int, streak);
     QFETCH(CheckOutcome, last);
-    QFETCH(QString, adviceHas);
+    QFETCH(QString, facts);
     Notebook notebook;
     play(notebook, steps);
     const NotebookSection& section = notebook.currentSection();
     QCOMPARE(section.streak, streak);
     QCOMPARE(section.lastCheck, last);
     QCOMPARE(QString::fromStdString(streakText(section)), QStringLiteral("Previsioni giuste di fila: %1").arg(streak));
-    const QString advice = QString::fromStdString(adviceText(section));
-    if (adviceHas.isEmpty())
-        QCOMPARE(advice, QString());
-    else
-        QVERIFY2(advice.contains(adviceHas, Qt::CaseInsensitive), qPrintable(advice));
+    const QString told = QString::fromStdString(factsText(section));
+    QCOMPARE(told, facts);
+    // The notebook tells what happened; whether the model is valid is the
+    // pupil's to decide.
+    for (const char* verdict : {"modello", "sembra", "regge", "affidabil", "corregg", "bravo", "!"})
+        QVERIFY2(!told.contains(QString::fromUtf8(verdict), Qt::CaseInsensitive), qPrintable(told));
 }
 
 void TestNotebookModel::predictionsBelongToOneRun() {

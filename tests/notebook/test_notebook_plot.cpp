@@ -56,12 +56,14 @@ void TestNotebookPlot::roundsAxes() {
 
 void TestNotebookPlot::plotsOutputsAgainstInput() {
     Notebook notebook;
+    // Runs repeated with the same results add no marks.
     play(notebook, {run(5, "10", "20"), run(10, "impossibile", "impossibile"), run(20, "-3", "impossibile"),
-                    run(30, "", "Output")});
+                    run(30, "", "Output"), run(5, "10", "20"), run(10, "impossibile", "impossibile"),
+                    run(5, "10", "21")});
     const SectionPlot plot = plotSection(notebook.currentSection());
 
     QCOMPARE(points(plot.outputs[0]), (QList<QPointF>{{5, 10}, {20, -3}}));
-    QCOMPARE(points(plot.outputs[1]), (QList<QPointF>{{5, 20}}));
+    QCOMPARE(points(plot.outputs[1]), (QList<QPointF>{{5, 20}, {5, 21}}));
     QVERIFY(plot.impossibleLevel);
     const double band = *plot.impossibleLevel;
     QCOMPARE(points(plot.impossible[0]), (QList<QPointF>{{10, band}}));
@@ -81,7 +83,7 @@ void TestNotebookPlot::plotsOutputsAgainstInput() {
 void TestNotebookPlot::plotsSecondAgainstFirstOnlyAtCascadeLevel() {
     Notebook notebook;
     play(notebook, {run(5, "10", "20", "", "", "livello3"), run(6, "impossibile", "4", "", "", "livello3"),
-                    run(7, "12", "-30", "", "", "livello3")});
+                    run(7, "12", "-30", "", "", "livello3"), run(5, "10", "20", "", "", "livello3")});
     const SectionPlot plot = plotSection(notebook.currentSection());
     QVERIFY(plot.cascade);
     QCOMPARE(points(plot.secondAgainstFirst), (QList<QPointF>{{10, 20}, {12, -30}}));

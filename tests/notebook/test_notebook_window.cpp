@@ -5,7 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScatterSeries>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,7 +16,7 @@
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
 #include "notebook_steps.h"
-#include "ui/notebook_plot_view.h"
+#include "ui/notebook_plot_area.h"
 #include "ui/notebook_window.h"
 
 using namespace rz47;
@@ -59,9 +60,8 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString text(QTableWidget* table, int row, int column) {
-    const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text() : QString();
+QString text(QTableView* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
 }
 
 // Files of this process can grow no larger than `bytes` while it lives:
@@ -111,28 +111,35 @@ void TestNotebookWindow::tableShowsSectionsAndVerdicts() {
     Notebook notebook;
     play(notebook, {run(5, "10", "impossibile", "10", "3"), change("ingranaggi"), run(7, "14", "8")});
     NotebookWindow window(notebook);
-    QTableWidget* table = window.table();
+    QTableView* table = window.table();
+    const int columns = table->model()->columnCount();
 
     QStringList titles;
-    for (int c = 0; c < table->columnCount(); ++c) titles << table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < columns; ++c) titles << table->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(titles, (QStringList{"n.", "livello", "ingranaggi", "ingresso", "uscita 1", "previsione 1", "uscita 2",
                                   "previsione 2"}));
 
     // Heading, run, heading, run.
-    QCOMPARE(table->rowCount(), 4);
-    QCOMPARE(text(table, 0, 0), QStringLiteral("Sezione 1"));
-    QCOMPARE(table->columnSpan(0, 0), table->columnCount());
-    QCOMPARE(text(table, 2, 0), QStringLiteral("Sezione 2 — ingranaggi scelti"));
+    QCOMPARE(table->model()->rowCount(), 4);
+    QCOMPARE(text(table, 0, 0), QStringLiteral("Sezione 1 (livello1, rosso)"));
+    QCOMPARE(table->columnSpan(0, 0), columns);
+    QCOMPARE(table->columnSpan(2, 0), columns);
+    QCOMPARE(text(table, 2, 0), QStringLiteral("Sezione 2 — ingranaggi scelti (livello1, rosso)"));
     const QStringList first = {text(table, 1, 0), text(table, 1, 1), text(table, 1, 2), text(table, 1, 3),
                                text(table, 1, 4), text(table, 1, 5), text(table, 1, 6), text(table, 1, 7)};
     QCOMPARE(first, (QStringList{"1", "livello1", "rosso", "5", "10", "10 ✓", "impossibile", "3 ✗"}));
     QCOMPARE(text(table, 3, 5), QString());
     QCOMPARE(window.streakLabel()->text(), QStringLiteral("Previsioni giuste di fila: 0"));
+    QCOMPARE(window.factsLabel()->text(), QString::fromStdString(factsText(notebook.currentSection())));
 }
 
 void TestNotebookWindow::plotFollowsTheCurrentSection() {
     Notebook notebook;
     NotebookWindow window(notebook);
+    // The chart is made on the first show.
+    QVERIFY(!window.plotView());
+    window.show();
+    QVERIFY(window.plotView());
     play(notebook, kCascadeFixture);
 
     const SectionPlot expected = plotSection(notebook.currentSection());
@@ -159,7 +166,7 @@ void TestNotebookWindow::plotFollowsTheCurrentSection() {
     QVERIFY(!window.plotView()->cascadeShown());
 
     // Picking a row of the first section plots that section again.
-    window.table()->setCurrentCell(1, 0);
+    window.table()->setCurrentIndex(window.table()->model()->index(1, 0));
     QCOMPARE(window.plottedSection(), std::size_t{0});
     QCOMPARE(seriesNamed(chart, "uscita 1")->points(), (QList<QPointF>{{5, 10}, {20, -3}}));
 }
@@ -197,6 +204,7 @@ void TestNotebookWindow::markedPredictionIsIgnored() {
 void TestNotebookWindow::predictionsClearAfterTheRun() {
     Notebook notebook;
     NotebookWindow window(notebook);
+    window.show();
     QTest::keyClicks(window.predictionField(0), "10");
     QTest::keyClicks(window.predictionField(1), "oops");
     // A change of configuration is not a run: the fields stay.
@@ -294,7 +302,9 @@ void TestNotebookWindow::savesPlotAsPng() {
     FakeDialogs dialogs;
     dialogs.answer = dir.filePath("grafico.png");
     NotebookWindow window(notebook, nullptr, &dialogs);
-    window.resize(1000, 700);
+    // As tall as a panel beside the machine.
+    window.resize(500, 900);
+    window.show();
 
     QVERIFY(window.savePlot());
     QVERIFY(dialogs.proposed.endsWith("grafico.png"));

@@ -1,4 +1,4 @@
-#include "ui/notebook_plot_view.h"
+#include "ui/plot/notebook_plot_view.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -7,9 +7,11 @@
 #include <QLegendMarker>
 #include <QPainter>
 #include <QScatterSeries>
-#include <QVBoxLayout>
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rz47 {
@@ -66,12 +68,30 @@ void attach(QChart* chart, QScatterSeries* series, QAbstractAxis* x, QAbstractAx
     series->attachAxis(y);
 }
 
-QList<QPointF> toPoints(const std::vector<PlotPoint>& points) {
+QList<QPointF> toPoints(const std::vector<PlotPoint>& points, std::size_t from = 0) {
     QList<QPointF> out;
-    out.reserve(static_cast<qsizetype>(points.size()));
-    for (const PlotPoint& p : points) out.append(QPointF(p.x, p.y));
+    out.reserve(static_cast<qsizetype>(points.size() - std::min(from, points.size())));
+    for (std::size_t i = from; i < points.size(); ++i) out.append(QPointF(points[i].x, points[i].y));
     return out;
 }
+
+// Brings `series` to `points`: appends when they only add to what it holds,
+// else replaces them all.
+void follow(QScatterSeries* series, const std::vector<PlotPoint>& points) {
+    const qsizetype held = series->count();
+    bool extends = static_cast<std::size_t>(held) <= points.size();
+    for (qsizetype i = held; extends && i-- > 0;) {
+        const QPointF& p = series->at(i);
+        const PlotPoint& q = points[static_cast<std::size_t>(i)];
+        extends = p.x() == q.x && p.y() == q.y;
+    }
+    if (!extends)
+        series->replace(toPoints(points));
+    else if (static_cast<std::size_t>(held) < points.size())
+        series->append(toPoints(points, static_cast<std::size_t>(held)));
+}
+
+bool same(const PlotAxis& a, const PlotAxis& b) { return a.low == b.low && a.high == b.high && a.step == b.step; }
 
 constexpr double kEndRoom = 0.04;
 
@@ -105,7 +125,7 @@ QCategoryAxis* makeValueAxis(const QString& title) {
 
 } // namespace
 
-NotebookPlotView::NotebookPlotView(QWidget* parent) : QWidget(parent) {
+NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
     m_inputChart = makeChart();
     m_inputAxis = new QValueAxis;
     m_inputAxis->setTitleText(QStringLiteral("ingresso"));
@@ -136,41 +156,114 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : QWidget(parent) {
     m_cascadeView = new QChartView(m_cascadeChart, this);
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(340, 260);
+        // Below this the axes cut their labels to "...".
+        view->setMinimumSize(200, 220);
+        view->setFocusPolicy(Qt::NoFocus);
     }
+    for (QChartView* view : {m_inputView, m_cascadeView}) view->installEventFilter(this);
+    m_relabel.setSingleShot(true);
+    m_relabel.setInterval(0);
+    connect(&m_relabel, &QTimer::timeout, this, &NotebookPlotView::relabel);
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
     m_cascadeView->hide();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_inputView, 1);
-    layout->addWidget(m_cascadeView, 1);
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_inputView, 1);
+    m_layout->addWidget(m_cascadeView, 1);
 
     showPlot(SectionPlot{}, QString());
 }
 
 void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
-    m_inputChart->setTitle(title.isEmpty() ? QStringLiteral("uscite rispetto all'ingresso")
-                                           : title + QStringLiteral(": uscite rispetto all'ingresso"));
-    const double pad = (plot.inputAxis.high - plot.inputAxis.low) * kEndRoom;
-    m_inputAxis->setRange(plot.inputAxis.low - pad, plot.inputAxis.high + pad);
-    m_inputAxis->setTickInterval(plot.inputAxis.step);
-    setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
-    for (std::size_t i = 0; i < kOutputs; ++i) {
-        m_outputs[i]->replace(toPoints(plot.outputs[i]));
-        m_impossible[i]->replace(toPoints(plot.impossible[i]));
-        // An empty "impossibile" series would only crowd the legend.
-        for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
-            marker->setVisible(!plot.impossible[i].empty());
-    }
-    // The legend does not lay itself out again when a marker appears.
-    m_inputChart->legend()->layout()->invalidate();
+    const QString heading = title.isEmpty() ? QStringLiteral("uscite e ingresso") : title;
+    if (m_inputChart->title() != heading) m_inputChart->setTitle(heading);
 
-    setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
-    setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
-    m_cascade->replace(toPoints(plot.secondAgainstFirst));
-    m_cascadeView->setVisible(plot.cascade);
+    AxesShown now{plot.inputAxis, plot.valueAxis, plot.firstAxis, plot.secondAxis, plot.impossibleLevel, {},
+                  plot.cascade};
+    for (std::size_t i = 0; i < kOutputs; ++i) now.impossibleMarked[i] = !plot.impossible[i].empty();
+    const AxesShown* was = m_axesShown ? &*m_axesShown : nullptr;
+
+    if (!was || !same(was->input, now.input)) {
+        const double pad = (plot.inputAxis.high - plot.inputAxis.low) * kEndRoom;
+        m_inputAxis->setRange(plot.inputAxis.low - pad, plot.inputAxis.high + pad);
+        m_inputRange = plot.inputAxis;
+        fitInputTicks();
+    }
+    if (!was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel) {
+        setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
+        m_inputChart->layout()->invalidate();
+    }
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        follow(m_outputs[i], plot.outputs[i]);
+        follow(m_impossible[i], plot.impossible[i]);
+    }
+    if (!was || was->impossibleMarked != now.impossibleMarked) {
+        // An empty "impossibile" series would only crowd the legend.
+        for (std::size_t i = 0; i < kOutputs; ++i)
+            for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
+                marker->setVisible(now.impossibleMarked[i]);
+        // The legend does not lay itself out again when a marker appears.
+        m_inputChart->legend()->layout()->invalidate();
+        m_inputChart->layout()->invalidate();
+    }
+
+    bool cascadeMoved = !was || was->cascade != now.cascade;
+    if (!was || !same(was->first, now.first)) {
+        setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
+        cascadeMoved = true;
+    }
+    if (!was || !same(was->second, now.second)) {
+        setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
+        cascadeMoved = true;
+    }
+    follow(m_cascade, plot.secondAgainstFirst);
+    if (cascadeMoved) {
+        m_cascadeView->setVisible(plot.cascade);
+        m_cascadeChart->layout()->invalidate();
+    }
+    m_axesShown = now;
+}
+
+void NotebookPlotView::fitInputTicks() {
+    // As many labels as the width holds, each some 40 pixels: the step
+    // doubles until they fit.
+    const double span = m_inputRange.high - m_inputRange.low;
+    const double room = std::max(2, m_inputView->width() / 40 - 2);
+    double step = m_inputRange.step;
+    while (span / step > room) step *= 2;
+    if (m_inputAxis->tickInterval() != step) m_inputAxis->setTickInterval(step);
+}
+
+void NotebookPlotView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Two charts side by side where the room is wide, one above the other
+    // where it is tall.
+    const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
+    m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_relabel.start();
+}
+
+bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) m_relabel.start();
+    return NotebookPlotArea::eventFilter(watched, event);
+}
+
+void NotebookPlotView::relabel() {
+    // An axis cuts its labels short to the room it had when they were set,
+    // and keeps them so: labels set while the chart was small stay "..."
+    // however large it grows. Setting them again, once the size has
+    // settled, measures them anew.
+    fitInputTicks();
+    if (!m_axesShown) return;
+    const AxesShown& shown = *m_axesShown;
+    const double pad = (shown.input.high - shown.input.low) * kEndRoom;
+    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad + 1);
+    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad);
+    setValueAxis(m_valueAxis, shown.value, shown.impossibleLevel);
+    setValueAxis(m_firstAxis, shown.first, std::nullopt);
+    setValueAxis(m_secondAxis, shown.second, std::nullopt);
     for (QChart* chart : {m_inputChart, m_cascadeChart}) chart->layout()->invalidate();
 }
 
@@ -189,3 +282,8 @@ QPixmap NotebookPlotView::picture() const {
 }
 
 } // namespace rz47
+
+extern "C" Q_DECL_EXPORT rz47::NotebookPlotArea* rz47_make_notebook_plot(QWidget* parent)
+{
+    return new rz47::NotebookPlotView(parent);
+}
