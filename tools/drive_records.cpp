@@ -25,7 +25,7 @@ void tell(LineContext& line, RecordOutcome outcome)
 {
     const std::string_view message = recordMessage(outcome);
     if (!message.empty())
-        line.replyField("message", std::string(message));
+        line.replyText("message", message);
 }
 
 void salva(LineContext& line) { tell(line, salvaClick(line.machine, chosenFile(line))); }
