@@ -14,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
 
@@ -22,7 +23,9 @@
 #include "ui/control_table.h"
 #include "ui/main_window.h"
 #include "notebook/notebook.h"
+#include "records/record_file.h"
 #include "tutor/tutor.h"
+#include "ui/media_budget.h"
 #include "ui/media_paths.h"
 #include "ui/notebook_window.h"
 #include "ui/record_commands.h"
@@ -106,6 +109,9 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // A save into a file at the size limit fails with a message; the signal
+    // would end the game.
+    rz47::ignoreFileSizeSignal();
 
     // The menu bar belongs in the window, as the pupil expects it, never in a
     // desktop's global menu; asking the desktop for one also costs a bus
@@ -119,7 +125,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     fontConfiguration.join();
     rz47::installFontSubstitutions();
-    app.setWindowIcon(QIcon(rz47::mediaPath(QStringLiteral("rz47.png"))));
+    app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
 
     // The toolkit's own texts (file dialog buttons, message boxes) in Italian
     // like the rest of the game.
@@ -139,7 +145,10 @@ int main(int argc, char* argv[])
     // file > salva / apri through the system's dialogs.
     rz47::DialogFileChooser chooser(&window);
     rz47::MessageBoxSink messages(&window);
+    rz47::DialogRecordChooser recordChooser(&window);
     rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
+    records.setRecordChooser(&recordChooser);
+    QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
 
@@ -159,7 +168,8 @@ int main(int argc, char* argv[])
     });
 
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
-    // would load it, right after the start-up sequence.
+    // would load it, right after the start-up sequence; its messages speak
+    // of the file named at start.
     const QStringList arguments = app.arguments();
     std::unique_ptr<PresetChooser> presetChooser;
     std::unique_ptr<rz47::RecordCommands> preset;
@@ -167,6 +177,7 @@ int main(int argc, char* argv[])
         presetChooser = std::make_unique<PresetChooser>(arguments.at(1));
         preset = std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages,
                                                         [&window] { window.render(); });
+        preset->setOrigin(rz47::FileOrigin::commandLine);
         QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
                          Qt::QueuedConnection);
     }

@@ -156,6 +156,8 @@ void Machine::slider1Change()
     screen.hint.clear();
     screen.out1.clear();
     screen.out2.clear();
+    if (ports.observer)
+        ports.observer->inputChanged(screen.slider);
 }
 
 void Machine::slider1Click()
@@ -168,6 +170,8 @@ void Machine::slider1Click()
             state.tutor->speakFor(TutorStep::runExperiment, std::string(kFirstInputLine));
         state.inputReady = true;
     }
+    if (ports.observer)
+        ports.observer->inputChanged(screen.slider);
 }
 
 void Machine::slider1MouseMove()

@@ -15,6 +15,17 @@ std::optional<i16> checked16(long long value)
     return static_cast<i16>(value);
 }
 
+std::optional<i16> floorQuotient(long long dividend, long long divisor)
+{
+    if (divisor == 0)
+        return std::nullopt;
+    long long quotient = dividend / divisor;
+    // C++ division cuts toward zero; below zero that is one too high.
+    if (dividend % divisor != 0 && ((dividend < 0) != (divisor < 0)))
+        --quotient;
+    return checked16(quotient);
+}
+
 std::optional<Level> levelFromText(std::string_view text)
 {
     for (std::size_t i = 0; i < kLevelTexts.size(); ++i)

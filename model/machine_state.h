@@ -25,6 +25,11 @@ using i16 = std::int16_t;
 // "impossibile"), never undefined behaviour.
 std::optional<i16> checked16(long long value);
 
+// The machine's whole-number division: the largest whole number not greater
+// than dividend / divisor, or no value for a divisor of 0 or a quotient
+// outside the 16-bit range.
+std::optional<i16> floorQuotient(long long dividend, long long divisor);
+
 inline constexpr std::string_view kImpossible = "impossibile";
 
 // The machine's two beeps: an experiment, and a new mechanism drawn.

@@ -1,7 +1,6 @@
 #include "model/operations.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "model/machine_state.h"
 
@@ -70,8 +69,7 @@ void runElementary(Machine& m, OpShape shape)
         // A divisor of 1 would teach nothing, so the machine doubles it for good.
         if (cell == 1)
             cell = 2;
-        if (cell != 0)
-            value = checked16(static_cast<long long>(std::floor(static_cast<double>(x) / cell)));
+        value = floorQuotient(x, cell);
         break;
     }
 

@@ -79,6 +79,8 @@ public:
     // The hidden configuration may have changed: a new mechanism, a gear
     // picked from its list, a record loaded.
     virtual void configurationChanged(const std::string& /*reason*/) {}
+    // The input slider holds a new value (or was clicked on it).
+    virtual void inputChanged(int /*input*/) {}
 };
 
 } // namespace rz47

@@ -106,7 +106,123 @@ void Notebook::beginSection(SectionCause cause) {
     NotebookSection next;
     next.number = current.number + 1;
     next.cause = cause;
+    // The model the pupil has written goes on into the new machine, where it
+    // has yet to prove itself: it is that section's version 1.
+    if (const ModelVersion* version = currentVersion()) {
+        ModelVersion carried;
+        carried.formulas = version->formulas;
+        carried.canonical = version->canonical;
+        next.versions.push_back(std::move(carried));
+    }
     m_sections.push_back(std::move(next));
+}
+
+const ModelVersion* Notebook::currentVersion() const {
+    const auto& versions = m_sections.back().versions;
+    return m_modelActive && !versions.empty() ? &versions.back() : nullptr;
+}
+
+std::array<std::optional<Prediction>, kOutputs> Notebook::modelPredictions(int input) const {
+    std::array<std::optional<Prediction>, kOutputs> out{};
+    if (!m_modelActive) return out;
+    // Output 2 reads output 1 as the model itself predicts it.
+    ModelValue first;
+    if (m_model[0]) {
+        first = m_model[0]->evaluate(input);
+        out[0] = Prediction{!first, first ? *first : 0};
+    }
+    if (m_model[1]) {
+        const ModelValue second = m_model[1]->evaluate(input, first);
+        out[1] = Prediction{!second, second ? *second : 0};
+    }
+    return out;
+}
+
+ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula2) {
+    ModelEdit edit;
+    edit.parses = {parseFormula(formula1, FormulaOutput::first), parseFormula(formula2, FormulaOutput::second)};
+    FormulaParse& second = edit.parses[1];
+    if (second.formula && second.formula->readsOutput1() && edit.parses[0].status != FormulaParse::Status::valid) {
+        const int column = second.formula->output1Column();
+        second.status = FormulaParse::Status::invalid;
+        second.formula.reset();
+        second.error = FormulaError{column, "l'uscita 1 non ha ancora una formula da cui leggere"};
+    }
+    for (const FormulaParse& parse : edit.parses)
+        if (parse.status == FormulaParse::Status::invalid) return edit;
+    edit.accepted = true;
+
+    const bool empty = !edit.parses[0].formula && !edit.parses[1].formula;
+    auto& versions = m_sections.back().versions;
+    if (empty) {
+        m_modelActive = false;
+        m_model = {};
+        m_modelTexts = {};
+    } else {
+        ModelVersion written;
+        const std::array<std::string_view, kOutputs> typed = {formula1, formula2};
+        for (std::size_t i = 0; i < kOutputs; ++i) {
+            m_model[i] = edit.parses[i].formula;
+            written.canonical[i] = m_model[i] ? m_model[i]->canonical() : std::string();
+            std::string_view text = typed[i];
+            while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+            written.formulas[i] = m_model[i] ? std::string(text) : std::string();
+        }
+        const ModelVersion* current = currentVersion();
+        if (current && current->canonical == written.canonical) {
+            // The same model written another way is no new thought.
+        } else if (current && current->predicted == 0) {
+            versions.back().formulas = written.formulas;
+            versions.back().canonical = written.canonical;
+        } else {
+            written.number = static_cast<int>(versions.size()) + 1;
+            versions.push_back(std::move(written));
+            edit.newVersion = true;
+        }
+        m_modelActive = true;
+    }
+    notify();
+    fillFromModel();
+    return edit;
+}
+
+void Notebook::inputChanged(int input) {
+    if (m_input == input) return;
+    m_input = input;
+    fillFromModel();
+}
+
+void Notebook::fillFromModel() {
+    if (!m_modelActive || !m_input) return;
+    const auto predicted = modelPredictions(*m_input);
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        if (predicted[i]) m_pending[i] = predicted[i];
+    const std::vector<NotebookListener*> listeners = m_listeners;
+    for (NotebookListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->predictionsFilled();
+}
+
+void Notebook::scoreVersion(NotebookRow& row) {
+    const ModelVersion* current = currentVersion();
+    if (!current) return;
+    ModelVersion& version = m_sections.back().versions.back();
+    row.version = version.number;
+    row.modelPredictions = modelPredictions(row.record.input);
+    const std::array<const std::string*, kOutputs> shown = {&row.record.out1, &row.record.out2};
+    bool judged = false, wrong = false;
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        const Verdict verdict = judge(row.modelPredictions[i], *shown[i]);
+        judged = judged || verdict != Verdict::none;
+        wrong = wrong || verdict == Verdict::wrong;
+    }
+    if (!judged) return;
+    ++version.predicted;
+    if (!wrong)
+        ++version.cameTrue;
+    else if (!version.firstFailedInput)
+        version.firstFailedInput = row.record.input;
 }
 
 void Notebook::configurationChanged(const std::string& reason) {
@@ -130,6 +246,7 @@ void Notebook::experimentDone(const ExperimentRecord& record) {
     const std::array<const std::string*, kOutputs> shown = {&record.out1, &record.out2};
     for (std::size_t i = 0; i < kOutputs; ++i) row.verdicts[i] = judge(row.predictions[i], *shown[i]);
     m_pending = {};
+    scoreVersion(row);
 
     section.lastCheck = check(row, section);
     switch (section.lastCheck) {
@@ -148,6 +265,9 @@ void Notebook::experimentDone(const ExperimentRecord& record) {
     }
     section.rows.push_back(std::move(row));
     notify();
+    // The slider has not moved: the model predicts the same input again.
+    m_input = record.input;
+    fillFromModel();
 }
 
 PredictionStatus Notebook::setPrediction(std::size_t output, std::string_view typed) {

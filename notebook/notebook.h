@@ -15,6 +15,7 @@
 
 #include "model/machine_state.h"
 #include "model/ports.h"
+#include "notebook/expression.h"
 #include "notebook/prediction.h"
 
 namespace rz47 {
@@ -32,6 +33,28 @@ struct NotebookRow {
     ExperimentRecord record;
     std::array<std::optional<Prediction>, kOutputs> predictions{};
     std::array<Verdict, kOutputs> verdicts{Verdict::none, Verdict::none};
+    // The version of the pupil's model in force at the run (0: none), and
+    // what it predicted for this input, whatever the pupil then typed.
+    int version = 0;
+    std::array<std::optional<Prediction>, kOutputs> modelPredictions{};
+};
+
+// One version of the pupil's model within a section: its two formulas and
+// how it fared against the machine.
+struct ModelVersion {
+    int number = 1;
+    std::array<std::string, kOutputs> formulas;   // as written, blanks trimmed; empty when not written
+    std::array<std::string, kOutputs> canonical;  // the same written out evenly
+    int predicted = 0;                            // runs it predicted an output of
+    int cameTrue = 0;                             // of those, runs with none of its predictions wrong
+    std::optional<int> firstFailedInput;          // the input of its first wrong prediction
+};
+
+// What became of the formulas the pupil handed in.
+struct ModelEdit {
+    std::array<FormulaParse, kOutputs> parses;
+    bool accepted = false;    // both formulas empty or valid: the model is now these
+    bool newVersion = false;  // and they started a version of their own
 };
 
 // How the last experiment of a section bore on the pupil's model.
@@ -47,6 +70,9 @@ struct NotebookSection {
     int number = 1;
     SectionCause cause = SectionCause::start;
     std::vector<NotebookRow> rows;
+    // The versions of the pupil's model in this section, oldest first; a
+    // model written when the section begins is its version 1.
+    std::vector<ModelVersion> versions;
     // Experiments in a row, each at a different input, whose two outputs
     // were both predicted right. Unjudged runs and repeated inputs leave it
     // as it is; a wrong prediction ends it.
@@ -69,6 +95,8 @@ public:
     virtual ~NotebookListener() = default;
     // A row or a section was added.
     virtual void notebookChanged() = 0;
+    // The pupil's model filled the pending predictions afresh.
+    virtual void predictionsFilled() {}
 };
 
 class Notebook : public MachineObserver {
@@ -77,6 +105,21 @@ public:
 
     void experimentDone(const ExperimentRecord& record) override;
     void configurationChanged(const std::string& reason) override;
+    // Before each experiment the model predicts the input on the slider.
+    void inputChanged(int input) override;
+
+    // The pupil's model: the formulas of output 1 and output 2, either of
+    // them empty. Accepted only when neither is wrong; then the pending
+    // predictions follow it. Formulas that differ from the current
+    // version's start a new version, unless that version has predicted
+    // nothing yet and is simply rewritten; two empty ones withdraw the
+    // model. A formula that cannot be read leaves the model as it was.
+    ModelEdit setModel(std::string_view formula1, std::string_view formula2);
+    bool hasModel() const { return m_modelActive; }
+    // The version in force in the current section, none without a model.
+    const ModelVersion* currentVersion() const;
+    // What the model predicts for `input`; none for an output it leaves out.
+    std::array<std::optional<Prediction>, kOutputs> modelPredictions(int input) const;
 
     // The pupil's prediction for output 0 or 1 of the next experiment, as
     // typed. An invalid or empty text leaves that output unpredicted. The
@@ -95,10 +138,17 @@ public:
 private:
     void beginSection(SectionCause cause);
     void notify();
+    void fillFromModel();
+    void scoreVersion(NotebookRow& row);
 
     std::vector<NotebookSection> m_sections;
     std::array<std::optional<Prediction>, kOutputs> m_pending{};
     std::vector<NotebookListener*> m_listeners;
+
+    std::optional<int> m_input;  // the slider's value, once told
+    bool m_modelActive = false;
+    std::array<std::optional<Formula>, kOutputs> m_model{};
+    std::array<std::string, kOutputs> m_modelTexts;
 };
 
 } // namespace rz47

@@ -6,9 +6,14 @@ namespace rz47 {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kHeader = {
+constexpr std::array<std::string_view, 12> kHeader = {
     "sezione",  "n.",           "livello",  "ingranaggi", "ingresso",     "uscita 1",
-    "previsione 1", "esito 1",  "uscita 2", "previsione 2", "esito 2",
+    "previsione 1", "esito 1",  "uscita 2", "previsione 2", "esito 2", "versione del modello",
+};
+
+constexpr std::array<std::string_view, 7> kHistoryHeader = {
+    "sezione", "versione", "uscita 1 =", "uscita 2 =", "esperimenti previsti", "previsioni avverate",
+    "primo ingresso sbagliato",
 };
 
 std::string verdictText(Verdict verdict) {
@@ -67,7 +72,28 @@ std::string notebookCsv(const Notebook& notebook) {
                       verdictText(row.verdicts[0]),
                       r.out2,
                       predictionField(row.predictions[1]),
-                      verdictText(row.verdicts[1])};
+                      verdictText(row.verdicts[1]),
+                      row.version > 0 ? std::to_string(row.version) : std::string()};
+            appendLine(out, fields);
+        }
+    }
+    return out;
+}
+
+std::string modelHistoryCsv(const Notebook& notebook) {
+    std::string out;
+    std::array<std::string, kHistoryHeader.size()> fields;
+    for (std::size_t i = 0; i < kHistoryHeader.size(); ++i) fields[i] = std::string(kHistoryHeader[i]);
+    appendLine(out, fields);
+    for (const NotebookSection& section : notebook.sections()) {
+        for (const ModelVersion& version : section.versions) {
+            fields = {std::to_string(section.number),
+                      std::to_string(version.number),
+                      version.formulas[0],
+                      version.formulas[1],
+                      std::to_string(version.predicted),
+                      std::to_string(version.cameTrue),
+                      version.firstFailedInput ? std::to_string(*version.firstFailedInput) : std::string()};
             appendLine(out, fields);
         }
     }

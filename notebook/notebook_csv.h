@@ -16,4 +16,9 @@ std::string csvField(std::string_view text);
 
 std::string notebookCsv(const Notebook& notebook);
 
+// The story of the pupil's model: one row per version of every section,
+// with its formulas, the runs it predicted, how many came true and the
+// input of its first wrong prediction.
+std::string modelHistoryCsv(const Notebook& notebook);
+
 } // namespace rz47

@@ -32,4 +32,8 @@ void ObserverFanout::configurationChanged(const std::string& reason) {
     tellEach(m_observers, [&](MachineObserver& o) { o.configurationChanged(reason); });
 }
 
+void ObserverFanout::inputChanged(int input) {
+    tellEach(m_observers, [&](MachineObserver& o) { o.inputChanged(input); });
+}
+
 } // namespace rz47

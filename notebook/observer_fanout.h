@@ -17,6 +17,7 @@ public:
 
     void experimentDone(const ExperimentRecord& record) override;
     void configurationChanged(const std::string& reason) override;
+    void inputChanged(int input) override;
 
 private:
     std::vector<MachineObserver*> m_observers;

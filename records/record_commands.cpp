@@ -9,7 +9,7 @@
 namespace rz47 {
 namespace {
 
-constexpr std::array<std::pair<RecordOutcome, std::string_view>, 4> kMessages = {{
+constexpr std::array<std::pair<RecordOutcome, std::string_view>, 5> kMessages = {{
     {RecordOutcome::cellsNotChosen,
      "Non c'è ancora niente da salvare: prima scegli un livello e poi gli ingranaggi."},
     {RecordOutcome::textNotSavable,
@@ -18,9 +18,20 @@ constexpr std::array<std::pair<RecordOutcome, std::string_view>, 4> kMessages = 
     {RecordOutcome::writeFailed,
      "Non è stato possibile salvare nel file scelto. Controlla di poter scrivere nella cartella "
      "e che il disco non sia pieno. Il file non è stato modificato."},
+    {RecordOutcome::fileNotFound, "File non trovato. La macchina non è stata cambiata."},
     {RecordOutcome::noValidRecord,
      "Il file scelto non contiene un record valido. La macchina non è stata cambiata."},
 }};
+
+// The texts that differ for a file named at start, which nobody chose.
+constexpr std::array<std::pair<RecordOutcome, std::string_view>, 1> kCommandLineMessages = {{
+    {RecordOutcome::noValidRecord,
+     "Il file indicato all'avvio non contiene un record valido. La macchina non è stata cambiata."},
+}};
+
+// How much of a file a load looks through for records: far more than a class
+// saves in a year, little enough to read at once.
+constexpr std::size_t kListBytes = 4u << 20;
 
 constexpr std::string_view kRecordExtension = ".txt";
 
@@ -41,12 +52,37 @@ bool cancelled(const std::optional<std::string>& chosenPath)
 
 } // namespace
 
-std::string_view recordMessage(RecordOutcome outcome)
+std::string recordMessage(RecordOutcome outcome, FileOrigin origin)
 {
+    if (origin == FileOrigin::commandLine)
+        for (const auto& [key, text] : kCommandLineMessages)
+            if (key == outcome)
+                return std::string(text);
     for (const auto& [key, text] : kMessages)
         if (key == outcome)
-            return text;
+            return std::string(text);
     return {};
+}
+
+std::string saveNotice(std::string_view fileName, std::size_t number)
+{
+    return "Configurazione salvata nel file " + std::string(fileName) + ": è il record numero " +
+           std::to_string(number) + ".";
+}
+
+std::vector<Record> recordsInFile(std::string_view bytes)
+{
+    std::vector<Record> records;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view line = bytes.substr(0, end);
+        if (auto record = recordFromFileStart(line))
+            records.push_back(std::move(*record));
+        if (end == std::string_view::npos)
+            break;
+        bytes.remove_prefix(end + 1);
+    }
+    return records;
 }
 
 std::string savePathFor(std::string_view chosenPath)
@@ -88,7 +124,7 @@ void applyRecord(Machine& machine, const Record& record)
         machine.ports.observer->configurationChanged("record");
 }
 
-RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath)
+RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath, SavedRecord* saved)
 {
     if (cancelled(chosenPath))
         return RecordOutcome::cancelled;
@@ -98,22 +134,43 @@ RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string
     const auto line = recordLine(*record);
     if (!line)
         return RecordOutcome::textNotSavable;
-    if (!appendLine(savePathFor(*chosenPath), *line))
+    const std::string target = savePathFor(*chosenPath);
+    std::string before;
+    if (!appendLine(target, *line, &before))
         return RecordOutcome::writeFailed;
+    if (saved)
+        *saved = SavedRecord{target, recordsInFile(before).size() + 1};
     return RecordOutcome::saved;
 }
 
-RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath)
+RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick)
 {
     if (cancelled(chosenPath))
         return RecordOutcome::cancelled;
-    const auto start = readFileStart(*chosenPath, kFileStartBytes);
+    bool missing = false;
+    const auto start = readFileStart(*chosenPath, pick ? kListBytes : kFileStartBytes, &missing);
     if (!start)
+        return missing ? RecordOutcome::fileNotFound : RecordOutcome::noValidRecord;
+    const auto first = recordFromFileStart(*start);
+    if (!first)
         return RecordOutcome::noValidRecord;
-    const auto record = recordFromFileStart(*start);
-    if (!record)
-        return RecordOutcome::noValidRecord;
-    applyRecord(machine, *record);
+    if (!pick) {
+        applyRecord(machine, *first);
+        return RecordOutcome::loaded;
+    }
+    // A line cut by the end of what was read is no record of the file.
+    std::string_view whole = *start;
+    if (start->size() == kListBytes)
+        whole = whole.substr(0, whole.rfind('\n') + 1);
+    const std::vector<Record> records = recordsInFile(whole);
+    std::size_t chosen = 0;
+    if (records.size() > 1) {
+        const auto picked = pick(records);
+        if (!picked || *picked >= records.size())
+            return RecordOutcome::cancelled;
+        chosen = *picked;
+    }
+    applyRecord(machine, records.empty() ? *first : records[chosen]);
     return RecordOutcome::loaded;
 }
 

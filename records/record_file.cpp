@@ -1,9 +1,15 @@
 #include "records/record_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rz47 {
 namespace {
@@ -11,7 +17,7 @@ namespace {
 // Closes on every path out of the functions below.
 class Fd {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
+    explicit Fd(int fd = -1) : m_fd(fd) {}
     ~Fd()
     {
         if (m_fd >= 0)
@@ -20,8 +26,14 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     // Closes now and tells whether the close reported an error, which on
-    // some file systems is the first sign that the data did not arrive.
+    // some file systems (NFS) is the first sign that the data did not arrive.
     bool close()
     {
         const int fd = m_fd;
@@ -38,16 +50,6 @@ private:
 // right after.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-bool endsInLineFeed(int fd, off_t size)
-{
-    char last = 0;
-    ssize_t n;
-    do
-        n = ::pread(fd, &last, 1, size - 1);
-    while (n < 0 && errno == EINTR);
-    return n == 1 && last == '\n';
-}
-
 std::string parentFolder(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -58,70 +60,248 @@ std::string parentFolder(const std::string& path)
     return path.substr(0, slash);
 }
 
-// A new file's name lives in its folder; flushing the folder makes the name
-// survive a power cut along with the data. Best effort: the line itself is
-// already on the disk.
-void flushFolder(const std::string& path)
+std::string baseName(const std::string& path)
 {
-    const int fd = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Reads the whole regular file open on `fd`, at most `limit` bytes; none when
+// it holds more or a read fails.
+std::optional<std::string> readAll(int fd, std::size_t limit)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + static_cast<std::size_t>(n) > limit)
+            return std::nullopt;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// A name's entry lives in its folder; flushing the folder makes a rename
+// survive a power cut. Best effort: the data itself is already on the disk.
+void flushFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
 }
 
+// An exclusive advisory lock on a small file beside the target. Open file
+// description locks belong to the open file, not the process, and reach the
+// server on NFS. The holder removes the file before letting go, so a waiter
+// that wakes on a removed file tries again on the one now at that name; the
+// folder is left as it was.
+class LockFile {
+public:
+    explicit LockFile(std::string path) : m_path(std::move(path)) {}
+    ~LockFile()
+    {
+        if (m_fd >= 0) {
+            ::unlink(m_path.c_str());
+            ::close(m_fd);
+        }
+    }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    // Waits as long as other savers go on saving: each retry follows the
+    // end of another save.
+    bool acquire()
+    {
+        for (;;) {
+            Fd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+            if (fd.get() < 0 || !lock(fd.get()))
+                return false;
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd.get(), &held) != 0)
+                return false;
+            const bool found = ::stat(m_path.c_str(), &named) == 0;
+            if (found && sameFile(held, named)) {
+                m_fd = fd.release();
+                return true;
+            }
+            // Removed by the saver before, or already made anew by the next.
+            if (!found && errno != ENOENT)
+                return false;
+        }
+    }
+
+private:
+    static bool lock(int fd)
+    {
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        int rc;
+        do
+            rc = ::fcntl(fd, F_OFD_SETLKW, &range);
+        while (rc < 0 && errno == EINTR);
+        if (rc < 0 && errno == EINVAL) {
+            // A kernel without open file description locks: the process-wide
+            // kind serves the same between processes.
+            do
+                rc = ::fcntl(fd, F_SETLKW, &range);
+            while (rc < 0 && errno == EINTR);
+        }
+        return rc == 0;
+    }
+
+    std::string m_path;
+    int m_fd = -1;
+};
+
+constexpr std::string_view kTempMark = ".rz47-";
+constexpr std::string_view kTempEnd = ".tmp";
+
+// The temporary files of saves into `base` that ended before renaming theirs
+// (the process was killed). Only the lock holder makes one, so while it is
+// held every one found is stale.
+void removeStaleTemps(const std::string& folder, const std::string& base)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = "." + base + std::string(kTempMark);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + 6 + kTempEnd.size() && name.substr(0, prefix.size()) == prefix &&
+            name.substr(name.size() - kTempEnd.size()) == kTempEnd)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Creates a new temporary file beside the target; its name goes to `name`.
+int createTemp(const std::string& folder, const std::string& base, mode_t mode, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long seed = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        seed ^= static_cast<unsigned long long>(::getpid()) << 32;
+        seed += 0x9e3779b97f4a7c15ull * ++counter;
+        std::string suffix;
+        for (int i = 0; i < 6; ++i, seed /= 36)
+            suffix += digits[seed % 36];
+        name = folder + "/." + base + std::string(kTempMark) + suffix + std::string(kTempEnd);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
-bool appendLine(const std::string& path, std::string_view line)
+bool appendLine(const std::string& path, std::string_view line, std::string* before)
 {
-    struct stat before {};
-    const bool existed = ::stat(path.c_str(), &before) == 0;
-
-    // Read access serves only to look at the last byte; a file the pupil
-    // may write but not read still takes the line.
-    const int appendFlags = O_APPEND | O_CREAT | kOpenFlags;
-    bool readable = true;
-    int raw = ::open(path.c_str(), O_RDWR | appendFlags, 0666);
-    if (raw < 0 && errno == EACCES) {
-        readable = false;
-        raw = ::open(path.c_str(), O_WRONLY | appendFlags, 0666);
-    }
-    Fd fd(raw);
-    if (fd.get() < 0)
-        return false;
+    // A link is followed, so that the link stays and the file it names takes
+    // the line.
+    std::string target = path;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return false;
+        target = real;
+        std::free(real);
+    }
+    // Anything but a regular file is refused before a lock file is made.
+    if (::stat(target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT)
         return false;
+
+    const std::string folder = parentFolder(target);
+    const std::string base = baseName(target);
+    LockFile lock(folder + "/." + base + ".lock");
+    if (!lock.acquire())
+        return false;
+    removeStaleTemps(folder, base);
 
     std::string data;
-    if (readable && st.st_size > 0 && !endsInLineFeed(fd.get(), st.st_size))
-        data = "\r\n";
+    bool existed = false;
+    {
+        Fd old(::open(target.c_str(), O_RDONLY | kOpenFlags));
+        if (old.get() >= 0) {
+            existed = true;
+            if (::fstat(old.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                static_cast<unsigned long long>(st.st_size) > kMaxRewriteBytes)
+                return false;
+            auto bytes = readAll(old.get(), kMaxRewriteBytes);
+            if (!bytes)
+                return false;
+            data = std::move(*bytes);
+        } else if (errno != ENOENT) {
+            return false;
+        }
+    }
+    const std::size_t oldSize = data.size();
+    if (!data.empty() && data.back() != '\n')
+        data += "\r\n";
     data += line;
 
-    ssize_t written;
-    do
-        written = ::write(fd.get(), data.data(), data.size());
-    while (written < 0 && errno == EINTR);
-    if (written != static_cast<ssize_t>(data.size())) {
-        // Cut the fragment away, but only when it is plainly ours: the file
-        // must be exactly its old size plus what this write added.
-        struct stat after {};
-        if (written > 0 && ::fstat(fd.get(), &after) == 0 && after.st_size == st.st_size + written)
-            (void)::ftruncate(fd.get(), st.st_size);
+    std::string tempName;
+    Fd temp(createTemp(folder, base, existed ? 0600 : 0666, tempName));
+    if (temp.get() < 0)
+        return false;
+    bool ok = true;
+    if (existed) {
+        // The file keeps its owner where the system allows it, and its
+        // permission bits always.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+            if (::fchown(temp.get(), st.st_uid, st.st_gid) != 0) {
+                // Kept by the saver then, as a file it made itself would be.
+            }
+        }
+        ok = ::fchmod(temp.get(), st.st_mode & 07777) == 0;
+    }
+    ok = ok && writeAll(temp.get(), data) && ::fsync(temp.get()) == 0;
+    ok = temp.close() && ok;
+    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempName.c_str());
         return false;
     }
-    if (::fdatasync(fd.get()) != 0)
-        return false;
-    if (!fd.close())
-        return false;
-    if (!existed)
-        flushFolder(path);
+    flushFolder(folder);
+    if (before) {
+        data.resize(oldSize);
+        *before = std::move(data);
+    }
     return true;
 }
 
-std::optional<std::string> readFileStart(const std::string& path, std::size_t limit)
+std::optional<std::string> readFileStart(const std::string& path, std::size_t limit, bool* missing)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | kOpenFlags));
+    if (missing)
+        *missing = fd.get() < 0 && errno == ENOENT;
     if (fd.get() < 0)
         return std::nullopt;
     struct stat st {};
@@ -143,5 +323,7 @@ std::optional<std::string> readFileStart(const std::string& path, std::size_t li
     bytes.resize(have);
     return bytes;
 }
+
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 } // namespace rz47

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "records/record_file.h"
 #include "tools/drive_events.h"
 
 namespace rz47::drive {
@@ -83,6 +84,7 @@ int main()
 {
     constexpr std::size_t kBlock = 1 << 16;
     constexpr std::size_t kFlushAt = 1 << 20;
+    rz47::ignoreFileSizeSignal();
 
     rz47::drive::Driver driver;
     std::string out;

@@ -1,8 +1,11 @@
 // The driver's "salva" and "apri": the record commands with the line's
-// "file" as the dialog's choice, or a cancelled dialog for "cancel": true.
-// The reply carries "message" when the pupil would have been told something.
+// "file" as the dialog's choice, or a cancelled dialog for "cancel": true;
+// "apri" takes "record": N (from 1) for the pupil's pick in a file of several
+// records, the first without it. The reply carries "message" when the pupil
+// would have been shown a box, "notice" for the line after a save.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/record_commands.h"
 #include "tools/drive_events.h"
@@ -23,13 +26,36 @@ std::optional<std::string> chosenFile(LineContext& line)
 
 void tell(LineContext& line, RecordOutcome outcome)
 {
-    const std::string_view message = recordMessage(outcome);
+    const std::string message = recordMessage(outcome);
     if (!message.empty())
         line.replyText("message", message);
 }
 
-void salva(LineContext& line) { tell(line, salvaClick(line.machine, chosenFile(line))); }
-void apri(LineContext& line) { tell(line, apriClick(line.machine, chosenFile(line))); }
+void salva(LineContext& line)
+{
+    SavedRecord saved;
+    const RecordOutcome outcome = salvaClick(line.machine, chosenFile(line), &saved);
+    if (outcome == RecordOutcome::saved) {
+        const auto slash = saved.path.rfind('/');
+        line.replyText("notice", saveNotice(slash == std::string::npos ? saved.path : saved.path.substr(slash + 1),
+                                             saved.number));
+    }
+    tell(line, outcome);
+}
+
+void apri(LineContext& line)
+{
+    RecordPicker pick;
+    if (line.line.contains("record")) {
+        const int number = line.integer("record", 1, 1 << 30);
+        pick = [number](const std::vector<Record>& records) -> std::optional<std::size_t> {
+            if (static_cast<std::size_t>(number) > records.size())
+                return std::nullopt;
+            return static_cast<std::size_t>(number - 1);
+        };
+    }
+    tell(line, apriClick(line.machine, chosenFile(line), pick));
+}
 
 const bool registered = registerEvent("salva", salva) && registerEvent("apri", apri);
 

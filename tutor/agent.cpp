@@ -31,12 +31,40 @@ std::int64_t steadyMs()
         .count();
 }
 
+// The frames of a character file are drawn up front, and a small file can
+// declare a thousand pixels a side and hundreds of frames. Bix's own 36 frames
+// of 160 x 200 take 4.4 MiB at one pixel per point and 70 MiB on a screen of
+// four; a character over this budget is drawn at a lower pixel ratio, and one
+// that does not fit even at one pixel per point is refused before any frame
+// is drawn, as a missing file would be.
+constexpr double kMaxCharacterBytes = 80.0 * 1024 * 1024;
+
+double drawnBytes(const tutor::CharacterFile& c, qreal ratio)
+{
+    return double(c.width) * ratio * double(c.height) * ratio * 4.0 * double(c.frames.size());
+}
+
+// The pixel ratio to draw at: the screen's, lowered to fit the budget; none
+// when the character cannot fit at all.
+std::optional<qreal> drawRatio(const tutor::CharacterFile& c)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    qreal ratio = screen ? std::clamp(screen->devicePixelRatio(), 1.0, 4.0) : 1.0;
+    if (drawnBytes(c, 1.0) > kMaxCharacterBytes)
+        return std::nullopt;
+    while (ratio > 1.0 && drawnBytes(c, ratio) > kMaxCharacterBytes)
+        ratio = std::max(1.0, ratio - 0.25);
+    return ratio;
+}
+
 // Draws every frame once, up front: the character then costs one copy of a
 // small picture per frame change.
 std::optional<std::vector<QImage>> drawFrames(const tutor::CharacterFile& c)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? std::clamp(screen->devicePixelRatio(), 1.0, 4.0) : 1.0;
+    const std::optional<qreal> drawn = drawRatio(c);
+    if (!drawn)
+        return std::nullopt;
+    const qreal ratio = *drawn;
     std::vector<QImage> frames;
     frames.reserve(c.frames.size());
     for (const auto& f : c.frames) {

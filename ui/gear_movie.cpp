@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "ui/media_budget.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -59,20 +61,44 @@ void GearMovie::load(const std::string& fileName)
             // ".swf" ending does not get in the way.
             QImageReader reader(&buffer);
             reader.setDecideFormatFromContent(true);
-            while (static_cast<int>(m_frames.size()) < kMaxFrames) {
-                QImage frame = reader.read();
-                if (frame.isNull())
-                    break;
-                const int delay = reader.nextImageDelay();
-                m_frames.push_back(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-                m_delays.push_back(delay <= 0 ? kDefaultDelayMs : std::max(delay, kMinDelayMs));
-            }
+            readFrames(reader);
         }
     }
     update();
     if (hasMovie()) {
         emit frameShown(currentFrame());
         play();
+    }
+}
+
+void GearMovie::readFrames(QImageReader& reader)
+{
+    // The whole movie is weighed before its first frame is decoded, from the
+    // size and the number of frames the file declares; then every frame again
+    // as it comes, for formats that cannot count theirs up front.
+    const int declaredFrames = reader.imageCount();
+    const qint64 declared = decodedBytes(declaredSize(reader), std::max(declaredFrames, 1));
+    if (declared < 0 || declared > kMaxMovieBytes || declaredFrames > kMaxFrames)
+        return;
+    qint64 spent = 0;
+    while (static_cast<int>(m_frames.size()) < kMaxFrames && reader.canRead()) {
+        // A movie cut short by the budget is no movie at all.
+        if (!nextFitsBudget(reader, spent, kMaxMovieBytes)) {
+            clear();
+            return;
+        }
+        QImage frame = reader.read();
+        if (frame.isNull())
+            break;
+        const int delay = reader.nextImageDelay();
+        frame.convertTo(QImage::Format_ARGB32_Premultiplied);
+        spent += frame.sizeInBytes();
+        if (spent > kMaxMovieBytes) {
+            clear();
+            return;
+        }
+        m_frames.push_back(std::move(frame));
+        m_delays.push_back(delay <= 0 ? kDefaultDelayMs : std::max(delay, kMinDelayMs));
     }
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class QImageReader;
+
 namespace rz47 {
 
 class GearMovie : public QWidget, public MoviePlayer {
@@ -26,7 +28,8 @@ public:
     explicit GearMovie(QString folder, QWidget* parent = nullptr);
 
     // A bare file name such as "blu.swf". An empty name, a name with a path
-    // in it, or a file that is missing or unreadable leaves an empty screen.
+    // in it, or a file that is missing, unreadable or whose frames would
+    // decode to more than kMaxMovieBytes leaves an empty screen.
     // A movie that loads starts playing at once; callers that want it still
     // follow with gotoFrame(1) and stop().
     void load(const std::string& fileName) override;
@@ -55,6 +58,7 @@ protected:
 
 private:
     void clear();
+    void readFrames(QImageReader& reader);
     void advance();
     void scheduleNext();
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include <QAbstractItemView>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+
+#include "ui/media_budget.h"
 
 namespace rz47 {
 
@@ -77,17 +78,13 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
 bool PictureBox::load(const QString& path)
 {
-    QImageReader reader(path);
-    // Trust the bytes over the name: a picture saved under another ending
-    // still shows, and a file that only pretends to be a picture does not.
-    reader.setDecideFormatFromContent(true);
-    setPicture(reader.read());
+    setPicture(readPicture(path));
     return !m_picture.isNull();
 }
 
 void PictureBox::setPicture(const QImage& picture)
 {
-    if (picture.isNull() && m_picture.isNull())
+    if (picture.cacheKey() == m_picture.cacheKey() || (picture.isNull() && m_picture.isNull()))
         return;
     m_picture = picture;
     update();

@@ -67,7 +67,8 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent);
 
-    // Reads the file anew; returns whether it held a picture.
+    // Reads the file anew (within kMaxPictureBytes); returns whether it held
+    // a picture.
     bool load(const QString& path);
     void setPicture(const QImage& picture);
     const QImage& picture() const { return m_picture; }

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -12,7 +11,9 @@
 #include "ui/access_zoom.h"
 #include "ui/control_table.h"
 #include "ui/gear_movie.h"
+#include "ui/lamp_pictures.h"
 #include "ui/machine_widgets.h"
+#include "ui/media_budget.h"
 
 namespace rz47 {
 
@@ -29,13 +30,6 @@ QStringList toQStrings(std::span<const std::string_view> texts)
     for (std::string_view text : texts)
         list << toQString(text);
     return list;
-}
-
-QImage readPicture(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
 }
 
 void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
@@ -70,6 +64,7 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     setObjectName(QStringLiteral("RZ47"));
     setWindowTitle(QStringLiteral("RZ47"));
 
+    m_lampPictures = new LampPictures(m_mediaFolder, {}, this);
     buildMenus();
     buildCanvas();
     connectControls();
@@ -424,7 +419,7 @@ void MainWindow::showLamp(std::size_t index, const std::string& fileName)
     if (fileName.empty())
         m_lamps[index]->setPicture(m_startPicture);
     else
-        m_lamps[index]->load(QDir(m_mediaFolder).filePath(QString::fromStdString(fileName)));
+        m_lamps[index]->setPicture(m_lampPictures->picture(QString::fromStdString(fileName)));
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -30,6 +30,7 @@ class CaptionLabel;
 class GearMovie;
 class InfoFrame;
 class InputSlider;
+class LampPictures;
 class PictureBox;
 class TextCombo;
 
@@ -52,6 +53,8 @@ public:
 
     // The lamp timer, started at construction. Tests stop it and call tick().
     QTimer& lampTimer() { return m_lampTimer; }
+    // The lamps' pictures, decoded once for each change of their files.
+    LampPictures& lampPictures() const { return *m_lampPictures; }
     bool startedUp() const { return m_startedUp; }
     bool ended() const { return m_ended; }
 
@@ -68,7 +71,7 @@ public:
 
 public slots:
     // One step of the lamps: the machine picks the pattern, the pictures are
-    // read from their files.
+    // taken as their files are now.
     void tick();
     // Shows a short message on the line under the machine, without a box to
     // close, until the pupil's next action or for a few seconds.
@@ -125,6 +128,7 @@ private:
     std::array<PictureBox*, 8> m_lamps{};
     std::array<std::string, 8> m_lampShown{};
     QImage m_startPicture;  // the lamps' picture until the first tick
+    LampPictures* m_lampPictures = nullptr;
 
     QTimer m_lampTimer;
     bool m_rendering = false;

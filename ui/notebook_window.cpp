@@ -19,6 +19,7 @@
 
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
+#include "ui/model_editor.h"
 #include "ui/notebook_file.h"
 #include "ui/notebook_plot_view.h"
 
@@ -167,8 +168,11 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     buttons->addWidget(m_exportButton);
     buttons->addWidget(m_plotButton);
 
+    m_modelEditor = new ModelEditor(m_model, this, m_dialogs);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
+    layout->addWidget(m_modelEditor);
     layout->addWidget(predictionsBox);
     layout->addLayout(adviceRow);
     layout->addLayout(buttons);
@@ -192,6 +196,18 @@ void NotebookWindow::notebookChanged() {
     }
     m_plotted = m_model.sections().size() - 1;
     refresh();
+}
+
+void NotebookWindow::predictionsFilled() {
+    const auto& pending = m_model.pendingPredictions();
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        if (!pending[i]) continue;
+        QLineEdit* field = m_predictions[i];
+        const QSignalBlocker blocker(field);
+        field->setText(fromStd(predictionText(*pending[i])));
+        field->setStyleSheet(QString());
+        field->setToolTip(kFieldTip);
+    }
 }
 
 void NotebookWindow::refresh() {

@@ -22,6 +22,7 @@ QT_END_NAMESPACE
 
 namespace rz47 {
 
+class ModelEditor;
 class NotebookPlotView;
 
 class NotebookWindow : public QWidget, private NotebookListener {
@@ -42,6 +43,7 @@ public:
     QLabel* adviceLabel() const { return m_advice; }
     QLabel* streakLabel() const { return m_streak; }
     QLabel* statusLabel() const { return m_status; }
+    ModelEditor* modelEditor() const { return m_modelEditor; }
     // Index into model.sections() of the section the plot shows.
     std::size_t plottedSection() const { return m_plotted; }
 
@@ -57,6 +59,8 @@ public slots:
 
 private:
     void notebookChanged() override;
+    // The pupil's model wrote the predictions: the fields show them.
+    void predictionsFilled() override;
     void predictionEdited(std::size_t output);
     void rowPicked(int row);
     void refreshTable();
@@ -77,6 +81,7 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_exportButton = nullptr;
     QPushButton* m_plotButton = nullptr;
+    ModelEditor* m_modelEditor = nullptr;
 
     std::vector<std::size_t> m_rowSection;  // table row -> section index
     std::size_t m_plotted = 0;

@@ -1,10 +1,13 @@
 // The file menu's "salva" and "apri" as the window sees them: a file dialog
 // picks the path, the record commands of the core do the work, and the pupil
-// is told in a message box when something went wrong.
+// is told in a message box when something went wrong, or by a line under the
+// machine where a saved record went.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -32,6 +35,25 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void show(const QString& text) = 0;
+};
+
+// Asks the pupil which of a file's records to load; its index, or none when
+// the pupil gives up.
+class RecordChooser {
+public:
+    virtual ~RecordChooser() = default;
+    virtual std::optional<std::size_t> chooseRecord(const std::vector<Record>& records) = 0;
+};
+
+// A small modal list of the records (number, level, gear) with the first one
+// picked: arrows move, Enter or a double click opens, Escape gives up.
+class DialogRecordChooser : public RecordChooser {
+public:
+    explicit DialogRecordChooser(QWidget* parent);
+    std::optional<std::size_t> chooseRecord(const std::vector<Record>& records) override;
+
+private:
+    QWidget* m_parent;
 };
 
 // The system's own file dialogs (its native ones where there are any),
@@ -66,9 +88,20 @@ public:
     RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages, std::function<void()> rendered,
                    QObject* parent = nullptr);
 
+    // Lets the pupil pick among a file's records; without one, apri loads
+    // the first.
+    void setRecordChooser(RecordChooser* records) { m_records = records; }
+    // Where the files come from, for the wording of the messages.
+    void setOrigin(FileOrigin origin) { m_origin = origin; }
+
 public slots:
     void salva();
     void apri();
+
+signals:
+    // After a save: where the record went, in Italian, for a line that
+    // blocks nothing.
+    void notice(const QString& text);
 
 private:
     void tell(RecordOutcome outcome);
@@ -77,6 +110,8 @@ private:
     FileChooser& m_chooser;
     MessageSink& m_messages;
     std::function<void()> m_rendered;
+    RecordChooser* m_records = nullptr;
+    FileOrigin m_origin = FileOrigin::dialog;
 };
 
 } // namespace rz47

@@ -1,6 +1,6 @@
-// How long the record commands keep the window waiting: a save (one write
-// and a flush to the disk), a load (open, read the start, parse, apply), and
-// the parse alone.
+// How long the record commands keep the window waiting: a save (the file
+// written anew beside the old, flushed to the disk and renamed over it), a
+// load (open, read the start, parse, apply), and the parse alone.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,7 +54,7 @@ int main()
             return 1;
         saves.push_back(micros(Clock::now() - t0));
     }
-    report("salva (append + flush to disk)", saves);
+    report("salva (rewrite, flush, rename)", saves);
 
     std::vector<double> loads;
     for (int i = 0; i < 20000; ++i) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "model/machine_state.h"
 
@@ -72,19 +73,21 @@ public:
     void play(const std::string& animation) override { events << "anim " + q(animation); }
     // The steps of the tutor's requests and the steps dropped, apart from
     // `events` so that the order of everything else reads as before.
-    QList<TutorStep> steps;  // one per speak or play, in order
-    QList<TutorStep> drops;
+    // (Vectors, not lists: an empty QList of an enum compares through a null
+    // pointer, which the sanitizers rightly flag.)
+    std::vector<TutorStep> steps;  // one per speak or play, in order
+    std::vector<TutorStep> drops;
     void speakFor(TutorStep step, const std::string& text) override
     {
-        steps << step;
+        steps.push_back(step);
         speak(text);
     }
     void playFor(TutorStep step, const std::string& animation) override
     {
-        steps << step;
+        steps.push_back(step);
         play(animation);
     }
-    void dropStale(TutorStep step) override { drops << step; }
+    void dropStale(TutorStep step) override { drops.push_back(step); }
     void experimentDone(const ExperimentRecord& r) override
     {
         events << QStringLiteral("done %1 %2 %3 %4 %5 %6")

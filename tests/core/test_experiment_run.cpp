@@ -171,7 +171,8 @@ void TestExperimentRun::matchesNothing()
     // instruction of the step to do, and shown under the machine.
     QCOMPARE(rig.log.events.mid(2), QStringList({"speak " + missing, "done 1 " + q(rig.m.screen.level) + " " +
                                                                          q(rig.m.screen.gear) + " 4 a b"}));
-    QCOMPARE(rig.log.steps, QList<TutorStep>{TutorStep(step)});
+    QCOMPARE(rig.log.steps.size(), size_t(1));
+    QCOMPARE(int(rig.log.steps.front()), step);
     QCOMPARE(q(rig.m.screen.hint), missing);
     QCOMPARE(q(rig.m.screen.in1), QStringLiteral("4"));
     // The second is sampled on every run, whatever the level.
@@ -241,8 +242,8 @@ void TestExperimentRun::staleInstructions()
     struct Case {
         const char* event;
         void (Machine::*handler)();
-        QList<S> drops;
-        QList<S> steps;
+        std::vector<S> drops;
+        std::vector<S> steps;
     };
     const Case cases[] = {
         {"level picked", &Machine::combo2Click, {S::chooseLevel, S::chooseGear}, {S::chooseGear}},
@@ -265,11 +266,11 @@ void TestExperimentRun::staleInstructions()
     // A record that sets a level and a colour makes the calls for both stale.
     rig.log.drops.clear();
     rig.m.recordLoaded();
-    QCOMPARE(rig.log.drops, QList<S>({S::chooseLevel, S::chooseGear}));
+    QVERIFY(rig.log.drops == std::vector<S>({S::chooseLevel, S::chooseGear}));
     rig.log.drops.clear();
     rig.m.screen.level = "Livello1";
     rig.m.recordLoaded();
-    QCOMPARE(rig.log.drops, QList<S>{S::chooseGear});
+    QVERIFY(rig.log.drops == std::vector<S>{S::chooseGear});
 }
 
 void TestExperimentRun::withoutPorts()

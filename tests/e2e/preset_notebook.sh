@@ -7,8 +7,9 @@
 source "$(dirname "$0")/session.sh"
 
 # --- The teacher's record: level 3, blue gears, mechanism 7, P1 = 5 in the
-# cell (3, 4), P2 = 9 in the cell (2, 1).
-printf '"livello3*blu*2*1*3*4*7*5*9"\r\n' >"$work/classe.txt"
+# cell (3, 4), P2 = 9 in the cell (2, 1). A record saved after it is not
+# asked about: the game starts on the first.
+printf '"livello3*blu*2*1*3*4*7*5*9"\r\n"livello1*rosso*1*1*1*1*2*3*3"\r\n' >"$work/classe.txt"
 start_game "$work/classe.txt"
 expect "the record set the level and gear boxes" "combo box: livello3" "combo box: blu"
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
@@ -63,12 +64,24 @@ sleep 0.5
 import -window root -crop "${width}x${height}+${x}+${y}" +repage "$out/notebook.png"
 quit_game
 
+# --- A file named at start that holds no record: the box speaks of the file
+# named at start, not of one the pupil chose.
+printf 'appunti della lezione\r\n' >"$work/appunti.txt"
+start_game "$work/appunti.txt"
+box=$(wait_dialog '^RZ47$') || fail "no message box for the file without a record"
+expect "the pupil is told the file holds no record" "alert: RZ47" \
+  "label: Il file indicato all'avvio non contiene un record valido. La macchina non è stata cambiata."
+activate "$box"
+keys Return
+wait_no_dialog '^RZ47$' || fail "the message box did not close"
+quit_game
+
 # --- A record file that does not exist: the game starts as usual and tells
 # the pupil in a box over its window, which the pupil closes with Return.
 start_game "$work/assente.txt"
 box=$(wait_dialog '^RZ47$') || fail "no message box for the missing file"
-expect "the pupil is told the file holds no record" "alert: RZ47" \
-  "label: Il file scelto non contiene un record valido. La macchina non è stata cambiata."
+expect "the pupil is told the file is not there" "alert: RZ47" \
+  "label: File non trovato. La macchina non è stata cambiata."
 expect "the machine is as it starts" "combo box:*Livello" "combo box: Ingranaggi" "label: risultato 1: Output"
 activate "$box"
 keys Return

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "salva" and "apri" through the toolkit's own file dialogs, by the keyboard:
-# the configuration goes into a record file and comes back from it.
+# the configuration goes into a record file, a second one after it, and the
+# first comes back from the list of the file's records.
 #   record_dialogs.sh PROGRAM OUTPUT_FOLDER
 # The save dialog's screenshot stays in OUTPUT_FOLDER/save-dialog.png.
 source "$(dirname "$0")/session.sh"
@@ -37,6 +38,8 @@ xdotool type --delay 20 "$work/prova"
 keys Return
 wait_no_dialog '^Salva la configurazione$' || fail "the save dialog did not close"
 [ -z "$(dialogs_named '^RZ47$')" ] || fail "saving showed a message"
+expect "the pupil is told where the record went" \
+  "label: Configurazione salvata nel file prova.txt: è il record numero 1."
 
 record=$work/prova.txt
 [ -f "$record" ] || fail "no prova.txt: $(ls "$work")"
@@ -59,6 +62,19 @@ keys Tab Tab Down
 keys Tab Tab Return
 expect "the machine changed" "combo box: livello2" "combo box: blu"
 
+# A second save into the same file, picked by its full name, adds record 2.
+keys alt Return Down Return
+dialog=$(wait_dialog '^Salva la configurazione$') || fail "no second save dialog"
+activate "$dialog"
+expect "the save dialog is up again" "push button: Annulla"
+xdotool type --delay 20 "$record"
+keys Return
+wait_no_dialog '^Salva la configurazione$' || fail "the second save dialog did not close"
+[ -z "$(dialogs_named '^RZ47$')" ] || fail "the second save showed a message"
+expect "the second record is number 2" "label: Configurazione salvata nel file prova.txt: è il record numero 2."
+[ "$(wc -l <"$record")" -eq 2 ] || fail "prova.txt has $(wc -l <"$record") lines after two saves"
+[ "$(head -n 1 "$record" | tr -d '\r')" = "$line" ] || fail "the second save changed the first record"
+
 # file > apri, the file menu's first entry, on the record just written.
 keys alt Return Return
 dialog=$(wait_dialog '^Apri una configurazione$') || fail "no open dialog"
@@ -67,6 +83,12 @@ expect "the open dialog is up" "push button: Annulla"
 xdotool type --delay 20 "$record"
 keys Return
 wait_no_dialog '^Apri una configurazione$' || fail "the open dialog did not close"
+# Two records: the pupil picks one from a list, the first already chosen.
+dialog=$(wait_dialog '^Scegli un record$') || fail "no list of the file's records"
+activate "$dialog"
+expect "the list shows both records" "*: livello1" "*: livello2" "*: verde" "*: blu"
+keys Return
+wait_no_dialog '^Scegli un record$' || fail "Return did not close the list"
 sleep 0.5
 [ -z "$(dialogs_named '^RZ47$')" ] || fail "loading showed a message: $(probe 'alert: *' | grep -A1 '^alert')"
 kill -0 "$game" 2>/dev/null || fail "the game ended on loading"
@@ -80,5 +102,5 @@ keys shift+Tab Return
 patterns=()
 while IFS= read -r display; do patterns+=("$display"); done <<<"$before"
 expect "input 20 gives the same again" "slider: valore di ingresso" "${patterns[@]}"
-[ "$(wc -l <"$record")" -eq 1 ] || fail "loading changed prova.txt"
+[ "$(wc -l <"$record")" -eq 2 ] || fail "loading changed prova.txt"
 quit_game

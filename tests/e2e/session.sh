@@ -9,8 +9,9 @@ set -euo pipefail
 
 if [ -z "${RZ47_E2E_INNER:-}" ]; then
   export RZ47_E2E_INNER=1
-  # A random first display number keeps parallel X servers apart.
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
+  # A random first display number keeps parallel X servers apart; a test
+  # may ask for another screen size in RZ47_E2E_SCREEN.
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${RZ47_E2E_SCREEN:-1280x1024}x24" \
     dbus-run-session -- "$0" "$@"
 fi
 

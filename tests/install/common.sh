@@ -22,13 +22,15 @@ list_media() {
 }
 
 # Checks the program folder $1 of an installed copy against the build's
-# output folder $2: the two programs, every medium, nothing else runnable.
+# output folder $2: the programs, every medium, nothing else runnable.
 check_program_folder() {
     local dir=$1 bin=$2 f
     [ -x "$dir/rz47" ] || fail "$dir/rz47 is missing or not executable"
-    if [ -e "$bin/rz47-drive" ]; then
-        [ -x "$dir/rz47-drive" ] || fail "$dir/rz47-drive is missing or not executable"
-    fi
+    for f in rz47-drive rz47-soluzione; do
+        if [ -e "$bin/$f" ]; then
+            [ -x "$dir/$f" ] || fail "$dir/$f is missing or not executable"
+        fi
+    done
     if [ -e "$bin/rz47-sound.so" ]; then
         [ -f "$dir/rz47-sound.so" ] || fail "the beep's module rz47-sound.so is not in the program folder"
     fi
@@ -48,7 +50,7 @@ check_program_folder() {
     # Tests and generators are built into the same folder; none may ship.
     while IFS= read -r -d '' f; do
         case "$(basename "$f")" in
-            rz47|rz47-drive|rz47-sound.so) ;;
+            rz47|rz47-drive|rz47-soluzione|rz47-sound.so) ;;
             *) fail "unexpected program in the program folder: $f" ;;
         esac
     done < <(find "$dir" -type f -perm /111 -print0)

@@ -1,9 +1,13 @@
 // Opens the notebook window over a few made-up experiments, to look at it.
-// With "live" as argument the experiments arrive one a second.
+// With "live" as argument the experiments arrive one a second; with
+// "modello" the pupil writes a model, runs it, mends it and runs it again
+// (and with a file name after it, the window is saved there as a picture).
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "notebook_steps.h"
+#include "ui/model_editor.h"
 #include "ui/notebook_window.h"
 
 using namespace rz47;
@@ -30,6 +34,41 @@ int main(int argc, char** argv) {
     Notebook notebook;
     NotebookWindow window(notebook);
     window.show();
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("modello")) {
+        ModelEditor* editor = window.modelEditor();
+        const auto write = [&](const char* f1, const char* f2) {
+            editor->formulaField(0)->setText(QString::fromUtf8(f1));
+            editor->formulaField(1)->setText(QString::fromUtf8(f2));
+            editor->apply();
+        };
+        // The machine: output 1 = x + 2, output 2 = output 1 × 3.
+        const auto experiment = [&](int x) {
+            notebook.inputChanged(x);
+            ExperimentRecord r;
+            r.number = static_cast<int>(notebook.rowCount()) + 1;
+            r.level = "livello3";
+            r.gear = "rosso";
+            r.input = x;
+            r.out1 = std::to_string(x + 2);
+            r.out2 = std::to_string((x + 2) * 3);
+            notebook.experimentDone(r);
+        };
+        write("x + 2", "uscita 1 + 3");
+        for (int x : {4, 0, 9}) experiment(x);
+        write("x + 2", "uscita 1 × 3");
+        for (int x : {12, 30, 7}) experiment(x);
+        notebook.inputChanged(21);
+        // A formula being typed, not yet used, with its mistake marked.
+        if (argc > 3) editor->formulaField(1)->setText(QString::fromUtf8(argv[3]));
+        if (argc > 2) {
+            window.resize(1180, 900);
+            QTimer::singleShot(200, [&] {
+                window.grab().save(QString::fromLocal8Bit(argv[2]));
+                app.quit();
+            });
+        }
+        return app.exec();
+    }
     if (!live) {
         play(notebook, steps);
         return app.exec();

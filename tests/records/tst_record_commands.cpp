@@ -42,6 +42,8 @@ private slots:
     void sizeLimitKeepsEarlierLines_data();
     void sizeLimitKeepsEarlierLines();
     void appendAfterForeignLine();
+    void saveKeepsTheFile_data();
+    void saveKeepsTheFile();
     void loadAccepted_data();
     void loadAccepted();
     void loadRefused_data();
@@ -259,20 +261,27 @@ void TestRecordCommands::writeFailure()
 
 void TestRecordCommands::sizeLimitKeepsEarlierLines_data()
 {
+    QTest::addColumn<QByteArray>("earlier");
     QTest::addColumn<int>("room");
-    QTest::newRow("no room at all") << 0;
-    QTest::newRow("room for part of the line") << 10;
+    const QByteArray two = kWorkedExampleLine + "\"livello2*rosso*1*2*3*3*4*6*8\"\r\n";
+    QTest::newRow("no room at all") << two << 0;
+    QTest::newRow("room for part of the line") << two << 10;
+    QTest::newRow("new file, no room") << QByteArray() << 0;
+    QTest::newRow("new file, room for part of the line") << QByteArray() << 10;
 }
 
 // A file size limit makes the disk "full" for one file: the write stops
-// short, or fails, exactly as on a full disk.
+// short, or fails, exactly as on a full disk. Nothing is left behind: no
+// new file, no temporary or lock file.
 void TestRecordCommands::sizeLimitKeepsEarlierLines()
 {
+    QFETCH(QByteArray, earlier);
     QFETCH(int, room);
     QTemporaryDir dir;
-    const QByteArray earlier = kWorkedExampleLine + "\"livello2*rosso*1*2*3*3*4*6*8\"\r\n";
     const QString file = dir.filePath("prova.txt");
-    QVERIFY(writeFile(file, earlier));
+    if (!earlier.isEmpty())
+        QVERIFY(writeFile(file, earlier));
+    const QStringList before = entries(dir.path());
     rz47::Machine m;
     configure(m);
 
@@ -287,9 +296,11 @@ void TestRecordCommands::sizeLimitKeepsEarlierLines()
     std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(outcome, RecordOutcome::writeFailed);
-    QCOMPARE(fileBytes(file), earlier);
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(fileBytes(file), earlier.isEmpty() ? QByteArray("<missing>") : earlier);
     QCOMPARE(rz47::salvaClick(m, path(file)), RecordOutcome::saved);
     QCOMPARE(fileBytes(file), earlier + kWorkedExampleLine);
+    QCOMPARE(entries(dir.path()), QStringList{"prova.txt"});
 }
 
 void TestRecordCommands::appendAfterForeignLine()
@@ -301,6 +312,43 @@ void TestRecordCommands::appendAfterForeignLine()
     configure(m);
     QCOMPARE(rz47::salvaClick(m, path(file)), RecordOutcome::saved);
     QCOMPARE(fileBytes(file), "nota del maestro\r\n" + kWorkedExampleLine);
+}
+
+void TestRecordCommands::saveKeepsTheFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("shared with the group") << 0640 << false;
+    QTest::newRow("read by all, written by the owner") << 0644 << false;
+    QTest::newRow("group may write") << 0660 << false;
+    QTest::newRow("through a symbolic link") << 0640 << true;
+}
+
+// The saved file is a new one renamed over the old: it must keep the old
+// one's permission bits, and a link must stay a link to the file it named.
+void TestRecordCommands::saveKeepsTheFile()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, throughLink);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("classe"));
+    const QString file = dir.filePath("classe/prova.txt");
+    QVERIFY(writeFile(file, kWorkedExampleLine));
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), static_cast<mode_t>(mode)), 0);
+    QString chosen = file;
+    if (throughLink) {
+        chosen = dir.filePath("link.txt");
+        QVERIFY(QFile::link(file, chosen));
+    }
+    rz47::Machine m;
+    configure(m);
+    QCOMPARE(rz47::salvaClick(m, path(chosen)), RecordOutcome::saved);
+    QCOMPARE(fileBytes(file), kWorkedExampleLine + kWorkedExampleLine);
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(QFileInfo(chosen).isSymLink(), throughLink);
+    QCOMPARE(entries(dir.filePath("classe")), QStringList{"prova.txt"});
 }
 
 void TestRecordCommands::loadAccepted_data()
@@ -380,11 +428,11 @@ void TestRecordCommands::loadRefused()
     configure(m);
     m.screen.gear = "rosso";
     const std::string before = snapshot(m);
-    QCOMPARE(rz47::apriClick(m, path(target)), RecordOutcome::noValidRecord);
+    const auto expected = kind == "missing" ? RecordOutcome::fileNotFound : RecordOutcome::noValidRecord;
+    QCOMPARE(rz47::apriClick(m, path(target)), expected);
     QCOMPARE(snapshot(m), before);
     QVERIFY(movie.loads.empty());
     QVERIFY(observer.reasons.empty());
-    QVERIFY(!rz47::recordMessage(RecordOutcome::noValidRecord).empty());
 }
 
 void TestRecordCommands::loadReadsOnlyStartOfHugeFile()

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "records/record_commands.h"
 #include "tests/records/record_fixtures.h"
 
@@ -22,6 +25,7 @@ class TestRecordDrive : public QObject {
 private slots:
     void events_data();
     void events();
+    void sizeLimitGivesMessage();
 };
 
 void TestRecordDrive::events_data()
@@ -39,13 +43,16 @@ void TestRecordDrive::events_data()
 
     QTest::newRow("save") << QStringList{worked, save} << "" << "blu" << kWorkedExampleLine;
     QTest::newRow("save then load") << QStringList{worked, save, other, load} << "" << "blu" << kWorkedExampleLine;
+    QTest::newRow("load the second record")
+        << QStringList{worked, save, other, save, worked, R"({"event":"apri","file":"%1/prova.txt","record":2})"}
+        << "" << "rosso" << kWorkedExampleLine + "\"livello1*rosso*1*1*1*1*2*11*11\"\r\n";
     QTest::newRow("cancelled save") << QStringList{worked, R"({"event":"salva","cancel":true,"file":"%1/prova"})"}
                                     << "" << "blu" << QByteArray("<missing>");
     QTest::newRow("cancelled load") << QStringList{worked, save, other, R"({"event":"apri","cancel":true})"}
                                     << "" << "rosso" << kWorkedExampleLine;
     QTest::newRow("save before the cells") << QStringList{save} << message(rz47::RecordOutcome::cellsNotChosen)
                                            << "Ingranaggi" << QByteArray("<missing>");
-    QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::noValidRecord)
+    QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::fileNotFound)
                                          << "rosso" << QByteArray("<missing>");
 }
 
@@ -74,6 +81,41 @@ void TestRecordDrive::events()
     QCOMPARE(last.contains("message"), !message.isEmpty());
     QCOMPARE(last.value("gear").toString(), gear);
     QCOMPARE(fileBytes(dir.filePath("prova.txt")), file);
+}
+
+// Past the file size limit a write raises SIGXFSZ, which by default ends the
+// process; the driver, like the game, fails the save with its message.
+void TestRecordDrive::sizeLimitGivesMessage()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prova.txt");
+    QVERIFY(writeFile(file, kWorkedExampleLine));
+    const auto limit = static_cast<rlim_t>(kWorkedExampleLine.size() + 5);
+
+    QProcess drive;
+    drive.setChildProcessModifier([limit] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit tight{};
+        getrlimit(RLIMIT_FSIZE, &tight);
+        tight.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    });
+    drive.start(RZ47_DRIVE_PATH, QStringList());
+    QVERIFY(drive.waitForStarted());
+    const QString worked = R"({"state":{"level":"livello3","gear":"blu","row2":2,"col2":1,"row1":3,"col1":4,)"
+                           R"("mechanism":7,"paramTable":[[11,12,13,14],[9,22,23,24],[31,32,33,5],[41,42,43,44]]}})";
+    drive.write(worked.toUtf8() + "\n");
+    drive.write(QString(R"({"event":"salva","file":"%1"})").arg(file).toUtf8() + "\n");
+    drive.closeWriteChannel();
+    QVERIFY(drive.waitForFinished(30000));
+    QCOMPARE(drive.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(drive.exitCode(), 0);
+    const QList<QByteArray> replies = drive.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(replies.size(), 2);
+    const QJsonObject last = QJsonDocument::fromJson(replies.last()).object();
+    QCOMPARE(last.value("message").toString(), message(rz47::RecordOutcome::writeFailed));
+    QCOMPARE(fileBytes(file), kWorkedExampleLine);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prova.txt"});
 }
 
 QTEST_APPLESS_MAIN(TestRecordDrive)

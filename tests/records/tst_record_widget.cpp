@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSignalSpy>
+#include <QTreeWidget>
 
 #include "ui/record_commands.h"
 #include "tests/records/record_fixtures.h"
@@ -28,6 +30,20 @@ private:
     }
 };
 
+class FakeRecordChooser : public rz47::RecordChooser {
+public:
+    std::optional<std::size_t> answer;
+    QStringList offered;  // "level gear" of each record, per question
+    std::optional<std::size_t> chooseRecord(const std::vector<rz47::Record>& records) override
+    {
+        QStringList names;
+        for (const auto& r : records)
+            names << QString::fromStdString(r.level + " " + r.gear);
+        offered << names.join(", ");
+        return answer;
+    }
+};
+
 class FakeSink : public rz47::MessageSink {
 public:
     QStringList shown;
@@ -38,6 +54,9 @@ QString message(rz47::RecordOutcome outcome)
 {
     return QString::fromUtf8(rz47::recordMessage(outcome).data());
 }
+
+const QByteArray kSecondLine = "\"livello2*verde*1*2*4*4*3*6*8\"\r\n";
+const QByteArray kThirdLine = "\"livello4*grigio*4*4*4*4*9*7*7\"\r\n";
 
 // Runs `act` on the next modal widget once it is up, while `run` blocks.
 template <typename Widget, typename Act>
@@ -61,6 +80,14 @@ private slots:
     void refusalTellsPupil_data();
     void refusalTellsPupil();
     void cancelDoesNothing();
+    void saveTellsWhereRecordWent_data();
+    void saveTellsWhereRecordWent();
+    void apriChoosesAmongRecords_data();
+    void apriChoosesAmongRecords();
+    void messagesNameTheFile_data();
+    void messagesNameTheFile();
+    void recordDialogByKeyboard_data();
+    void recordDialogByKeyboard();
     void realDialogs_data();
     void realDialogs();
     void messageBoxShowsText();
@@ -69,6 +96,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<rz47::Machine> m_machine;
     FakeChooser m_chooser;
+    FakeRecordChooser m_records;
     FakeSink m_sink;
     int m_renders = 0;
     std::unique_ptr<rz47::RecordCommands> m_commands;
@@ -80,6 +108,7 @@ void TestRecordWidget::init()
     m_machine = std::make_unique<rz47::Machine>();
     configure(*m_machine);
     m_chooser = FakeChooser();
+    m_records = FakeRecordChooser();
     m_sink = FakeSink();
     m_renders = 0;
     m_commands = std::make_unique<rz47::RecordCommands>(*m_machine, m_chooser, m_sink, [this] { ++m_renders; });
@@ -117,7 +146,7 @@ void TestRecordWidget::refusalTellsPupil_data()
     QTest::newRow("save before the cells") << "salva" << "no cells" << message(rz47::RecordOutcome::cellsNotChosen);
     QTest::newRow("save a star") << "salva" << "star" << message(rz47::RecordOutcome::textNotSavable);
     QTest::newRow("save into a folder") << "salva" << "folder" << message(rz47::RecordOutcome::writeFailed);
-    QTest::newRow("open a missing file") << "apri" << "missing" << message(rz47::RecordOutcome::noValidRecord);
+    QTest::newRow("open a missing file") << "apri" << "missing" << message(rz47::RecordOutcome::fileNotFound);
     QTest::newRow("open a folder") << "apri" << "folder" << message(rz47::RecordOutcome::noValidRecord);
 }
 
@@ -154,6 +183,155 @@ void TestRecordWidget::cancelDoesNothing()
     QCOMPARE(m_sink.shown, QStringList());
     QCOMPARE(m_renders, 0);
     QCOMPARE(snapshot(*m_machine), before);
+}
+
+void TestRecordWidget::saveTellsWhereRecordWent_data()
+{
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("new file") << QByteArray() << "prova"
+                              << QString::fromUtf8("Configurazione salvata nel file prova.txt: è il record numero 1.");
+    QTest::newRow("third record") << kWorkedExampleLine + kSecondLine << "prova.txt"
+                                  << QString::fromUtf8("Configurazione salvata nel file prova.txt: è il record numero 3.");
+    QTest::newRow("after a note and a broken line")
+        << "nota del maestro\r\n" + kSecondLine + "\"livello2*ve\r\n" << "prova.txt"
+        << QString::fromUtf8("Configurazione salvata nel file prova.txt: è il record numero 2.");
+}
+
+// Where the record went is a line under the machine, never a box.
+void TestRecordWidget::saveTellsWhereRecordWent()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(QString, chosen);
+    QFETCH(QString, notice);
+    if (!earlier.isEmpty())
+        QVERIFY(writeFile(m_dir->filePath("prova.txt"), earlier));
+    QSignalSpy notices(m_commands.get(), &rz47::RecordCommands::notice);
+    m_chooser.answer = m_dir->filePath(chosen);
+    m_commands->salva();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), notice);
+    QCOMPARE(m_sink.shown, QStringList());
+    QCOMPARE(fileBytes(m_dir->filePath("prova.txt")), earlier + kWorkedExampleLine);
+}
+
+void TestRecordWidget::apriChoosesAmongRecords_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("withChooser");
+    QTest::addColumn<int>("answer");  // -1: the pupil gives up
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("level");  // after the command
+    const QByteArray three = kWorkedExampleLine + kSecondLine + kThirdLine;
+    QTest::newRow("one record: no question") << kWorkedExampleLine << true << 0 << "" << "livello3";
+    QTest::newRow("second of three") << three << true << 1 << "livello3 blu, livello2 verde, livello4 grigio"
+                                     << "livello2";
+    QTest::newRow("last of three") << three << true << 2 << "livello3 blu, livello2 verde, livello4 grigio"
+                                   << "livello4";
+    QTest::newRow("broken lines left out")
+        << kWorkedExampleLine + "appunti\r\n" + kThirdLine << true << 1 << "livello3 blu, livello4 grigio"
+        << "livello4";
+    QTest::newRow("given up") << three << true << -1 << "livello3 blu, livello2 verde, livello4 grigio"
+                              << "livello1";
+    QTest::newRow("named at start: the first") << three << false << 2 << "" << "livello3";
+}
+
+void TestRecordWidget::apriChoosesAmongRecords()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, withChooser);
+    QFETCH(int, answer);
+    QFETCH(QString, offered);
+    QFETCH(QString, level);
+    QVERIFY(writeFile(m_dir->filePath("prova.txt"), file));
+    m_machine->screen.level = "livello1";
+    if (withChooser)
+        m_commands->setRecordChooser(&m_records);
+    if (answer >= 0)
+        m_records.answer = static_cast<std::size_t>(answer);
+    m_chooser.answer = m_dir->filePath("prova.txt");
+    m_commands->apri();
+    QCOMPARE(m_records.offered, offered.isEmpty() ? QStringList() : QStringList{offered});
+    QCOMPARE(QString::fromStdString(m_machine->screen.level), level);
+    QCOMPARE(m_renders, answer >= 0 ? 1 : 0);
+    QCOMPARE(m_sink.shown, QStringList());
+}
+
+void TestRecordWidget::messagesNameTheFile_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<QByteArray>("file");  // "<missing>": no file
+    QTest::addColumn<QString>("says");
+    QTest::newRow("chosen, missing") << false << QByteArray("<missing>") << "file non trovato";
+    QTest::newRow("named at start, missing") << true << QByteArray("<missing>") << "file non trovato";
+    QTest::newRow("chosen, no record") << false << QByteArray("appunti\r\n") << "Il file scelto non contiene";
+    QTest::newRow("named at start, no record")
+        << true << QByteArray("appunti\r\n") << "Il file indicato all'avvio non contiene";
+}
+
+void TestRecordWidget::messagesNameTheFile()
+{
+    QFETCH(bool, commandLine);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    if (file != "<missing>")
+        QVERIFY(writeFile(m_dir->filePath("prova.txt"), file));
+    if (commandLine)
+        m_commands->setOrigin(rz47::FileOrigin::commandLine);
+    m_chooser.answer = m_dir->filePath("prova.txt");
+    m_commands->apri();
+    QCOMPARE(m_sink.shown.size(), 1);
+    QVERIFY2(m_sink.shown.at(0).contains(says, Qt::CaseInsensitive), qPrintable(m_sink.shown.at(0)));
+    QVERIFY(!m_sink.shown.at(0).contains(says == "file non trovato" ? "record valido" : "non trovato"));
+    if (commandLine)
+        QVERIFY(!m_sink.shown.at(0).contains("scelto"));
+}
+
+void TestRecordWidget::recordDialogByKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("chosen");  // -1: none
+    QTest::newRow("Enter takes the first") << QList<int>{Qt::Key_Return} << 0;
+    QTest::newRow("down, Enter") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1;
+    QTest::newRow("down twice, keypad Enter") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << 2;
+    QTest::newRow("Escape gives up") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << -1;
+}
+
+void TestRecordWidget::recordDialogByKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, chosen);
+    QWidget window;
+    window.show();
+    rz47::DialogRecordChooser chooser(&window);
+    const std::vector<rz47::Record> records = {
+        {"livello3", "blu", 2, 1, 3, 4, 7, 5, 9},
+        {"livello2", "verde", 1, 2, 4, 4, 3, 6, 8},
+        {"livello4", "grigio", 4, 4, 4, 4, 9, 7, 7},
+    };
+    QStringList rows;
+    bool leftOpen = false;
+    whenModal<QDialog>([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QTreeWidget*>("records");
+        QVERIFY(list);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            rows << item->text(0) + " " + item->text(1) + " " + item->text(2);
+        }
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+        for (const int key : keys)
+            QTest::keyClick(list, static_cast<Qt::Key>(key));
+        // A dialog the keys left open would hang the test.
+        QTimer::singleShot(500, dialog, [dialog, &leftOpen] {
+            leftOpen = true;
+            dialog->reject();
+        });
+    });
+    const auto result = chooser.chooseRecord(records);
+    QVERIFY(!leftOpen);
+    QCOMPARE(rows, (QStringList{"1 livello3 blu", "2 livello2 verde", "3 livello4 grigio"}));
+    QCOMPARE(result.has_value() ? int(*result) : -1, chosen);
 }
 
 void TestRecordWidget::realDialogs_data()

@@ -1,10 +1,15 @@
 // The blinking lamps, and what the window does with missing or broken media.
 #include <QComboBox>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+
 #include "tests/ui/window_fixture.h"
+#include "tests/media/media_bombs.h"
 #include "ui/gear_movie.h"
+#include "ui/lamp_pictures.h"
 #include "ui/machine_widgets.h"
 
 using namespace rz47;
@@ -55,7 +60,8 @@ class WindowLampsTest : public QObject {
 private slots:
     void patterns_data();
     void patterns();
-    void picturesAreReadAtEveryTick();
+    void changedPictureShowsAtTheNextTick_data();
+    void changedPictureShowsAtTheNextTick();
     void countAtItsLimit();
     void timerDrivesTheTicks();
     void brokenMedia_data();
@@ -87,19 +93,50 @@ void WindowLampsTest::patterns()
         QVERIFY2(shownColour(f, number) == shown[number - 1], qPrintable(QStringLiteral("Image%1").arg(number)));
 }
 
-void WindowLampsTest::picturesAreReadAtEveryTick()
+// A lamp file changed while the game runs shows at the next tick that
+// takes it (Image4 takes lucir.gif at even ticks).
+void WindowLampsTest::changedPictureShowsAtTheNextTick_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QColor>("shown");  // invalid: the box shows no picture
+
+    const QColor repainted(20, 200, 200);
+    QTest::newRow("written over") << "write" << repainted;
+    QTest::newRow("replaced by another file") << "rename" << repainted;
+    QTest::newRow("removed") << "remove" << QColor();
+    QTest::newRow("over the size budget") << "oversized" << QColor();
+}
+
+void WindowLampsTest::changedPictureShowsAtTheNextTick()
+{
+    QFETCH(QString, change);
+    QFETCH(QColor, shown);
+
     WindowFixture f;
     QVERIFY(f.start());
     f.window->tick();
-    QCOMPARE(shownColour(f, 1), colourOf("lucir.gif"));
+    f.window->tick();
+    QCOMPARE(shownColour(f, 4), colourOf("lucir.gif"));
+    f.window->tick();
 
-    const QColor repainted(20, 200, 200);
-    writeFile(QDir(f.media.path()), QStringLiteral("lucir.gif"), onePixelGif(repainted));
-    f.window->tick();  // even: lucib.gif
-    f.window->tick();  // odd: lucir.gif, read again
-    QCOMPARE(shownColour(f, 1), repainted);
-    QCOMPARE(shownColour(f, 4), colourOf("luciv.gif"));
+    const QDir media(f.media.path());
+    const QString path = media.filePath(QStringLiteral("lucir.gif"));
+    QSignalSpy noticed(&f.window->lampPictures(), &LampPictures::filesChanged);
+    if (change == QLatin1String("write")) {
+        writeFile(media, QStringLiteral("lucir.gif"), onePixelGif(QColor(20, 200, 200)));
+    } else if (change == QLatin1String("rename")) {
+        writeFile(media, QStringLiteral("new.tmp"), onePixelGif(QColor(20, 200, 200)));
+        QVERIFY(::rename(qPrintable(media.filePath(QStringLiteral("new.tmp"))), qPrintable(path)) == 0);
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        writeFile(media, QStringLiteral("lucir.gif"), oversizedGif(5700, 1));
+    }
+    QVERIFY(noticed.wait(5000));
+    f.window->tick();  // even
+    QCOMPARE(shownColour(f, 4), shown);
+    QCOMPARE(lamp(f, 4)->picture().isNull(), !shown.isValid());
+    QCOMPARE(shownColour(f, 2), colourOf("lucig.gif"));
 }
 
 void WindowLampsTest::countAtItsLimit()
@@ -136,10 +173,13 @@ void WindowLampsTest::brokenMedia_data()
     QTest::newRow("lamp picture missing") << "luciv.gif" << QByteArray() << QStringList{"Image2", "Image4"};
     QTest::newRow("lamp picture corrupt") << "lucir.gif" << garbage << QStringList{"Image1"};
     QTest::newRow("lamp picture empty file") << "lv.gif" << QByteArray("", 0) << QStringList{"Image5", "Image8"};
+    QTest::newRow("lamp picture of 5700 x 5700") << "lg.gif" << oversizedGif(5700, 1) << QStringList{"Image6", "Image7"};
+    QTest::newRow("panel picture of 5700 x 5700") << "image9.gif" << oversizedGif(5700, 1) << QStringList{"Image9"};
     QTest::newRow("start picture missing") << "stelle.gif" << QByteArray() << QStringList{};
     QTest::newRow("panel picture corrupt") << "image9.gif" << garbage << QStringList{"Image9"};
     QTest::newRow("movie missing") << "rosso.swf" << QByteArray() << QStringList{};
     QTest::newRow("movie corrupt") << "rosso.swf" << garbage << QStringList{};
+    QTest::newRow("movie of 40 frames of 5700 x 5700") << "rosso.swf" << oversizedGif(5700, 40) << QStringList{};
 }
 
 void WindowLampsTest::brokenMedia()
