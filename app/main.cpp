@@ -12,8 +12,10 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTimer>
 #include <QTranslator>
 
 #include "model/machine_state.h"
@@ -32,10 +34,12 @@
 namespace {
 
 // With RZ47_BENCH set, the program reports on stderr when its window first
-// paints, for the start-up benchmark; it changes nothing else.
-class FirstPaintReporter : public QObject {
+// paints, and where on the screen its controls and menu entries lie each time
+// the window settles in a new place ("at NAME X Y W H"), so a benchmark can
+// click them from outside; it changes nothing else.
+class BenchReporter : public QObject {
 public:
-    explicit FirstPaintReporter(const QElapsedTimer& since) : m_since(since) {}
+    BenchReporter(const QElapsedTimer& since, QMainWindow& window) : m_since(since), m_window(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -45,11 +49,33 @@ protected:
             std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(m_since.elapsed()));
             std::fflush(stderr);
         }
+        if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            QTimer::singleShot(0, this, [this] { reportPlaces(); });
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void reportPlaces()
+    {
+        const auto at = [](const QString& name, QPoint topLeft, QSize size) {
+            std::fprintf(stderr, "at %s %d %d %d %d\n", qPrintable(name), topLeft.x(), topLeft.y(), size.width(),
+                         size.height());
+        };
+        for (const char* name : {"out1", "out2", "in1", "exp", "Slider1", "Combo1", "Combo2"}) {
+            if (const auto* w = m_window.findChild<QWidget*>(QString::fromLatin1(name)))
+                at(w->objectName(), w->mapToGlobal(QPoint(0, 0)), w->size());
+        }
+        QMenuBar* bar = m_window.menuBar();
+        for (QAction* action : bar->actions()) {
+            const QRect r = bar->actionGeometry(action);
+            if (!action->objectName().isEmpty())
+                at(action->objectName(), bar->mapToGlobal(r.topLeft()), r.size());
+        }
+        std::fflush(stderr);
+    }
+
     const QElapsedTimer& m_since;
+    QMainWindow& m_window;
     bool m_reported = false;
 };
 
@@ -149,9 +175,11 @@ int main(int argc, char* argv[])
     EndOnClose endOnClose;
     window.installEventFilter(&endOnClose);
 
-    FirstPaintReporter reporter(sinceStart);
-    if (qEnvironmentVariableIsSet("RZ47_BENCH"))
+    BenchReporter reporter(sinceStart, window);
+    if (qEnvironmentVariableIsSet("RZ47_BENCH")) {
         window.canvas()->installEventFilter(&reporter);
+        window.installEventFilter(&reporter);
+    }
 
     window.showMaximized();
     return app.exec();

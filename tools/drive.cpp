@@ -2,8 +2,12 @@
 // state to set, an event to raise, an operation to run or texts to set; each
 // gets one JSON line on stdout with the snapshot after it and what it sent
 // outside, or an error.
-#include <iostream>
+#include <cerrno>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 #include "records/record_file.h"
 #include "tools/drive_events.h"
@@ -72,21 +76,65 @@ const bool registered = registerEvent("Combo2.Click", combo2Click)
 } // namespace
 } // namespace rz47::drive
 
+// Reads stdin in large blocks and answers every whole line in a block before
+// writing the replies in one go; a block that ends the input's current
+// supply is answered at once, so a script that waits for each reply before
+// sending the next line is served as well as a file piped in.
 int main()
 {
-    using namespace rz47::drive;
-    std::ios::sync_with_stdio(false);
+    constexpr std::size_t kBlock = 1 << 16;
+    constexpr std::size_t kFlushAt = 1 << 20;
     rz47::ignoreFileSizeSignal();
 
-    DriveFakes fakes;
-    rz47::Machine machine(rz47::Ports{&fakes, &fakes, &fakes, &fakes, nullptr});
-    machine.state.tutor = &fakes;
+    rz47::drive::Driver driver;
+    std::string out;
+    out.reserve(kFlushAt + kBlock);
+    std::string pending;  // the start of a line the last block cut off
+    std::vector<char> block(kBlock);
 
-    std::string text;
-    while (std::getline(std::cin, text)) {
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        std::cout << processLine(text, machine, fakes) << '\n' << std::flush;
+    const auto writeOut = [&out] {
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        out.clear();
+        return true;
+    };
+    const auto answer = [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        driver.reply(line, out);
+        out += '\n';
+    };
+
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        std::string_view data(block.data(), static_cast<std::size_t>(n));
+        for (std::size_t end; (end = data.find('\n')) != std::string_view::npos; data.remove_prefix(end + 1)) {
+            if (pending.empty()) {
+                answer(data.substr(0, end));
+            } else {
+                pending.append(data.data(), end);
+                answer(pending);
+                pending.clear();
+            }
+            if (out.size() >= kFlushAt && !writeOut())
+                return 1;
+        }
+        pending.append(data);
+        if (!writeOut())
+            return 1;
     }
-    return 0;
+    if (!pending.empty())
+        answer(pending);
+    return writeOut() ? 0 : 1;
 }

@@ -1,9 +1,15 @@
 #include "tools/drive_events.h"
 
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <map>
 
+#include "tools/json_out.h"
+
 namespace rz47::drive {
+
+using namespace std::literals;
 
 namespace {
 
@@ -32,7 +38,7 @@ long long integerValue(const Json& value, std::string_view key, long long min, l
 
 const Json* field(const Json& line, std::string_view key)
 {
-    const auto it = line.find(keyText(key));
+    const auto it = line.find(key);
     return it == line.end() ? nullptr : &*it;
 }
 
@@ -43,10 +49,26 @@ std::string secondsText(long long seconds)
     return std::string("10:00:") + static_cast<char>('0' + seconds / 10) + static_cast<char>('0' + seconds % 10);
 }
 
-std::map<std::string, EventHandler>& registry()
+std::map<std::string, EventHandler, std::less<>>& registry()
 {
-    static std::map<std::string, EventHandler> events;
+    static std::map<std::string, EventHandler, std::less<>> events;
     return events;
+}
+
+// Starts one more effect object: `{"key":`.
+void openEffect(std::string& effects, std::string_view key)
+{
+    if (!effects.empty())
+        effects += ',';
+    effects += "{\"";
+    effects += key;
+    effects += "\":";
+}
+
+void addMovieEffect(std::string& effects, std::string_view what)
+{
+    openEffect(effects, "movie");
+    appendString(effects, what);
 }
 
 } // namespace
@@ -54,38 +76,88 @@ std::map<std::string, EventHandler>& registry()
 void DriveFakes::reset()
 {
     clockTexts.clear();
+    clockRead = 0;
     clockKey = "clock readings";
     draws.clear();
+    drawsRead = 0;
     drawsKey = "draws";
-    effects = Json::array();
-    replyFields = Json::object();
+    effects.clear();
+    replyFields.clear();
 }
 
 std::string DriveFakes::localTimeText()
 {
-    if (clockTexts.empty())
+    if (clockRead == clockTexts.size())
         throw LineError("not enough " + clockKey + " for this line");
-    std::string text = std::move(clockTexts.front());
-    clockTexts.pop_front();
-    return text;
+    return clockTexts[clockRead++];
 }
 
 double DriveFakes::next()
 {
-    if (draws.empty())
+    if (drawsRead == draws.size())
         throw LineError("not enough " + drawsKey + " for this line");
-    const double u = draws.front();
-    draws.pop_front();
-    return u;
+    return draws[drawsRead++];
 }
 
-void DriveFakes::beep(int hz, int ms) { effects.push_back({{"beep", {hz, ms}}}); }
-void DriveFakes::load(const std::string& fileName) { effects.push_back({{"movie", "load"}, {"file", fileName}}); }
-void DriveFakes::gotoFrame(int frame) { effects.push_back({{"movie", "gotoFrame"}, {"frame", frame}}); }
-void DriveFakes::stop() { effects.push_back({{"movie", "stop"}}); }
-void DriveFakes::play() { effects.push_back({{"movie", "play"}}); }
-void DriveFakes::speak(const std::string& text) { effects.push_back({{"speak", text}}); }
-void DriveFakes::play(const std::string& animation) { effects.push_back({{"play", animation}}); }
+void DriveFakes::beep(int hz, int ms)
+{
+    openEffect(effects, "beep");
+    effects += '[';
+    appendInteger(effects, hz);
+    effects += ',';
+    appendInteger(effects, ms);
+    effects += "]}";
+}
+
+void DriveFakes::load(const std::string& fileName)
+{
+    addMovieEffect(effects, "load");
+    effects += ",\"file\":";
+    appendString(effects, fileName);
+    effects += '}';
+}
+
+void DriveFakes::gotoFrame(int frame)
+{
+    addMovieEffect(effects, "gotoFrame");
+    effects += ",\"frame\":";
+    appendInteger(effects, frame);
+    effects += '}';
+}
+
+void DriveFakes::stop()
+{
+    addMovieEffect(effects, "stop");
+    effects += '}';
+}
+
+void DriveFakes::play()
+{
+    addMovieEffect(effects, "play");
+    effects += '}';
+}
+
+void DriveFakes::speak(const std::string& text)
+{
+    openEffect(effects, "speak");
+    appendString(effects, text);
+    effects += '}';
+}
+
+void DriveFakes::play(const std::string& animation)
+{
+    openEffect(effects, "play");
+    appendString(effects, animation);
+    effects += '}';
+}
+
+void LineContext::replyText(std::string_view key, std::string_view text) const
+{
+    fakes.replyFields += ',';
+    appendString(fakes.replyFields, key);
+    fakes.replyFields += ':';
+    appendString(fakes.replyFields, text);
+}
 
 std::string LineContext::text(std::string_view key) const
 {
@@ -155,38 +227,69 @@ bool registerEvent(std::string name, EventHandler handler)
     return true;
 }
 
-const EventHandler* findEvent(const std::string& name)
+const EventHandler* findEvent(std::string_view name)
 {
     const auto& events = registry();
     const auto it = events.find(name);
     return it == events.end() ? nullptr : &it->second;
 }
 
-Json snapshot(const Machine& machine)
+void writeSnapshot(const Machine& machine, std::string& out)
 {
     const MachineState& s = machine.state;
-    Json table = Json::array();
-    for (const auto& row : s.paramTable.cells)
-        table.push_back(Json(row));
-    return Json{
-        {"paramTable", table},
-        {"row1", s.row1},
-        {"col1", s.col1},
-        {"row2", s.row2},
-        {"col2", s.col2},
-        {"mechanism", s.mechanism},
-        {"result1", s.result1},
-        {"result2", s.result2},
-        {"lastInput", s.lastInput},
-        {"inputReady", s.inputReady},
-        {"experimentCount", s.experimentCount},
-        {"out1", machine.screen.out1},
-        {"out2", machine.screen.out2},
-        {"in1", machine.screen.in1},
-        {"level", machine.screen.level},
-        {"gear", machine.screen.gear},
-        {"slider", machine.screen.slider},
+    // The numbers go through a buffer on the stack, wide enough for every
+    // one of them at its longest.
+    char buffer[512];
+    char* p = buffer;
+    const auto put = [&p](std::string_view text) {
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
     };
+    const auto number = [&](long long n) { p = std::to_chars(p, buffer + sizeof buffer, n).ptr; };
+    put("\"paramTable\":[");
+    for (std::size_t r = 0; r < 4; ++r) {
+        put(r == 0 ? "["sv : ",["sv);
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (c > 0)
+                *p++ = ',';
+            number(s.paramTable.cells[r][c]);
+        }
+        *p++ = ']';
+    }
+    *p++ = ']';
+    put(",\"row1\":");
+    number(s.row1);
+    put(",\"col1\":");
+    number(s.col1);
+    put(",\"row2\":");
+    number(s.row2);
+    put(",\"col2\":");
+    number(s.col2);
+    put(",\"mechanism\":");
+    number(s.mechanism);
+    put(",\"result1\":");
+    number(s.result1);
+    put(",\"result2\":");
+    number(s.result2);
+    put(",\"lastInput\":");
+    number(s.lastInput);
+    put(s.inputReady ? ",\"inputReady\":true"sv : ",\"inputReady\":false"sv);
+    put(",\"experimentCount\":");
+    number(s.experimentCount);
+    put(",\"out1\":");
+    out.append(buffer, static_cast<std::size_t>(p - buffer));
+
+    appendString(out, machine.screen.out1);
+    out += ",\"out2\":"sv;
+    appendString(out, machine.screen.out2);
+    out += ",\"in1\":"sv;
+    appendString(out, machine.screen.in1);
+    out += ",\"level\":"sv;
+    appendString(out, machine.screen.level);
+    out += ",\"gear\":"sv;
+    appendString(out, machine.screen.gear);
+    out += ",\"slider\":"sv;
+    appendInteger(out, machine.screen.slider);
 }
 
 void applySnapshot(const Json& state, Machine& machine)
@@ -256,12 +359,20 @@ void setTexts(const Json& set, Machine& machine)
     }
 }
 
+void writeError(std::string_view message, std::string& out, std::size_t start)
+{
+    out.resize(start);
+    out += "{\"error\":";
+    appendString(out, message);
+    out += '}';
+}
+
 void runLine(const Json& line, Machine& work, DriveFakes& fakes)
 {
     if (!line.is_object())
         throw LineError("a line must be a JSON object");
     int kinds = 0;
-    for (const char* kind : {"state", "event", "op", "set"})
+    for (const std::string_view kind : {"state"sv, "event"sv, "op"sv, "set"sv})
         kinds += line.contains(kind) ? 1 : 0;
     if (kinds != 1)
         throw LineError("a line holds exactly one of state, event, op, set");
@@ -278,10 +389,10 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
             throw LineError("unknown operation " + op->get<std::string>());
         work.run(*parsed);
     } else {
-        const Json& event = line.at("event");
+        const Json& event = *field(line, "event");
         if (!event.is_string())
             throw LineError("event must be a text");
-        const EventHandler* handler = findEvent(event.get<std::string>());
+        const EventHandler* handler = findEvent(event.get_ref<const std::string&>());
         if (!handler)
             throw LineError("unknown event " + event.get<std::string>());
         LineContext context(line, work, fakes);
@@ -291,32 +402,45 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
 
 } // namespace
 
-std::string processLine(const std::string& text, Machine& machine, DriveFakes& fakes)
+Driver::Driver()
+    : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr})
+    , m_before(m_machine)
 {
-    Json reply;
+    m_machine.state.tutor = &m_fakes;
+}
+
+void Driver::reply(std::string_view text, std::string& out)
+{
+    const std::size_t start = out.size();
     try {
         Json line;
         try {
-            line = Json::parse(text);
+            line = Json::parse(text.begin(), text.end());
         } catch (const Json::parse_error&) {
             throw LineError("not a JSON line");
         }
-        fakes.reset();
-        // The line works on a copy, so a line that fails halfway (too few
-        // clock readings, say) leaves the machine as it was.
-        Machine work = machine;
-        runLine(line, work, fakes);
-        machine = work;
-        reply = snapshot(machine);
-        reply["effects"] = fakes.effects;
-        for (const auto& [key, value] : fakes.replyFields.items())
-            reply[key] = value;
+        m_fakes.reset();
+        // A line that fails halfway (too few clock readings, say) leaves the
+        // machine as it was.
+        m_before = m_machine;
+        try {
+            runLine(line, m_machine, m_fakes);
+        } catch (...) {
+            m_machine = m_before;
+            throw;
+        }
+        out += '{';
+        writeSnapshot(m_machine, out);
+        out += ",\"effects\":[";
+        out += m_fakes.effects;
+        out += ']';
+        out += m_fakes.replyFields;
+        out += '}';
     } catch (const LineError& e) {
-        reply = Json{{"error", e.what()}};
+        writeError(e.what(), out, start);
     } catch (const Json::exception& e) {
-        reply = Json{{"error", e.what()}};
+        writeError(e.what(), out, start);
     }
-    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 } // namespace rz47::drive

@@ -10,15 +10,15 @@
 //
 // The handler reads the line's fields through LineContext (which turns a
 // missing field, a wrong type or a value out of range into the line's error
-// reply), works on line.machine, and may add to the line's effects.
+// reply), works on line.machine, and may add texts to the line's reply.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -39,14 +39,19 @@ public:
 // error of that line. Every other request is written to the line's effects.
 class DriveFakes : public Clock, public RandomSource, public Beeper, public MoviePlayer, public TutorPort {
 public:
-    std::deque<std::string> clockTexts;
+    std::vector<std::string> clockTexts;
+    std::size_t clockRead = 0;
     std::string clockKey = "clock readings";  // named in the error when they run out
-    std::deque<double> draws;
+    std::vector<double> draws;
+    std::size_t drawsRead = 0;
     std::string drawsKey = "draws";
-    Json effects = Json::array();
-    // Members a handler adds to its line's reply beside the snapshot.
-    Json replyFields = Json::object();
+    // The effects as JSON objects, comma separated, in the order sent.
+    std::string effects;
+    // Members a handler adds to its line's reply after the effects, each
+    // written with its leading comma.
+    std::string replyFields;
 
+    // Empties everything, keeping the buffers.
     void reset();
 
     std::string localTimeText() override;
@@ -83,8 +88,8 @@ public:
     void feedTimeSeconds(std::string_view key) const;
     // Draws of the random generator, each in [0, 1).
     void feedDraws(std::string_view key) const;
-    void effect(Json effect) const { fakes.effects.push_back(std::move(effect)); }
-    void replyField(const std::string& key, Json value) const { fakes.replyFields[key] = std::move(value); }
+    // Adds `"key":"text"` to the reply, after the effects.
+    void replyText(std::string_view key, std::string_view text) const;
 };
 
 using EventHandler = std::function<void(LineContext&)>;
@@ -92,14 +97,28 @@ using EventHandler = std::function<void(LineContext&)>;
 // Adds an event; returns true so it can initialise a static. A name given
 // twice keeps its first handler.
 bool registerEvent(std::string name, EventHandler handler);
-const EventHandler* findEvent(const std::string& name);
+const EventHandler* findEvent(std::string_view name);
 
-// The machine's snapshot as the driver shows and accepts it.
-Json snapshot(const Machine& machine);
+// The machine's snapshot as the driver shows it (its members, without the
+// braces) and as a "state" line sets it.
+void writeSnapshot(const Machine& machine, std::string& out);
 void applySnapshot(const Json& state, Machine& machine);
 
-// One input line in, one reply line out. The driver's machine and fakes are
-// kept between lines.
-std::string processLine(const std::string& text, Machine& machine, DriveFakes& fakes);
+// The driven machine, kept from one line to the next.
+class Driver {
+public:
+    Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Appends the reply to one input line (without its line end) to `out`,
+    // without a line end of its own.
+    void reply(std::string_view line, std::string& out);
+
+private:
+    DriveFakes m_fakes;
+    Machine m_machine;
+    Machine m_before;  // the machine as it was before the current line
+};
 
 } // namespace rz47::drive

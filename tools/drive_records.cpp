@@ -28,7 +28,7 @@ void tell(LineContext& line, RecordOutcome outcome)
 {
     const std::string message = recordMessage(outcome);
     if (!message.empty())
-        line.replyField("message", message);
+        line.replyText("message", message);
 }
 
 void salva(LineContext& line)
@@ -37,7 +37,7 @@ void salva(LineContext& line)
     const RecordOutcome outcome = salvaClick(line.machine, chosenFile(line), &saved);
     if (outcome == RecordOutcome::saved) {
         const auto slash = saved.path.rfind('/');
-        line.replyField("notice", saveNotice(slash == std::string::npos ? saved.path : saved.path.substr(slash + 1),
+        line.replyText("notice", saveNotice(slash == std::string::npos ? saved.path : saved.path.substr(slash + 1),
                                              saved.number));
     }
     tell(line, outcome);

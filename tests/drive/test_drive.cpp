@@ -2,7 +2,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -55,6 +58,9 @@ private slots:
     void badLineThenGoodLine();
     void longScript();
     void replyFedBackAsState();
+    void referenceScript();
+    void answersBeforeTheInputEnds();
+    void linesLongerThanAReadAndUnended();
 };
 
 void TestDrive::firstGame()
@@ -217,6 +223,74 @@ void TestDrive::replyFedBackAsState()
     a.remove("effects");
     b.remove("effects");
     QCOMPARE(b, a);
+}
+
+// The reference script walks every event, op, line kind, record command and
+// bad line; the replies must stay byte for byte as recorded.
+void TestDrive::referenceScript()
+{
+    const QDir source(QStringLiteral(RZ47_DRIVE_TESTS));
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    for (const QString& name : QDir(source.filePath("files")).entryList(QDir::Files))
+        QVERIFY(QFile::copy(source.filePath("files/" + name), work.filePath(name)));
+
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    process.setStandardInputFile(source.filePath("script.jsonl"));
+    process.start(g_drive, {});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QList<QByteArray> got = process.readAllStandardOutput().split('\n');
+
+    QFile goldenFile(source.filePath("golden.jsonl"));
+    QVERIFY(goldenFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> golden = goldenFile.readAll().split('\n');
+    for (int i = 0; i < std::min(got.size(), golden.size()); ++i)
+        QVERIFY2(got[i] == golden[i], "line " + QByteArray::number(i + 1) + "\n got: " + got[i] + "\n want: " + golden[i]);
+    QCOMPARE(got.size(), golden.size());
+}
+
+// A script that waits for each reply before it writes the next line.
+void TestDrive::answersBeforeTheInputEnds()
+{
+    QProcess process;
+    process.start(g_drive, {});
+    QVERIFY(process.waitForStarted());
+    process.write(kReadyState.toUtf8() + '\n');
+    for (int second : {4, 5}) {
+        process.write(R"({"event":"exp.Click","timeSeconds":)" + QByteArray::number(second) + "}\n");
+        QByteArray reply;
+        while (reply.count('\n') < (second == 4 ? 2 : 1) && process.waitForReadyRead(5000))
+            reply += process.readAllStandardOutput();
+        const QList<QByteArray> lines = reply.trimmed().split('\n');
+        const QJsonObject last = QJsonDocument::fromJson(lines.last()).object();
+        QCOMPARE(last["experimentCount"].toInt(), second - 3);
+        QCOMPARE(last["out1"].toString(), QString::number(second % 2 == 0 ? 6 : 2));
+    }
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// A line far longer than the blocks the driver reads, and a last line with
+// no line end (or only a carriage return), are answered like any other.
+void TestDrive::linesLongerThanAReadAndUnended()
+{
+    const QString longText(200000, QLatin1Char('x'));
+    QProcess process;
+    process.start(g_drive, {});
+    QVERIFY(process.waitForStarted());
+    process.write(R"({"event":"Combo2.Click","text":")" + longText.toUtf8() + "\"}\r\n");
+    process.write(R"({"event":"Slider1.Change","value":9})" "\n\r");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(10000));
+    const QList<QByteArray> replies = process.readAllStandardOutput().split('\n');
+    QCOMPARE(replies.size(), 4);
+    QCOMPARE(QJsonDocument::fromJson(replies[0]).object()["level"].toString(), longText);
+    QCOMPARE(QJsonDocument::fromJson(replies[1]).object()["slider"].toInt(), 9);
+    QCOMPARE(QJsonDocument::fromJson(replies[2]).object()["error"].toString(), QStringLiteral("not a JSON line"));
+    QCOMPARE(replies[3], QByteArray());
 }
 
 int main(int argc, char** argv)

@@ -31,6 +31,9 @@ check_program_folder() {
             [ -x "$dir/$f" ] || fail "$dir/$f is missing or not executable"
         fi
     done
+    if [ -e "$bin/rz47-sound.so" ]; then
+        [ -f "$dir/rz47-sound.so" ] || fail "the beep's module rz47-sound.so is not in the program folder"
+    fi
     for f in "${required_media[@]}"; do
         [ -f "$dir/$f" ] || fail "medium $f is not in the program folder"
     done
@@ -47,7 +50,7 @@ check_program_folder() {
     # Tests and generators are built into the same folder; none may ship.
     while IFS= read -r -d '' f; do
         case "$(basename "$f")" in
-            rz47|rz47-drive|rz47-soluzione) ;;
+            rz47|rz47-drive|rz47-soluzione|rz47-sound.so) ;;
             *) fail "unexpected program in the program folder: $f" ;;
         esac
     done < <(find "$dir" -type f -perm /111 -print0)

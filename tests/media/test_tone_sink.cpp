@@ -141,6 +141,15 @@ private slots:
         QVERIFY2(heard.ms < 800, qPrintable(QString::number(heard.ms)));
         QVERIFY(powerAt(s, 300) > 0.01 * powerAt(s, 400));
     }
+
+    // The tones come from the sound module alone: without it, silence.
+    void withoutTheModuleNothingSounds()
+    {
+        ToneBeeper beeper(QStringLiteral("/nonexistent/rz47-sound.so"));
+        const std::vector<double> s = record([&] { beeper.beep(400, 100); }, 500);
+        QCOMPARE(beeper.tonesStarted(), 0);
+        QVERIFY2(measure(s).peak < 200, qPrintable(QString::number(measure(s).peak)));
+    }
 };
 
 QTEST_MAIN(ToneSinkTest)
