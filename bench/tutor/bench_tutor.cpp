@@ -2,7 +2,7 @@
 // and what it costs in CPU while it rests. Each figure is printed beside a
 // baseline measured in the same run.
 //
-//   rz47-bench-tutor latency | memory | cpu
+//   rz47-bench-tutor latency | memory | cpu | pace [voice]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "model/machine_state.h"
+#include "model/tutor_lines.h"
 #include "tutor/agent.h"
 #include "tutor/espeak_voice.h"
 #include "tutor/tutor.h"
@@ -193,6 +195,144 @@ int cpu()
     return resting - baseline < 1.0 ? 0 : 1;
 }
 
+
+// Bix on a clock of his own (silent: the reading pace, run as fast as the
+// machine goes) or on the real one with the paced espeak-ng voice.
+class PaceRig {
+public:
+    explicit PaceRig(bool voiced) : m_voiced(voiced)
+    {
+        TutorOptions o;
+        if (voiced) {
+            m_voice = std::make_unique<EspeakVoice>(EspeakVoice::Output::paced);
+            spinUntil([&] { return m_voice->synthesiserReady() || m_voice->synthesiserFailed(); }, 10000);
+            o.agent.voice = m_voice.get();
+        } else {
+            o.agent.clock = [this] { return m_fake; };
+            o.agent.systemVoice = false;
+            o.agent.ownTimer = false;
+        }
+        m_real.start();
+        m_tutor = std::make_unique<Tutor>(folder(), o);
+        m_tutor->loadTutor();
+    }
+    bool ok() const { return m_tutor->port() && (!m_voiced || m_voice->synthesiserReady()); }
+    Tutor& tutor() { return *m_tutor; }
+    std::int64_t now() const { return m_voiced ? m_real.elapsed() : m_fake; }
+    void advance(std::int64_t ms)
+    {
+        const std::int64_t until = now() + ms;
+        while (now() < until) {
+            if (m_voiced) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            } else {
+                m_fake += 10;
+                m_tutor->agent()->tick();
+            }
+            watch();
+        }
+    }
+    bool busy() const { return !m_tutor->agent()->requests().empty(); }
+    std::int64_t untilIdle()
+    {
+        const std::int64_t start = now();
+        while (busy() && now() - start < 600000)
+            advance(10);
+        return now() - start;
+    }
+    // When a balloon holding `words` first showed, or -1.
+    std::int64_t firstShown(const std::string& words) const
+    {
+        for (const auto& [t, w] : m_balloons)
+            if (w.find(words) != std::string::npos)
+                return t;
+        return -1;
+    }
+
+private:
+    void watch()
+    {
+        const tutor::Look* look = m_tutor->agent()->look();
+        if (look && look->balloon && !look->balloonText.empty() &&
+            (m_balloons.empty() || m_balloons.back().second != look->balloonWords))
+            m_balloons.emplace_back(now(), look->balloonWords);
+    }
+
+    bool m_voiced;
+    std::int64_t m_fake = 0;
+    QElapsedTimer m_real;
+    std::unique_ptr<EspeakVoice> m_voice;
+    std::unique_ptr<Tutor> m_tutor;
+    std::vector<std::pair<std::int64_t, std::string>> m_balloons;
+};
+
+void send(TutorPort& port, std::span<const TutorRequest> requests)
+{
+    for (const auto& r : requests) {
+        if (r.kind == TutorRequest::Kind::speak)
+            port.speak(std::string(r.text));
+        else
+            port.play(std::string(r.text));
+    }
+}
+
+int pace(bool voiced)
+{
+    const char* how = voiced ? "pace (espeak-ng voice)" : "pace (silent reading)";
+    {
+        PaceRig rig(voiced);
+        if (!rig.ok()) {
+            std::printf("%s: no tutor or no voice\n", how);
+            return 1;
+        }
+        rig.tutor().introduceTutor();
+        std::printf("%s: introduction %.1f s\n", how, double(rig.untilIdle()) / 1000);
+        double total = 0;
+        for (int n = 1; n <= 5; ++n) {
+            send(*rig.tutor().port(), experimentComment(n));
+            const double s = double(rig.untilIdle()) / 1000;
+            total += s;
+            std::printf("%s: comment on experiment %d %.1f s\n", how, n, s);
+        }
+        std::printf("%s: comments 1-5 together %.1f s\n", how, total);
+    }
+
+    // A brisk pupil: level at 4 s, gear at 6 s, input at 8 s, then an
+    // experiment every 4 s, while Bix is still introducing himself.
+    PaceRig rig(voiced);
+    Machine machine;
+    machine.state.tutor = rig.tutor().port();
+    rig.tutor().introduceTutor();
+    rig.advance(4000);
+    machine.screen.level = "livello1";
+    machine.combo2Click();
+    rig.advance(2000);
+    const std::int64_t gearAt = rig.now();
+    machine.screen.gear = "rosso";
+    machine.combo1Click();
+    rig.advance(2000);
+    const std::int64_t sliderAt = rig.now();
+    machine.screen.slider = 10;
+    machine.slider1Click();
+    std::int64_t lastClick = 0;
+    for (int n = 1; n <= 5; ++n) {
+        rig.advance(2000);
+        lastClick = rig.now();
+        machine.expClick();
+        rig.advance(2000);
+    }
+    rig.untilIdle();
+    const std::int64_t end = rig.now();
+    const std::int64_t colour = rig.firstShown("Adesso scegli un colore");
+    const std::int64_t cursor = rig.firstShown("agisci sul cursore");
+    std::printf("%s: brisk pupil: Bix done %.1f s after the 5th experiment's click\n", how,
+                double(end - lastClick) / 1000);
+    std::printf("%s: brisk pupil: \"scegli un colore\" %s; \"agisci sul cursore\" %s\n", how,
+                colour < 0 ? "never shown" : colour > gearAt ? "shown after the gear was picked" : "shown in time",
+                cursor < 0 ? "never shown" : cursor > sliderAt ? "shown after the input was set" : "shown in time");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,6 +345,8 @@ int main(int argc, char** argv)
         return memory(argc > 2 && std::strcmp(argv[2], "voice") == 0);
     if (what == "cpu")
         return cpu();
-    std::fputs("usage: rz47-bench-tutor latency | memory [voice] | cpu\n", stderr);
+    if (what == "pace")
+        return pace(argc > 2 && std::strcmp(argv[2], "voice") == 0);
+    std::fputs("usage: rz47-bench-tutor latency | memory [voice] | cpu | pace [voice]\n", stderr);
     return 2;
 }
