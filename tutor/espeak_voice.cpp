@@ -95,7 +95,7 @@ private:
         }
         std::string language = "it";
         espeak_SetSynthCallback(collect);
-        espeak_SetParameter(espeakRATE, 155, 0);  // a little slower than usual, for children
+        espeak_SetParameter(espeakRATE, 170, 0);  // the usual pace, clear enough for children
         m_rate = rate;
         m_state = 1;
         for (;;) {
