@@ -91,7 +91,7 @@ void RequestQueue::update(std::int64_t now)
     // on within this one update; the bound only guards against a loop.
     for (int guard = 0; guard < 100000; ++guard) {
         if (!m_current) {
-            if (m_waiting.empty())
+            if (m_waiting.empty() || showHeld())
                 break;
             Running r;
             r.request = std::move(m_waiting.front());
@@ -284,8 +284,16 @@ int RequestQueue::restFrame(std::int64_t now) const
     return m_rest->frameAt(now - m_restStart);
 }
 
+bool RequestQueue::showHeld() const
+{
+    return m_holdShows && !m_current && !m_waiting.empty() && m_waiting.front().kind == RequestKind::show &&
+           !m_look.visible;
+}
+
 std::int64_t RequestQueue::nextUpdate() const
 {
+    if (showHeld())
+        return std::numeric_limits<std::int64_t>::max();
     if (!m_current && !m_waiting.empty())
         return m_now;
     const std::int64_t restNext = [this] {

@@ -84,6 +84,10 @@ public:
     // next request follows. Anything else under way goes on.
     void skipSpeech(std::int64_t now);
     void update(std::int64_t now);
+    // While held, a Show waits at the front of the queue (and everything
+    // behind it): the character's pictures are not drawn yet.
+    void holdShows(bool hold) { m_holdShows = hold; }
+    bool showHeld() const;
     // The character was put somewhere by hand. Ignored while a move is
     // under way, which then ends where it was asked to.
     void place(int x, int y);
@@ -130,6 +134,7 @@ private:
     std::optional<Running> m_current;
     std::int64_t m_restStart = 0;
     std::int64_t m_now = 0;
+    bool m_holdShows = false;
     Look m_look;
 };
 
