@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
 #include <thread>
@@ -86,16 +87,41 @@ public:
 private:
     Synthesiser() { std::thread([this] { run(); }).detach(); }
 
+    // The library's functions, looked up when the thread starts: a game
+    // whose tutor never speaks never loads it.
+    struct Library {
+        decltype(&::espeak_Initialize) initialize = nullptr;
+        decltype(&::espeak_SetVoiceByName) setVoiceByName = nullptr;
+        decltype(&::espeak_SetSynthCallback) setSynthCallback = nullptr;
+        decltype(&::espeak_SetParameter) setParameter = nullptr;
+        decltype(&::espeak_Synth) synth = nullptr;
+
+        bool open()
+        {
+            void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+            if (!handle)
+                return false;
+            const auto find = [handle](auto& f, const char* name) {
+                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(handle, name));
+                return f != nullptr;
+            };
+            return find(initialize, "espeak_Initialize") && find(setVoiceByName, "espeak_SetVoiceByName") &&
+                   find(setSynthCallback, "espeak_SetSynthCallback") && find(setParameter, "espeak_SetParameter") &&
+                   find(synth, "espeak_Synth");
+        }
+    };
+
     void run()
     {
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, 0);
-        if (rate <= 0 || espeak_SetVoiceByName("it") != EE_OK) {
+        Library espeak;
+        const int rate = espeak.open() ? espeak.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, 0) : 0;
+        if (rate <= 0 || espeak.setVoiceByName("it") != EE_OK) {
             m_state = -1;
             return;
         }
         std::string language = "it";
-        espeak_SetSynthCallback(collect);
-        espeak_SetParameter(espeakRATE, 170, 0);  // the usual pace, clear enough for children
+        espeak.setSynthCallback(collect);
+        espeak.setParameter(espeakRATE, 170, 0);  // the usual pace, clear enough for children
         m_rate = rate;
         m_state = 1;
         for (;;) {
@@ -109,11 +135,11 @@ private:
             if (job.voice->generation.load() != job.generation)
                 continue;  // stopped before it began
             if (!job.language.empty() && job.language != language) {
-                if (espeak_SetVoiceByName(job.language.c_str()) == EE_OK)
+                if (espeak.setVoiceByName(job.language.c_str()) == EE_OK)
                     language = job.language;
             }
             t_job = &job;
-            espeak_Synth(job.words.c_str(), job.words.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+            espeak.synth(job.words.c_str(), job.words.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                          nullptr);
             t_job = nullptr;
             std::lock_guard lock(job.voice->m);
@@ -188,18 +214,97 @@ private:
     std::shared_ptr<EspeakVoice::Shared> m_shared;
 };
 
+struct EspeakVoice::Device {
+    std::atomic<bool> probed{false};
+    std::atomic<bool> missing{false};  // no default output
+    std::atomic<bool> failed{false};   // the output refused the voice's samples
+    std::atomic<int> lagMs{0};         // what the output holds before it is heard
+};
+
+// The audio output, on the voice's own thread: every call that may talk to
+// the sound server is made here.
+class AudioOut : public QObject {
+public:
+    AudioOut(std::shared_ptr<EspeakVoice::Shared> shared, std::shared_ptr<EspeakVoice::Device> device)
+        : m_shared(std::move(shared)), m_device(std::move(device))
+    {
+    }
+    ~AudioOut() override { stop(); }
+
+    void probe()
+    {
+        m_device->missing = QMediaDevices::defaultAudioOutput().isNull();
+        m_device->probed = true;
+    }
+
+    void start(int rate)
+    {
+        if (m_sink || m_device->failed || rate <= 0)
+            return;
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        QAudioFormat format;
+        format.setSampleRate(rate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (device.isNull() || !device.isFormatSupported(format)) {
+            m_device->failed = true;
+            return;
+        }
+        m_sink = new QAudioSink(device, format, this);
+        m_sink->setBufferSize(rate / 10 * static_cast<int>(sizeof(short)));  // 100 ms
+        m_source = new PcmSource(m_shared, this);
+        m_source->open(QIODevice::ReadOnly);
+        m_sink->start(m_source);
+        if (m_sink->error() != QAudio::NoError) {
+            stop();
+            m_device->failed = true;
+            return;
+        }
+        m_device->lagMs = static_cast<int>(m_sink->bufferSize() / qint64(sizeof(short)) * 1000 / rate);
+    }
+
+    void stop()
+    {
+        if (m_sink) {
+            m_sink->stop();
+            delete m_sink;
+            m_sink = nullptr;
+        }
+        delete m_source;
+        m_source = nullptr;
+        m_device->lagMs = 0;
+    }
+
+private:
+    std::shared_ptr<EspeakVoice::Shared> m_shared;
+    std::shared_ptr<EspeakVoice::Device> m_device;
+    QAudioSink* m_sink = nullptr;
+    PcmSource* m_source = nullptr;
+};
+
 EspeakVoice::EspeakVoice(Output output, QObject* parent)
-    : QObject(parent), m_output(output), m_shared(std::make_shared<Shared>())
+    : QObject(parent), m_output(output), m_shared(std::make_shared<Shared>()), m_device(std::make_shared<Device>())
 {
-    // Nothing to play through: the synthesiser is not even started.
-    m_noDevice = output == Output::device && QMediaDevices::defaultAudioOutput().isNull();
-    if (!m_noDevice)
-        Synthesiser::instance();
+    Synthesiser::instance();
+    if (output == Output::device) {
+        m_audio = new AudioOut(m_shared, m_device);
+        m_audio->moveToThread(&m_audioThread);
+        m_audioThread.setObjectName(QStringLiteral("Bix audio"));
+        m_audioThread.start();
+        QMetaObject::invokeMethod(m_audio, [a = m_audio] { a->probe(); }, Qt::QueuedConnection);
+    } else {
+        m_device->probed = true;
+    }
 }
 
 EspeakVoice::~EspeakVoice()
 {
     stop();
+    if (m_audio) {
+        QMetaObject::invokeMethod(m_audio, [a = m_audio] { delete a; }, Qt::BlockingQueuedConnection);
+        m_audioThread.quit();
+        m_audioThread.wait();
+    }
 }
 
 void EspeakVoice::setLanguage(const std::string& name)
@@ -209,7 +314,7 @@ void EspeakVoice::setLanguage(const std::string& name)
 
 bool EspeakVoice::ready()
 {
-    return synthesiserReady() && !m_sinkFailed;
+    return synthesiserReady() && !m_device->failed;
 }
 
 void EspeakVoice::say(const std::string& words)
@@ -235,7 +340,7 @@ tutor::Voice::Progress EspeakVoice::progress()
 {
     const Progress p = measure();
     // Free the device between texts instead of feeding it silence.
-    if (p.finished && m_sink)
+    if (p.finished)
         stopSink();
     return p;
 }
@@ -245,7 +350,7 @@ tutor::Voice::Progress EspeakVoice::measure()
     Progress p;
     const int rate = std::max(1, sampleRate());
     // What the listener hears lags what the sink took by the device's buffer.
-    const std::int64_t lagMs = m_sink ? m_sink->bufferSize() / qint64(sizeof(short)) * 1000 / rate : 0;
+    const std::int64_t lagMs = m_sinkOpen ? m_device->lagMs.load() : 0;
     std::lock_guard lock(m_shared->m);
     if (m_output == Output::paced) {
         const std::int64_t due = std::max<std::int64_t>(0, (nowMs() - m_shared->pacedSince) * rate / 1000);
@@ -280,42 +385,26 @@ void EspeakVoice::stop()
 
 void EspeakVoice::startSink()
 {
-    if (m_sink || m_sinkFailed || sampleRate() <= 0)
+    if (m_sinkOpen || !m_audio)
         return;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(sampleRate());
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        m_sinkFailed = true;
-        return;
-    }
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(sampleRate() / 10 * static_cast<int>(sizeof(short)));  // 100 ms
-    m_source = new PcmSource(m_shared, this);
-    m_source->open(QIODevice::ReadOnly);
-    m_sink->start(m_source);
-    if (m_sink->error() != QAudio::NoError) {
-        stopSink();
-        m_sinkFailed = true;
-    }
+    m_sinkOpen = true;
+    QMetaObject::invokeMethod(m_audio, [a = m_audio, rate = sampleRate()] { a->start(rate); }, Qt::QueuedConnection);
 }
 
 void EspeakVoice::stopSink()
 {
-    if (m_sink) {
-        m_sink->stop();
-        delete m_sink;
-        m_sink = nullptr;
-    }
-    delete m_source;
-    m_source = nullptr;
+    if (!m_sinkOpen || !m_audio)
+        return;
+    m_sinkOpen = false;
+    QMetaObject::invokeMethod(m_audio, [a = m_audio] { a->stop(); }, Qt::QueuedConnection);
 }
 
-bool EspeakVoice::synthesiserReady() const { return !m_noDevice && Synthesiser::instance().state() == 1; }
-bool EspeakVoice::synthesiserFailed() const { return m_noDevice || Synthesiser::instance().state() == -1; }
-int EspeakVoice::sampleRate() const { return m_noDevice ? 0 : Synthesiser::instance().rate(); }
+bool EspeakVoice::synthesiserReady() const
+{
+    return m_device->probed && !m_device->missing && Synthesiser::instance().state() == 1;
+}
+bool EspeakVoice::synthesiserFailed() const { return m_device->missing || Synthesiser::instance().state() == -1; }
+int EspeakVoice::sampleRate() const { return Synthesiser::instance().rate(); }
 
 std::size_t EspeakVoice::samplesMade() const
 {

@@ -1,6 +1,11 @@
 // Bix's voice: libespeak-ng, synthesising on a thread of its own, played
 // through the audio device as the samples come.
 //
+// Neither touches the window's thread: the library is opened by the
+// synthesiser's thread when the first voice is made, and the audio device is
+// looked up, opened and fed on a thread of the voice's own, so the sound
+// server is never waited on where the pupil's clicks are handled.
+//
 // espeak-ng runs in its synchronous mode: espeak_Synth returns when the whole
 // text is made, handing the samples and word positions to a callback chunk
 // by chunk, so playback starts with the first chunk while the rest is still
@@ -9,12 +14,12 @@
 #pragma once
 
 #include <QObject>
+#include <QThread>
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "tutor/request_queue.h"
-
-class QAudioSink;
 
 namespace rz47 {
 
@@ -47,6 +52,8 @@ public:
 
     struct Shared;
 
+    struct Device;
+
 private:
     Progress measure();
     void startSink();
@@ -54,10 +61,10 @@ private:
 
     Output m_output;
     std::shared_ptr<Shared> m_shared;
-    QAudioSink* m_sink = nullptr;
-    class PcmSource* m_source = nullptr;
-    bool m_sinkFailed = false;
-    bool m_noDevice = false;
+    std::shared_ptr<Device> m_device;  // what the audio thread tells
+    QThread m_audioThread;
+    class AudioOut* m_audio = nullptr;  // lives on m_audioThread
+    bool m_sinkOpen = false;
     std::string m_language = "it";
 };
 
