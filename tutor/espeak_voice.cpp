@@ -46,6 +46,7 @@ struct EspeakVoice::Shared {
     bool pending = false;  // words waiting for the synthesiser
     std::vector<short> pcm;
     std::size_t played = 0;  // samples of pcm taken by playback
+    std::int64_t lastTakenAt = 0;  // when playback last took samples
     std::vector<Mark> marks;
     bool made = true;        // the synthesiser is done with these words
     std::int64_t pacedSince = 0;
@@ -205,6 +206,8 @@ protected:
         const std::size_t have = std::min(want, m_shared->pcm.size() - m_shared->played);
         std::memcpy(data, m_shared->pcm.data() + m_shared->played, have * sizeof(short));
         m_shared->played += have;
+        if (have > 0)
+            m_shared->lastTakenAt = nowMs();
         std::memset(data + have * sizeof(short), 0, (want - have) * sizeof(short));
         return static_cast<qint64>(want * sizeof(short));
     }
@@ -361,8 +364,8 @@ tutor::Voice::Progress EspeakVoice::measure()
         if (mark.audioMs <= heardMs)
             p.spokenBytes = std::max(p.spokenBytes, mark.endByte);
     }
-    const bool drained = m_shared->played >= m_shared->pcm.size() &&
-                         heardMs >= static_cast<std::int64_t>(m_shared->pcm.size()) * 1000 / rate;
+    // Every sample taken, and the last of them through the device's buffer.
+    const bool drained = m_shared->played >= m_shared->pcm.size() && nowMs() - m_shared->lastTakenAt >= lagMs;
     p.finished = m_shared->made && !m_shared->pending && drained;
     if (p.finished)
         p.spokenBytes = m_shared->words.size();
