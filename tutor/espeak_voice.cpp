@@ -237,6 +237,9 @@ public:
     void probe()
     {
         m_device->missing = QMediaDevices::defaultAudioOutput().isNull();
+        // Nothing to play through: the synthesiser is not even started.
+        if (!m_device->missing)
+            Synthesiser::instance();
         m_device->probed = true;
     }
 
@@ -288,7 +291,6 @@ private:
 EspeakVoice::EspeakVoice(Output output, QObject* parent)
     : QObject(parent), m_output(output), m_shared(std::make_shared<Shared>()), m_device(std::make_shared<Device>())
 {
-    Synthesiser::instance();
     if (output == Output::device) {
         m_audio = new AudioOut(m_shared, m_device);
         m_audio->moveToThread(&m_audioThread);
@@ -296,6 +298,7 @@ EspeakVoice::EspeakVoice(Output output, QObject* parent)
         m_audioThread.start();
         QMetaObject::invokeMethod(m_audio, [a = m_audio] { a->probe(); }, Qt::QueuedConnection);
     } else {
+        Synthesiser::instance();
         m_device->probed = true;
     }
 }
@@ -406,8 +409,11 @@ bool EspeakVoice::synthesiserReady() const
 {
     return m_device->probed && !m_device->missing && Synthesiser::instance().state() == 1;
 }
-bool EspeakVoice::synthesiserFailed() const { return m_device->missing || Synthesiser::instance().state() == -1; }
-int EspeakVoice::sampleRate() const { return Synthesiser::instance().rate(); }
+bool EspeakVoice::synthesiserFailed() const
+{
+    return m_device->missing || (m_device->probed && Synthesiser::instance().state() == -1);
+}
+int EspeakVoice::sampleRate() const { return m_device->probed && !m_device->missing ? Synthesiser::instance().rate() : 0; }
 
 std::size_t EspeakVoice::samplesMade() const
 {
