@@ -211,6 +211,7 @@ public:
             o.agent.clock = [this] { return m_fake; };
             o.agent.systemVoice = false;
             o.agent.ownTimer = false;
+            o.agent.drawInBackground = false;  // on this clock, nothing may wait for another thread
         }
         m_real.start();
         m_tutor = std::make_unique<Tutor>(folder(), o);
