@@ -2,7 +2,7 @@
 // and what it costs in CPU while it rests. Each figure is printed beside a
 // baseline measured in the same run.
 //
-//   rz47-bench-tutor latency | memory | cpu | pace [voice]
+//   rz47-bench-tutor latency | memory | cpu | start | pace [voice]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -196,6 +196,64 @@ int cpu()
 }
 
 
+// The longest the window's thread is held up while Bix is loaded and first
+// shows himself: a timer asks for the thread every millisecond and the widest
+// gap between its ticks is what a pupil's click could have waited. Drawing
+// his pictures on the window's thread, as he once did, is the baseline; the
+// two are run in turns.
+double longestStall(bool inBackground)
+{
+    TutorOptions o;
+    o.agent.systemVoice = false;
+    o.agent.drawInBackground = inBackground;
+    Tutor tutor(folder(), o);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, widest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        widest = std::max(widest, now - last);
+        last = now;
+    });
+    probe.start(1);
+    spin(50);
+    widest = 0;
+    last = clock.nsecsElapsed();
+    // Handled as the start-up sequence does: inside one event of the window.
+    QTimer::singleShot(0, [&] {
+        tutor.loadTutor();
+        tutor.introduceTutor();
+    });
+    spinUntil([&] { return tutor.agent() && tutor.agent()->framesReady(); }, 5000);
+    spin(300);
+    return double(widest) / 1e6;
+}
+
+int start()
+{
+    QLabel window(QStringLiteral("RZ47"));
+    window.resize(800, 600);
+    window.show();
+    spin(500);
+    std::vector<double> background, inline_;
+    for (int i = 0; i < 12; ++i) {
+        background.push_back(longestStall(true));
+        inline_.push_back(longestStall(false));
+    }
+    std::sort(background.begin(), background.end());
+    std::sort(inline_.begin(), inline_.end());
+    const double m = median(background), b = median(inline_);
+    std::printf("start: longest hold-up of the window's thread while Bix loads and shows: min %.1f / median %.1f / max "
+                "%.1f ms\n",
+                background.front(), m, background.back());
+    std::printf("start: baseline, pictures drawn on the window's thread: min %.1f / median %.1f / max %.1f ms; ratio "
+                "%.2f (goal <= 0.25)\n",
+                inline_.front(), b, inline_.back(), b > 0 ? m / b : 0.0);
+    return b > 0 && m / b <= 0.25 ? 0 : 1;
+}
+
 // Bix on a clock of his own (silent: the reading pace, run as fast as the
 // machine goes) or on the real one with the paced espeak-ng voice.
 class PaceRig {
@@ -346,8 +404,10 @@ int main(int argc, char** argv)
         return memory(argc > 2 && std::strcmp(argv[2], "voice") == 0);
     if (what == "cpu")
         return cpu();
+    if (what == "start")
+        return start();
     if (what == "pace")
         return pace(argc > 2 && std::strcmp(argv[2], "voice") == 0);
-    std::fputs("usage: rz47-bench-tutor latency | memory [voice] | cpu | pace [voice]\n", stderr);
+    std::fputs("usage: rz47-bench-tutor latency | memory [voice] | cpu | start | pace [voice]\n", stderr);
     return 2;
 }
