@@ -7,6 +7,9 @@
 #include <QThreadPool>
 #include <QWindow>
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "tutor/balloon_window.h"
 #include "tutor/character_window.h"
@@ -232,7 +235,14 @@ void Agent::releaseFrames()
     m_drawing = false;
     m_framesReady = false;
     m_queue->holdShows(true);
+    if (!m_window->hasFrames())
+        return;
     m_window->releaseFrames();
+#if defined(__GLIBC__)
+    // The pictures are just under the size the allocator hands back to the
+    // system by itself; without this a hidden Bix would cost as much as a shown one.
+    malloc_trim(0);
+#endif
 }
 
 void Agent::setLanguageId(int languageId)

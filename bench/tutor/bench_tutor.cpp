@@ -151,6 +151,12 @@ int memory(bool withVoice)
     std::printf("memory%s: resident %.1f MB before the tutor, %.1f MB after its introduction: +%.1f MB (goal < 15 MB)\n",
                 withVoice ? " (with the espeak-ng voice)" : " (silent, as without a sound card)", before / 1024.0,
                 after / 1024.0, addedMb);
+    tutor.hideTutor();
+    spinUntil([&] { return tutor.agent()->requests().empty(); }, 5000);
+    spin(1000);
+    const long hidden = rssKb();
+    std::printf("memory%s: hidden, %.1f MB: %.1f MB given back of the %.1f MB he added\n", withVoice ? " (voice)" : "",
+                hidden / 1024.0, double(after - hidden) / 1024.0, addedMb);
     return addedMb < 15 ? 0 : 1;
 }
 
