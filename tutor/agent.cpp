@@ -181,6 +181,8 @@ void Agent::setCharacterScale(double scale)
     } else {
         releaseFrames();
         m_window->setFixedSize(characterSize());
+        if (m_queue->showHeld())
+            startDrawing();  // a show was waiting for the old pictures
     }
 }
 

@@ -326,8 +326,10 @@ private slots:
         agent.tick();
         QVERIFY(!agent.framesReady());  // still drawing elsewhere: the caller goes on
         QVERIFY(agent.characterWindow()->isHidden());
+        agent.setCharacterScale(0.6);  // resized meanwhile: drawn again at the new size
         QTRY_VERIFY(agent.characterWindow()->isVisible());
         QVERIFY(agent.characterWindow()->hasFrames());
+        QCOMPARE(agent.characterWindow()->size(), QSize(96, 120));
 
         agent.hide();
         QTRY_VERIFY(agent.characterWindow()->isHidden());
