@@ -1,9 +1,5 @@
 #include "tutor/espeak_voice.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +9,7 @@
 #include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
+#include <pulse/simple.h>
 #include <thread>
 #include <vector>
 
@@ -50,6 +47,8 @@ struct EspeakVoice::Shared {
     std::vector<Mark> marks;
     bool made = true;        // the synthesiser is done with these words
     std::int64_t pacedSince = 0;
+    bool playing = false;    // the words under way want the audio output
+    std::condition_variable changed;  // samples came, words began or stopped
 };
 
 namespace {
@@ -147,6 +146,7 @@ private:
             if (job.voice->utterance == job.generation) {
                 job.voice->made = true;
                 job.voice->pending = false;
+                job.voice->changed.notify_all();
             }
         }
     }
@@ -161,8 +161,10 @@ private:
         if (s.utterance != job->generation)
             return 1;
         s.pending = false;
-        if (wav && count > 0)
+        if (wav && count > 0) {
             s.pcm.insert(s.pcm.end(), wav, wav + count);
+            s.changed.notify_all();
+        }
         for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
             if (e->type != espeakEVENT_WORD || e->text_position < 1)
                 continue;
@@ -187,116 +189,135 @@ thread_local const Synthesiser::Job* Synthesiser::t_job = nullptr;
 
 } // namespace
 
-// Hands the sink the samples made so far; silence while the synthesiser is
-// behind, so the device never stalls and restarts mid-word.
-class PcmSource : public QIODevice {
-public:
-    explicit PcmSource(std::shared_ptr<EspeakVoice::Shared> shared, QObject* parent)
-        : QIODevice(parent), m_shared(std::move(shared))
-    {
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const std::size_t want = static_cast<std::size_t>(maxSize) / sizeof(short);
-        std::lock_guard lock(m_shared->m);
-        const std::size_t have = std::min(want, m_shared->pcm.size() - m_shared->played);
-        std::memcpy(data, m_shared->pcm.data() + m_shared->played, have * sizeof(short));
-        m_shared->played += have;
-        if (have > 0)
-            m_shared->lastTakenAt = nowMs();
-        std::memset(data + have * sizeof(short), 0, (want - have) * sizeof(short));
-        return static_cast<qint64>(want * sizeof(short));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<EspeakVoice::Shared> m_shared;
-};
-
 struct EspeakVoice::Device {
     std::atomic<bool> probed{false};
-    std::atomic<bool> missing{false};  // no default output
-    std::atomic<bool> failed{false};   // the output refused the voice's samples
-    std::atomic<int> lagMs{0};         // what the output holds before it is heard
+    std::atomic<bool> missing{false};  // no sound server to play through
+    std::atomic<bool> failed{false};   // the server refused the voice's samples
+    std::atomic<int> lagMs{0};         // what the server holds before it is heard
 };
 
-// The audio output, on the voice's own thread: every call that may talk to
-// the sound server is made here.
-class AudioOut : public QObject {
+// Plays the samples through the sound server, on a thread of its own: every
+// call that may wait on the server is made there. The stream is opened when
+// words begin and closed when they are done, so nothing is held while Bix
+// is silent.
+class PulseOut {
 public:
-    AudioOut(std::shared_ptr<EspeakVoice::Shared> shared, std::shared_ptr<EspeakVoice::Device> device)
-        : m_shared(std::move(shared)), m_device(std::move(device))
+    PulseOut(std::shared_ptr<EspeakVoice::Shared> shared, std::shared_ptr<EspeakVoice::Device> device)
+        : m_shared(std::move(shared)), m_device(std::move(device)), m_thread([this] { run(); })
     {
     }
-    ~AudioOut() override { stop(); }
-
-    void probe()
+    ~PulseOut()
     {
-        m_device->missing = QMediaDevices::defaultAudioOutput().isNull();
-        // Nothing to play through: the synthesiser is not even started.
-        if (!m_device->missing)
-            Synthesiser::instance();
-        m_device->probed = true;
+        {
+            std::lock_guard lock(m_shared->m);
+            m_quit = true;
+        }
+        m_shared->changed.notify_all();
+        m_thread.join();
     }
 
-    void start(int rate)
+private:
+    static pa_simple* open(int rate)
     {
-        if (m_sink || m_device->failed || rate <= 0)
-            return;
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        QAudioFormat format;
-        format.setSampleRate(rate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (device.isNull() || !device.isFormatSupported(format)) {
-            m_device->failed = true;
-            return;
-        }
-        m_sink = new QAudioSink(device, format, this);
-        m_sink->setBufferSize(rate / 10 * static_cast<int>(sizeof(short)));  // 100 ms
-        m_source = new PcmSource(m_shared, this);
-        m_source->open(QIODevice::ReadOnly);
-        m_sink->start(m_source);
-        if (m_sink->error() != QAudio::NoError) {
-            stop();
-            m_device->failed = true;
-            return;
-        }
-        m_device->lagMs = static_cast<int>(m_sink->bufferSize() / qint64(sizeof(short)) * 1000 / rate);
+        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
+        // A short buffer, so the balloon keeps up with what is heard and a
+        // stop is silent at once.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(rate / 10 * sizeof(short));
+        attr.prebuf = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        return pa_simple_new(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &spec, nullptr, &attr, nullptr);
     }
 
-    void stop()
+    void close(pa_simple*& stream, bool drain)
     {
-        if (m_sink) {
-            m_sink->stop();
-            delete m_sink;
-            m_sink = nullptr;
-        }
-        delete m_source;
-        m_source = nullptr;
+        if (!stream)
+            return;
+        if (drain)
+            pa_simple_drain(stream, nullptr);
+        else
+            pa_simple_flush(stream, nullptr);
+        pa_simple_free(stream);
+        stream = nullptr;
         m_device->lagMs = 0;
     }
 
-private:
+    void run()
+    {
+        // Whether there is a server at all; the synthesiser is not even
+        // started without one.
+        if (pa_simple* probe = open(22050)) {
+            pa_simple_free(probe);
+            Synthesiser::instance();
+        } else {
+            m_device->missing = true;
+        }
+        m_device->probed = true;
+
+        pa_simple* stream = nullptr;
+        std::vector<short> chunk;
+        std::unique_lock lock(m_shared->m);
+        for (;;) {
+            EspeakVoice::Shared& s = *m_shared;
+            const auto toPlay = [&] { return s.playing && s.played < s.pcm.size(); };
+            const auto allPlayed = [&] { return s.playing && s.made && !s.pending && s.played >= s.pcm.size(); };
+            s.changed.wait(lock, [&] { return m_quit || toPlay() || (stream && (!s.playing || allPlayed())); });
+            if (m_quit)
+                break;
+            if (!toPlay()) {
+                // Done or stopped: the last samples are heard out, or cut short.
+                const bool drain = allPlayed();
+                lock.unlock();
+                close(stream, drain);
+                lock.lock();
+                continue;
+            }
+            if (!stream && m_device->failed) {
+                s.played = s.pcm.size();  // nothing will be heard; let the words end
+                continue;
+            }
+            if (!stream) {
+                const int rate = Synthesiser::instance().rate();
+                lock.unlock();
+                stream = rate > 0 ? open(rate) : nullptr;
+                lock.lock();
+                if (!stream) {
+                    m_device->failed = true;
+                    s.played = s.pcm.size();  // nothing will be heard; let the words end
+                    continue;
+                }
+            }
+            // 20 ms at a time: a stop waits no longer than that.
+            const std::size_t n = std::min<std::size_t>(s.pcm.size() - s.played, 441);
+            chunk.assign(s.pcm.begin() + static_cast<std::ptrdiff_t>(s.played),
+                         s.pcm.begin() + static_cast<std::ptrdiff_t>(s.played + n));
+            s.played += n;
+            s.lastTakenAt = nowMs();
+            lock.unlock();
+            int error = 0;
+            if (pa_simple_write(stream, chunk.data(), chunk.size() * sizeof(short), &error) < 0)
+                m_device->failed = true;
+            const pa_usec_t latency = pa_simple_get_latency(stream, &error);
+            m_device->lagMs = latency == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int>(latency / 1000);
+            lock.lock();
+        }
+        lock.unlock();
+        close(stream, false);
+    }
+
     std::shared_ptr<EspeakVoice::Shared> m_shared;
     std::shared_ptr<EspeakVoice::Device> m_device;
-    QAudioSink* m_sink = nullptr;
-    PcmSource* m_source = nullptr;
+    bool m_quit = false;  // under m_shared->m
+    std::thread m_thread;
 };
 
 EspeakVoice::EspeakVoice(Output output, QObject* parent)
     : QObject(parent), m_output(output), m_shared(std::make_shared<Shared>()), m_device(std::make_shared<Device>())
 {
     if (output == Output::device) {
-        m_audio = new AudioOut(m_shared, m_device);
-        m_audio->moveToThread(&m_audioThread);
-        m_audioThread.setObjectName(QStringLiteral("Bix audio"));
-        m_audioThread.start();
-        QMetaObject::invokeMethod(m_audio, [a = m_audio] { a->probe(); }, Qt::QueuedConnection);
+        m_audio = std::make_unique<PulseOut>(m_shared, m_device);
     } else {
         Synthesiser::instance();
         m_device->probed = true;
@@ -306,11 +327,7 @@ EspeakVoice::EspeakVoice(Output output, QObject* parent)
 EspeakVoice::~EspeakVoice()
 {
     stop();
-    if (m_audio) {
-        QMetaObject::invokeMethod(m_audio, [a = m_audio] { delete a; }, Qt::BlockingQueuedConnection);
-        m_audioThread.quit();
-        m_audioThread.wait();
-    }
+    m_audio.reset();
 }
 
 void EspeakVoice::setLanguage(const std::string& name)
@@ -356,7 +373,7 @@ tutor::Voice::Progress EspeakVoice::measure()
     Progress p;
     const int rate = std::max(1, sampleRate());
     // What the listener hears lags what the sink took by the device's buffer.
-    const std::int64_t lagMs = m_sinkOpen ? m_device->lagMs.load() : 0;
+    const std::int64_t lagMs = m_audio ? m_device->lagMs.load() : 0;
     std::lock_guard lock(m_shared->m);
     if (m_output == Output::paced) {
         const std::int64_t due = std::max<std::int64_t>(0, (nowMs() - m_shared->pacedSince) * rate / 1000);
@@ -391,18 +408,22 @@ void EspeakVoice::stop()
 
 void EspeakVoice::startSink()
 {
-    if (m_sinkOpen || !m_audio)
-        return;
-    m_sinkOpen = true;
-    QMetaObject::invokeMethod(m_audio, [a = m_audio, rate = sampleRate()] { a->start(rate); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_shared->m);
+        m_shared->playing = true;
+    }
+    m_shared->changed.notify_all();
 }
 
 void EspeakVoice::stopSink()
 {
-    if (!m_sinkOpen || !m_audio)
-        return;
-    m_sinkOpen = false;
-    QMetaObject::invokeMethod(m_audio, [a = m_audio] { a->stop(); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_shared->m);
+        if (!m_shared->playing)
+            return;
+        m_shared->playing = false;
+    }
+    m_shared->changed.notify_all();
 }
 
 bool EspeakVoice::synthesiserReady() const

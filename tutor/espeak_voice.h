@@ -1,5 +1,5 @@
 // Bix's voice: libespeak-ng, synthesising on a thread of its own, played
-// through the audio device as the samples come.
+// through the sound server (PulseAudio) as the samples come.
 //
 // Neither touches the window's thread: the library is opened by the
 // synthesiser's thread when the first voice is made, and the audio device is
@@ -14,7 +14,6 @@
 #pragma once
 
 #include <QObject>
-#include <QThread>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -62,9 +61,7 @@ private:
     Output m_output;
     std::shared_ptr<Shared> m_shared;
     std::shared_ptr<Device> m_device;  // what the audio thread tells
-    QThread m_audioThread;
-    class AudioOut* m_audio = nullptr;  // lives on m_audioThread
-    bool m_sinkOpen = false;
+    std::unique_ptr<class PulseOut> m_audio;  // none for the paced output
     std::string m_language = "it";
 };
 
