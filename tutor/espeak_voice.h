@@ -1,10 +1,10 @@
 // Bix's voice: libespeak-ng, synthesising on a thread of its own, played
 // through the sound server (PulseAudio) as the samples come.
 //
-// Neither touches the window's thread: the library is opened by the
-// synthesiser's thread when the first voice is made, and the audio device is
-// looked up, opened and fed on a thread of the voice's own, so the sound
-// server is never waited on where the pupil's clicks are handled.
+// Neither touches the window's thread: the sound server is looked up, and
+// the stream opened and fed, on a thread of the voice's own, so it is never
+// waited on where the pupil's clicks are handled; the library is opened by
+// the synthesiser's thread once a voice has found the server.
 //
 // espeak-ng runs in its synchronous mode: espeak_Synth returns when the whole
 // text is made, handing the samples and word positions to a callback chunk
