@@ -141,6 +141,8 @@ int main(int argc, char* argv[])
 
     rz47::Tutor tutor(rz47::programFolder());
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
+    // Bix rests under the machine, above its window only.
+    tutor.restBelow(window.canvas());
 
     // file > salva / apri through the system's dialogs.
     rz47::DialogFileChooser chooser(&window);

@@ -62,8 +62,8 @@ public:
     virtual void speakFor(TutorStep /*step*/, const std::string& text) { speak(text); }
     virtual void playFor(TutorStep /*step*/, const std::string& animation) { play(animation); }
     // The pupil has done `step`, or the machine is about to ask for it anew:
-    // every request of that step not yet started is dropped. A request under
-    // way goes on to its end.
+    // every request of that step not yet started is dropped, and one of that
+    // step under way ends there.
     virtual void dropStale(TutorStep /*step*/) {}
 };
 

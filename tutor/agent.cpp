@@ -1,12 +1,15 @@
 #include "tutor/agent.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
+#include <QThreadPool>
+#include <QWindow>
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "tutor/balloon_window.h"
 #include "tutor/character_window.h"
@@ -31,58 +34,26 @@ std::int64_t steadyMs()
         .count();
 }
 
-// The frames of a character file are drawn up front, and a small file can
-// declare a thousand pixels a side and hundreds of frames. Bix's own 36 frames
-// of 160 x 200 take 4.4 MiB at one pixel per point and 70 MiB on a screen of
-// four; a character over this budget is drawn at a lower pixel ratio, and one
-// that does not fit even at one pixel per point is refused before any frame
-// is drawn, as a missing file would be.
+// A small file can declare a thousand pixels a side and hundreds of frames.
+// Bix's own frames of 160 x 200 take about 4 MiB at one pixel per point and
+// 60 MiB on a screen of four; a character over this budget is drawn at a
+// lower pixel ratio, and one that does not fit even at one pixel per point
+// is refused when it is loaded, as a missing file would be.
 constexpr double kMaxCharacterBytes = 80.0 * 1024 * 1024;
 
-double drawnBytes(const tutor::CharacterFile& c, qreal ratio)
+double drawnBytes(QSize size, std::size_t frames, qreal ratio)
 {
-    return double(c.width) * ratio * double(c.height) * ratio * 4.0 * double(c.frames.size());
+    return double(size.width()) * ratio * double(size.height()) * ratio * 4.0 * double(frames);
 }
 
-// The pixel ratio to draw at: the screen's, lowered to fit the budget; none
-// when the character cannot fit at all.
-std::optional<qreal> drawRatio(const tutor::CharacterFile& c)
+// The pixel ratio to draw at: the screen's, lowered to fit the budget.
+qreal drawRatio(QSize size, std::size_t frames)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     qreal ratio = screen ? std::clamp(screen->devicePixelRatio(), 1.0, 4.0) : 1.0;
-    if (drawnBytes(c, 1.0) > kMaxCharacterBytes)
-        return std::nullopt;
-    while (ratio > 1.0 && drawnBytes(c, ratio) > kMaxCharacterBytes)
+    while (ratio > 1.0 && drawnBytes(size, frames, ratio) > kMaxCharacterBytes)
         ratio = std::max(1.0, ratio - 0.25);
     return ratio;
-}
-
-// Draws every frame once, up front: the character then costs one copy of a
-// small picture per frame change.
-std::optional<std::vector<QImage>> drawFrames(const tutor::CharacterFile& c)
-{
-    const std::optional<qreal> drawn = drawRatio(c);
-    if (!drawn)
-        return std::nullopt;
-    const qreal ratio = *drawn;
-    std::vector<QImage> frames;
-    frames.reserve(c.frames.size());
-    for (const auto& f : c.frames) {
-        QSvgRenderer renderer(QByteArray::fromStdString(f.svg));
-        if (!renderer.isValid())
-            return std::nullopt;
-        QImage image(QSize(c.width, c.height) * ratio, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return std::nullopt;
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, c.width, c.height));
-        painter.end();
-        frames.push_back(std::move(image));
-    }
-    return frames;
 }
 
 } // namespace
@@ -122,37 +93,158 @@ bool Agent::load(const QString& id, const QString& path)
         return false;
     const QByteArray bytes = file.readAll();
     auto parsed = tutor::parseCharacterFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!parsed || !tutor::hasTutorAnimations(*parsed))
+    if (!parsed || !tutor::hasTutorAnimations(*parsed) ||
+        drawnBytes(QSize(parsed->width, parsed->height), parsed->frames.size(), 1.0) > kMaxCharacterBytes)
         return false;
-    auto frames = drawFrames(*parsed);
-    if (!frames)
-        return false;
+    // The pictures are drawn when the character first shows; a frame that
+    // is plainly no drawing is refused now.
+    for (const auto& f : parsed->frames) {
+        if (!f.svg.starts_with("<svg"))
+            return false;
+    }
 
     m_character = std::make_unique<tutor::CharacterFile>(std::move(*parsed));
-    // The pictures are drawn now; the text of the frames is no longer needed.
+    m_svgs.reserve(m_character->frames.size());
     for (auto& f : m_character->frames)
-        std::string().swap(f.svg);
+        m_svgs.push_back(std::exchange(f.svg, {}));
     m_id = id;
-    m_window = std::make_unique<CharacterWindow>(*frames);
+    m_window = std::make_unique<CharacterWindow>(characterSize());
     connect(m_window.get(), &CharacterWindow::dragged, this, [this](QPoint topLeft) {
         m_queue->place(topLeft.x(), topLeft.y());
         render();
     });
+    connect(m_window.get(), &CharacterWindow::clicked, this, &Agent::skipSpeech);
     m_balloon = std::make_unique<BalloonWindow>();
     m_balloon->setBalloonFont(m_balloonFont);
+    connect(m_balloon.get(), &BalloonWindow::clicked, this, &Agent::skipSpeech);
+    applyOwner();
 
     m_voice = m_options.voice;
     if (!m_voice && m_options.systemVoice) {
         m_ownVoice = std::make_unique<EspeakVoice>(EspeakVoice::Output::device);
-        if (!m_ownVoice->synthesiserFailed())
-            m_voice = m_ownVoice.get();
-        else
-            m_ownVoice.reset();
+        m_voice = m_ownVoice.get();
     }
     m_queue = std::make_unique<tutor::RequestQueue>(*m_character, m_voice, now());
+    m_queue->holdShows(true);
     if (m_languageId != 0)
         setLanguageId(m_languageId);
     return true;
+}
+
+QSize Agent::characterSize() const
+{
+    if (!m_character)
+        return {};
+    return QSize(static_cast<int>(std::lround(m_character->width * m_scale)),
+                 static_cast<int>(std::lround(m_character->height * m_scale)));
+}
+
+void Agent::setOwner(QWidget* window)
+{
+    m_owner = window;
+    applyOwner();
+}
+
+void Agent::applyOwner()
+{
+    if (!m_window)
+        return;
+    // Owned windows stack with their owner; without one, Bix stays above
+    // everything so the game's window cannot bury him.
+    for (QWidget* w : {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(m_balloon.get())}) {
+        const bool wasVisible = w->isVisible();
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != !m_owner)
+            w->setWindowFlag(Qt::WindowStaysOnTopHint, !m_owner);
+        if (m_owner && m_owner->window()->windowHandle()) {
+            w->winId();
+            w->windowHandle()->setTransientParent(m_owner->window()->windowHandle());
+        }
+        if (wasVisible)
+            w->show();
+    }
+}
+
+void Agent::setCharacterScale(double scale)
+{
+    scale = std::clamp(scale, 0.25, 2.0);
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    if (!m_window)
+        return;
+    // Drawn again at the new size; the old pictures stay on screen meanwhile.
+    const bool visible = m_framesReady && m_queue->look().visible;
+    ++m_drawGeneration;
+    m_drawing = false;
+    if (visible) {
+        startDrawing();
+    } else {
+        releaseFrames();
+        m_window->setFixedSize(characterSize());
+        if (m_queue->showHeld())
+            startDrawing();  // a show was waiting for the old pictures
+    }
+}
+
+void Agent::setRestingRoom(std::optional<QRect> room)
+{
+    m_restingRoom = room;
+    if (m_queue)
+        render();
+}
+
+void Agent::startDrawing()
+{
+    if (m_drawing || !m_character)
+        return;
+    m_drawing = true;
+    const unsigned generation = ++m_drawGeneration;
+    const QSize size = characterSize();
+    const qreal ratio = drawRatio(size, m_svgs.size());
+    if (!m_options.drawInBackground) {
+        framesDrawn(generation, drawFrames(m_svgs, size, ratio));
+        return;
+    }
+    // A copy of the drawings travels with the job, so the agent may go first.
+    QThreadPool::globalInstance()->start([generation, size, ratio, svgs = m_svgs, self = QPointer<Agent>(this)] {
+        DrawnFrames frames = drawFrames(svgs, size, ratio);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, frames = std::move(frames)]() mutable {
+                if (self)
+                    self->framesDrawn(generation, std::move(frames));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Agent::framesDrawn(unsigned generation, DrawnFrames frames)
+{
+    if (generation != m_drawGeneration)
+        return;  // let go or resized meanwhile
+    m_drawing = false;
+    if (frames.images.empty())
+        return;  // not drawable: Bix never shows, the game goes on
+    m_window->setFrames(std::move(frames));
+    m_framesReady = true;
+    m_queue->holdShows(false);
+    tick();
+}
+
+void Agent::releaseFrames()
+{
+    ++m_drawGeneration;
+    m_drawing = false;
+    m_framesReady = false;
+    m_queue->holdShows(true);
+    if (!m_window->hasFrames())
+        return;
+    m_window->releaseFrames();
+#if defined(__GLIBC__)
+    // The pictures are just under the size the allocator hands back to the
+    // system by itself; without this a hidden Bix would cost as much as a shown one.
+    malloc_trim(0);
+#endif
 }
 
 void Agent::setLanguageId(int languageId)
@@ -197,14 +289,30 @@ void Agent::show()
     push({tutor::RequestKind::show, 0, 0, {}});
 }
 
-void Agent::speak(const QString& text)
+void Agent::speak(const QString& text, TutorStep step)
 {
-    push({tutor::RequestKind::speak, 0, 0, text.toStdString()});
+    push({tutor::RequestKind::speak, 0, 0, text.toStdString(), step});
 }
 
-void Agent::play(const QString& animation)
+void Agent::play(const QString& animation, TutorStep step)
 {
-    push({tutor::RequestKind::play, 0, 0, animation.toStdString()});
+    push({tutor::RequestKind::play, 0, 0, animation.toStdString(), step});
+}
+
+void Agent::dropStale(TutorStep step)
+{
+    if (!m_queue)
+        return;
+    m_queue->dropStale(step, now());
+    tick();
+}
+
+void Agent::skipSpeech()
+{
+    if (!m_queue)
+        return;
+    m_queue->skipSpeech(now());
+    tick();
 }
 
 void Agent::hide()
@@ -226,6 +334,13 @@ void Agent::tick()
     if (!m_queue)
         return;
     m_queue->update(now());
+    if (m_queue->showHeld()) {
+        startDrawing();
+        if (m_framesReady)
+            m_queue->update(now());  // drawn at once: the show goes ahead
+    } else if (m_framesReady && !m_queue->look().visible) {
+        releaseFrames();  // hidden: nothing to draw until the next show
+    }
     render();
     schedule();
 }
@@ -245,7 +360,7 @@ void Agent::schedule()
 void Agent::render()
 {
     const tutor::Look& look = m_queue->look();
-    if (!look.visible) {
+    if (!look.visible || !m_framesReady) {
         m_balloon->hide();
         m_window->hide();
         return;
@@ -255,8 +370,10 @@ void Agent::render()
         m_window->move(look.x, look.y);
     if (windowEffectsAvailable() && !qFuzzyCompare(m_window->windowOpacity(), look.opacity))
         m_window->setWindowOpacity(look.opacity);
-    if (m_window->isHidden())
+    if (m_window->isHidden()) {
+        applyOwner();
         m_window->show();
+    }
 
     if (!look.balloon) {
         m_balloon->hide();
@@ -264,15 +381,23 @@ void Agent::render()
     }
     m_balloon->setWords(QString::fromStdString(look.balloonWords));
     m_balloon->setShown(QString::fromStdString(look.balloonText));
-    const QScreen* screen = QGuiApplication::screenAt(QPoint(look.x, look.y) + m_window->rect().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    m_balloon->placeBeside(QRect(QPoint(look.x, look.y), m_window->size()), area);
+    const QRect figure(QPoint(look.x, look.y), m_window->size());
+    if (m_restingRoom && m_restingRoom->contains(figure)) {
+        m_balloon->placeRightOf(figure, *m_restingRoom);
+    } else {
+        const QScreen* screen = QGuiApplication::screenAt(figure.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        m_balloon->placeBeside(figure, screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+    }
     if (m_balloon->isHidden()) {
         m_balloon->show();
-        if (windowEffectsAvailable())
+        if (windowEffectsAvailable()) {
             m_balloon->raise();
+            // A dialog the pupil is answering stays on top of whatever Bix says.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->raise();
+        }
     }
 }
 

@@ -10,7 +10,10 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QString>
+#include <optional>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -18,12 +21,12 @@
 #include <vector>
 
 #include "tutor/character_file.h"
+#include "tutor/character_window.h"
 #include "tutor/request_queue.h"
 
 namespace rz47 {
 
 class BalloonWindow;
-class CharacterWindow;
 class EspeakVoice;
 
 struct AgentOptions {
@@ -35,6 +38,10 @@ struct AgentOptions {
     bool systemVoice = true;  // false: no voice at all, every text is read silently
     // false: no timer of its own; the caller runs tick() (tests with a clock of their own).
     bool ownTimer = true;
+    // The character's pictures are drawn when it is first shown, on a worker
+    // thread, and let go while it is hidden. false: drawn on the caller's
+    // thread when first needed (tests that want every step on their clock).
+    bool drawInBackground = true;
 };
 
 class Agent : public QObject {
@@ -58,10 +65,26 @@ public:
 
     void moveTo(int x, int y);
     void show();
-    void speak(const QString& text);
-    void play(const QString& animation);
+    void speak(const QString& text, TutorStep step = TutorStep::none);
+    void play(const QString& animation, TutorStep step = TutorStep::none);
     void stopAll();
     void hide();
+    // Drops the requests of a step the pupil has done (see RequestQueue).
+    void dropStale(TutorStep step);
+    // Ends the line being said; a click on the character or its balloon does it too.
+    void skipSpeech();
+
+    // The game's window: the character's windows stay above it and below
+    // its dialogs, instead of above every program. Null: above everything.
+    void setOwner(QWidget* window);
+    // The character's size against its drawing (1 = as drawn), from the next frames on.
+    void setCharacterScale(double scale);
+    double characterScale() const { return m_scale; }
+    QSize characterSize() const;
+    // While the character lies inside `room` (screen pixels), its balloon
+    // opens to its right, inside the room too.
+    void setRestingRoom(std::optional<QRect> room);
+    bool framesReady() const { return m_framesReady; }
 
     // Carries out whatever is due by now and redraws.
     void tick();
@@ -75,6 +98,10 @@ public:
 
 private:
     void push(tutor::Request request);
+    void startDrawing();
+    void framesDrawn(unsigned generation, DrawnFrames frames);
+    void releaseFrames();
+    void applyOwner();
     void render();
     void schedule();
     std::int64_t now() const;
@@ -90,6 +117,13 @@ private:
     std::unique_ptr<CharacterWindow> m_window;
     std::unique_ptr<BalloonWindow> m_balloon;
     QTimer m_timer;
+    QPointer<QWidget> m_owner;
+    double m_scale = 1.0;
+    std::optional<QRect> m_restingRoom;
+    std::vector<std::string> m_svgs;  // the frames' drawings, kept to draw them again
+    bool m_framesReady = false;
+    bool m_drawing = false;
+    unsigned m_drawGeneration = 0;
 };
 
 // The espeak-ng voice for a Windows language id (1040 is Italian), or "" when unknown.

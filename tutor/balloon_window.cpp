@@ -4,6 +4,7 @@
 
 #include <QBitmap>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -71,26 +72,31 @@ void BalloonWindow::setShown(const QString& shown)
 void BalloonWindow::reshape()
 {
     const QFontMetrics metrics(font());
-    const QRect text = metrics.boundingRect(QRect(0, 0, kTextWidth, 100000), Qt::TextWordWrap, m_words);
+    const QRect text = metrics.boundingRect(QRect(0, 0, m_textWidth, 100000), Qt::TextWordWrap, m_words);
     const int width = std::max(text.width(), 60) + 2 * kPadding;
     const int height = std::max(text.height(), metrics.height()) + 2 * kPadding;
-    setFixedSize(width + 2, height + kTail + 2);
-    const int top = m_tailDown ? 1 : kTail + 1;
-    m_textRect = QRect(1 + kPadding, top + kPadding, width - 2 * kPadding, height - 2 * kPadding);
+    const bool left = m_tail == Tail::left;
+    setFixedSize(width + 2 + (left ? kTail : 0), height + (left ? 0 : kTail) + 2);
+    const int top = m_tail == Tail::up ? kTail + 1 : 1;
+    const int leftEdge = left ? kTail + 1 : 1;
+    m_textRect = QRect(leftEdge + kPadding, top + kPadding, width - 2 * kPadding, height - 2 * kPadding);
 
-    const QRectF bubble(1, top, width, height);
-    const double tx = std::clamp(m_tailX, kRadius + 14, width - kRadius - 4);
+    const QRectF bubble(leftEdge, top, width, height);
     QPainterPath path;
     path.addRoundedRect(bubble, kRadius, kRadius);
     QPainterPath tail;
-    if (m_tailDown) {
-        tail.moveTo(tx - 12, bubble.bottom() - 2);
-        tail.lineTo(tx - 16, bubble.bottom() + kTail);
-        tail.lineTo(tx + 2, bubble.bottom() - 2);
+    if (left) {
+        const double ty = std::clamp(m_tailAt, kRadius + 14, height - kRadius - 4);
+        tail.moveTo(bubble.left() + 2, ty - 12);
+        tail.lineTo(bubble.left() - kTail, ty - 16);
+        tail.lineTo(bubble.left() + 2, ty + 2);
     } else {
-        tail.moveTo(tx - 12, bubble.top() + 2);
-        tail.lineTo(tx - 16, bubble.top() - kTail);
-        tail.lineTo(tx + 2, bubble.top() + 2);
+        const double tx = std::clamp(m_tailAt, kRadius + 14, width - kRadius - 4);
+        const double edge = m_tail == Tail::down ? bubble.bottom() - 2 : bubble.top() + 2;
+        const double tip = m_tail == Tail::down ? bubble.bottom() + kTail : bubble.top() - kTail;
+        tail.moveTo(tx - 12, edge);
+        tail.lineTo(tx - 16, tip);
+        tail.lineTo(tx + 2, edge);
     }
     tail.closeSubpath();
     m_shape = path.united(tail).simplified();
@@ -115,13 +121,46 @@ void BalloonWindow::placeBeside(const QRect& character, const QRect& screen)
     const bool above = character.top() - height() >= screen.top();
     int x = std::clamp(head - 40, screen.left(), std::max(screen.left(), screen.right() + 1 - width()));
     const int tailX = head - x + 8;
-    if (above != m_tailDown || tailX != m_tailX) {
-        m_tailDown = above;
-        m_tailX = tailX;
+    const Tail tail = above ? Tail::down : Tail::up;
+    if (tail != m_tail || tailX != m_tailAt || m_textWidth != kTextWidth) {
+        m_tail = tail;
+        m_tailAt = tailX;
+        m_textWidth = kTextWidth;
         reshape();
     }
     const int y = above ? character.top() - height() + 6 : character.top() + character.height() - 6;
     move(x, std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - height())));
+}
+
+void BalloonWindow::placeRightOf(const QRect& character, const QRect& room)
+{
+    const int x = character.right() + 1 - character.width() / 8;
+    const int textWidth = std::clamp(room.right() + 1 - x - kTail - 2 * kPadding - 4, 120, 3 * kTextWidth);
+    // The tail points at the character's face, in its upper third.
+    const int head = character.top() + character.height() / 3;
+    const int top = std::clamp(head - 24, room.top(), std::max(room.top(), room.bottom() + 1 - height()));
+    const int tailY = head - top + 8;
+    if (m_tail != Tail::left || m_tailAt != tailY || m_textWidth != textWidth) {
+        m_tail = Tail::left;
+        m_tailAt = tailY;
+        m_textWidth = textWidth;
+        reshape();
+        // The height may have changed with the width.
+        const int settled = std::clamp(head - 24, room.top(), std::max(room.top(), room.bottom() + 1 - height()));
+        if (settled != top) {
+            m_tailAt = head - settled + 8;
+            reshape();
+        }
+        move(x, settled);
+        return;
+    }
+    move(x, top);
+}
+
+void BalloonWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
 }
 
 void BalloonWindow::paintEvent(QPaintEvent*)

@@ -24,21 +24,30 @@ public:
     // Above the character's rectangle when there is room on its screen,
     // otherwise below it; kept inside the screen.
     void placeBeside(const QRect& character, const QRect& screen);
+    // To the right of the character, inside `room`, its lines as wide as
+    // the room allows, so the balloon stays low.
+    void placeRightOf(const QRect& character, const QRect& room);
 
     const QString& words() const { return m_words; }
     const QString& shown() const { return m_shown; }
 
+signals:
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    enum class Tail { down, up, left };
     void reshape();
 
     QString m_words;
     QString m_shown;
     QRect m_textRect;
-    bool m_tailDown = true;  // the balloon is above the character
-    int m_tailX = 40;
+    Tail m_tail = Tail::down;  // down: the balloon is above the character
+    int m_tailAt = 40;          // along the edge the tail leaves from
+    int m_textWidth = kTextWidth;
     QPainterPath m_shape;
 };
 

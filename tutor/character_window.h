@@ -1,11 +1,12 @@
-// The window Bix lives in: frameless, on top of everything, shaped to the
-// figure, showing one pre-drawn frame at a time.
+// The window Bix lives in: frameless, shaped to the figure, showing one
+// pre-drawn frame at a time. It stays above the game's window it is given
+// as owner, and below that window's dialogs.
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QRegion>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 namespace rz47 {
@@ -14,11 +15,25 @@ namespace rz47 {
 // headless platforms of tests and servers cannot, and say so on every call.
 bool windowEffectsAvailable();
 
+// The character's pictures, drawn from its SVG frames at one size, with the
+// outline of each. Safe to make on any thread.
+struct DrawnFrames {
+    std::vector<QImage> images;
+    std::vector<QRegion> shapes;
+};
+// Empty when any frame is not a drawing.
+DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio);
+
 class CharacterWindow : public QWidget {
     Q_OBJECT
 public:
-    // One image per frame, all of one size.
-    explicit CharacterWindow(const std::vector<QImage>& frames, QWidget* parent = nullptr);
+    explicit CharacterWindow(QSize size, QWidget* parent = nullptr);
+
+    // All of one size, which becomes the window's.
+    void setFrames(DrawnFrames frames);
+    // Lets the pictures go (the window must be hidden); setFrames brings them back.
+    void releaseFrames();
+    bool hasFrames() const { return !m_frames.images.empty(); }
 
     void setFrame(int index);
     int frame() const { return m_frame; }
@@ -26,19 +41,22 @@ public:
 signals:
     // The pupil dragged Bix out of the way; the new top-left corner.
     void dragged(QPoint topLeft);
+    // A click that dragged nothing.
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::vector<QPixmap> m_frames;
     // The figure's outline per frame: where the desktop cannot blend windows,
     // the window takes this shape instead of showing a box around Bix.
-    std::vector<QRegion> m_shapes;
+    DrawnFrames m_frames;
     int m_frame = -1;
-    QPoint m_grab;  // where in the window the drag took hold
+    QPoint m_grab;  // where in the window the press took hold
+    bool m_pressed = false;
     bool m_dragging = false;
 };
 

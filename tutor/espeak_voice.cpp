@@ -1,17 +1,15 @@
 #include "tutor/espeak_voice.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
+#include <pulse/simple.h>
 #include <thread>
 #include <vector>
 
@@ -45,9 +43,12 @@ struct EspeakVoice::Shared {
     bool pending = false;  // words waiting for the synthesiser
     std::vector<short> pcm;
     std::size_t played = 0;  // samples of pcm taken by playback
+    std::int64_t lastTakenAt = 0;  // when playback last took samples
     std::vector<Mark> marks;
     bool made = true;        // the synthesiser is done with these words
     std::int64_t pacedSince = 0;
+    bool playing = false;    // the words under way want the audio output
+    std::condition_variable changed;  // samples came, words began or stopped
 };
 
 namespace {
@@ -86,16 +87,41 @@ public:
 private:
     Synthesiser() { std::thread([this] { run(); }).detach(); }
 
+    // The library's functions, looked up when the thread starts: a game
+    // whose tutor never speaks never loads it.
+    struct Library {
+        decltype(&::espeak_Initialize) initialize = nullptr;
+        decltype(&::espeak_SetVoiceByName) setVoiceByName = nullptr;
+        decltype(&::espeak_SetSynthCallback) setSynthCallback = nullptr;
+        decltype(&::espeak_SetParameter) setParameter = nullptr;
+        decltype(&::espeak_Synth) synth = nullptr;
+
+        bool open()
+        {
+            void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+            if (!handle)
+                return false;
+            const auto find = [handle](auto& f, const char* name) {
+                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(handle, name));
+                return f != nullptr;
+            };
+            return find(initialize, "espeak_Initialize") && find(setVoiceByName, "espeak_SetVoiceByName") &&
+                   find(setSynthCallback, "espeak_SetSynthCallback") && find(setParameter, "espeak_SetParameter") &&
+                   find(synth, "espeak_Synth");
+        }
+    };
+
     void run()
     {
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, 0);
-        if (rate <= 0 || espeak_SetVoiceByName("it") != EE_OK) {
+        Library espeak;
+        const int rate = espeak.open() ? espeak.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, 0) : 0;
+        if (rate <= 0 || espeak.setVoiceByName("it") != EE_OK) {
             m_state = -1;
             return;
         }
         std::string language = "it";
-        espeak_SetSynthCallback(collect);
-        espeak_SetParameter(espeakRATE, 155, 0);  // a little slower than usual, for children
+        espeak.setSynthCallback(collect);
+        espeak.setParameter(espeakRATE, 170, 0);  // the usual pace, clear enough for children
         m_rate = rate;
         m_state = 1;
         for (;;) {
@@ -109,17 +135,18 @@ private:
             if (job.voice->generation.load() != job.generation)
                 continue;  // stopped before it began
             if (!job.language.empty() && job.language != language) {
-                if (espeak_SetVoiceByName(job.language.c_str()) == EE_OK)
+                if (espeak.setVoiceByName(job.language.c_str()) == EE_OK)
                     language = job.language;
             }
             t_job = &job;
-            espeak_Synth(job.words.c_str(), job.words.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+            espeak.synth(job.words.c_str(), job.words.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                          nullptr);
             t_job = nullptr;
             std::lock_guard lock(job.voice->m);
             if (job.voice->utterance == job.generation) {
                 job.voice->made = true;
                 job.voice->pending = false;
+                job.voice->changed.notify_all();
             }
         }
     }
@@ -134,8 +161,10 @@ private:
         if (s.utterance != job->generation)
             return 1;
         s.pending = false;
-        if (wav && count > 0)
+        if (wav && count > 0) {
             s.pcm.insert(s.pcm.end(), wav, wav + count);
+            s.changed.notify_all();
+        }
         for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
             if (e->type != espeakEVENT_WORD || e->text_position < 1)
                 continue;
@@ -160,46 +189,145 @@ thread_local const Synthesiser::Job* Synthesiser::t_job = nullptr;
 
 } // namespace
 
-// Hands the sink the samples made so far; silence while the synthesiser is
-// behind, so the device never stalls and restarts mid-word.
-class PcmSource : public QIODevice {
-public:
-    explicit PcmSource(std::shared_ptr<EspeakVoice::Shared> shared, QObject* parent)
-        : QIODevice(parent), m_shared(std::move(shared))
-    {
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
+struct EspeakVoice::Device {
+    std::atomic<bool> probed{false};
+    std::atomic<bool> missing{false};  // no sound server to play through
+    std::atomic<bool> failed{false};   // the server refused the voice's samples
+    std::atomic<int> lagMs{0};         // what the server holds before it is heard
+};
 
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
+// Plays the samples through the sound server, on a thread of its own: every
+// call that may wait on the server is made there. The stream is opened when
+// words begin and closed when they are done, so nothing is held while Bix
+// is silent.
+class PulseOut {
+public:
+    PulseOut(std::shared_ptr<EspeakVoice::Shared> shared, std::shared_ptr<EspeakVoice::Device> device)
+        : m_shared(std::move(shared)), m_device(std::move(device)), m_thread([this] { run(); })
     {
-        const std::size_t want = static_cast<std::size_t>(maxSize) / sizeof(short);
-        std::lock_guard lock(m_shared->m);
-        const std::size_t have = std::min(want, m_shared->pcm.size() - m_shared->played);
-        std::memcpy(data, m_shared->pcm.data() + m_shared->played, have * sizeof(short));
-        m_shared->played += have;
-        std::memset(data + have * sizeof(short), 0, (want - have) * sizeof(short));
-        return static_cast<qint64>(want * sizeof(short));
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
+    ~PulseOut()
+    {
+        {
+            std::lock_guard lock(m_shared->m);
+            m_quit = true;
+        }
+        m_shared->changed.notify_all();
+        m_thread.join();
+    }
 
 private:
+    static pa_simple* open(int rate)
+    {
+        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
+        // A short buffer, so the balloon keeps up with what is heard and a
+        // stop is silent at once.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(rate / 10 * sizeof(short));
+        attr.prebuf = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        return pa_simple_new(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &spec, nullptr, &attr, nullptr);
+    }
+
+    void close(pa_simple*& stream, bool drain)
+    {
+        if (!stream)
+            return;
+        if (drain)
+            pa_simple_drain(stream, nullptr);
+        else
+            pa_simple_flush(stream, nullptr);
+        pa_simple_free(stream);
+        stream = nullptr;
+        m_device->lagMs = 0;
+    }
+
+    void run()
+    {
+        // Whether there is a server at all; the synthesiser is not even
+        // started without one.
+        if (pa_simple* probe = open(22050)) {
+            pa_simple_free(probe);
+            Synthesiser::instance();
+        } else {
+            m_device->missing = true;
+        }
+        m_device->probed = true;
+
+        pa_simple* stream = nullptr;
+        std::vector<short> chunk;
+        std::unique_lock lock(m_shared->m);
+        for (;;) {
+            EspeakVoice::Shared& s = *m_shared;
+            const auto toPlay = [&] { return s.playing && s.played < s.pcm.size(); };
+            const auto allPlayed = [&] { return s.playing && s.made && !s.pending && s.played >= s.pcm.size(); };
+            s.changed.wait(lock, [&] { return m_quit || toPlay() || (stream && (!s.playing || allPlayed())); });
+            if (m_quit)
+                break;
+            if (!toPlay()) {
+                // Done or stopped: the last samples are heard out, or cut short.
+                const bool drain = allPlayed();
+                lock.unlock();
+                close(stream, drain);
+                lock.lock();
+                continue;
+            }
+            if (!stream && m_device->failed) {
+                s.played = s.pcm.size();  // nothing will be heard; let the words end
+                continue;
+            }
+            if (!stream) {
+                const int rate = Synthesiser::instance().rate();
+                lock.unlock();
+                stream = rate > 0 ? open(rate) : nullptr;
+                lock.lock();
+                if (!stream) {
+                    m_device->failed = true;
+                    s.played = s.pcm.size();  // nothing will be heard; let the words end
+                    continue;
+                }
+            }
+            // 20 ms at a time: a stop waits no longer than that.
+            const std::size_t n = std::min<std::size_t>(s.pcm.size() - s.played, 441);
+            chunk.assign(s.pcm.begin() + static_cast<std::ptrdiff_t>(s.played),
+                         s.pcm.begin() + static_cast<std::ptrdiff_t>(s.played + n));
+            s.played += n;
+            s.lastTakenAt = nowMs();
+            lock.unlock();
+            int error = 0;
+            if (pa_simple_write(stream, chunk.data(), chunk.size() * sizeof(short), &error) < 0)
+                m_device->failed = true;
+            const pa_usec_t latency = pa_simple_get_latency(stream, &error);
+            m_device->lagMs = latency == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int>(latency / 1000);
+            lock.lock();
+        }
+        lock.unlock();
+        close(stream, false);
+    }
+
     std::shared_ptr<EspeakVoice::Shared> m_shared;
+    std::shared_ptr<EspeakVoice::Device> m_device;
+    bool m_quit = false;  // under m_shared->m
+    std::thread m_thread;
 };
 
 EspeakVoice::EspeakVoice(Output output, QObject* parent)
-    : QObject(parent), m_output(output), m_shared(std::make_shared<Shared>())
+    : QObject(parent), m_output(output), m_shared(std::make_shared<Shared>()), m_device(std::make_shared<Device>())
 {
-    // Nothing to play through: the synthesiser is not even started.
-    m_noDevice = output == Output::device && QMediaDevices::defaultAudioOutput().isNull();
-    if (!m_noDevice)
+    if (output == Output::device) {
+        m_audio = std::make_unique<PulseOut>(m_shared, m_device);
+    } else {
         Synthesiser::instance();
+        m_device->probed = true;
+    }
 }
 
 EspeakVoice::~EspeakVoice()
 {
     stop();
+    m_audio.reset();
 }
 
 void EspeakVoice::setLanguage(const std::string& name)
@@ -209,7 +337,7 @@ void EspeakVoice::setLanguage(const std::string& name)
 
 bool EspeakVoice::ready()
 {
-    return synthesiserReady() && !m_sinkFailed;
+    return synthesiserReady() && !m_device->failed;
 }
 
 void EspeakVoice::say(const std::string& words)
@@ -235,7 +363,7 @@ tutor::Voice::Progress EspeakVoice::progress()
 {
     const Progress p = measure();
     // Free the device between texts instead of feeding it silence.
-    if (p.finished && m_sink)
+    if (p.finished)
         stopSink();
     return p;
 }
@@ -245,7 +373,7 @@ tutor::Voice::Progress EspeakVoice::measure()
     Progress p;
     const int rate = std::max(1, sampleRate());
     // What the listener hears lags what the sink took by the device's buffer.
-    const std::int64_t lagMs = m_sink ? m_sink->bufferSize() / qint64(sizeof(short)) * 1000 / rate : 0;
+    const std::int64_t lagMs = m_audio ? m_device->lagMs.load() : 0;
     std::lock_guard lock(m_shared->m);
     if (m_output == Output::paced) {
         const std::int64_t due = std::max<std::int64_t>(0, (nowMs() - m_shared->pacedSince) * rate / 1000);
@@ -256,8 +384,8 @@ tutor::Voice::Progress EspeakVoice::measure()
         if (mark.audioMs <= heardMs)
             p.spokenBytes = std::max(p.spokenBytes, mark.endByte);
     }
-    const bool drained = m_shared->played >= m_shared->pcm.size() &&
-                         heardMs >= static_cast<std::int64_t>(m_shared->pcm.size()) * 1000 / rate;
+    // Every sample taken, and the last of them through the device's buffer.
+    const bool drained = m_shared->played >= m_shared->pcm.size() && nowMs() - m_shared->lastTakenAt >= lagMs;
     p.finished = m_shared->made && !m_shared->pending && drained;
     if (p.finished)
         p.spokenBytes = m_shared->words.size();
@@ -280,42 +408,33 @@ void EspeakVoice::stop()
 
 void EspeakVoice::startSink()
 {
-    if (m_sink || m_sinkFailed || sampleRate() <= 0)
-        return;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(sampleRate());
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        m_sinkFailed = true;
-        return;
+    {
+        std::lock_guard lock(m_shared->m);
+        m_shared->playing = true;
     }
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(sampleRate() / 10 * static_cast<int>(sizeof(short)));  // 100 ms
-    m_source = new PcmSource(m_shared, this);
-    m_source->open(QIODevice::ReadOnly);
-    m_sink->start(m_source);
-    if (m_sink->error() != QAudio::NoError) {
-        stopSink();
-        m_sinkFailed = true;
-    }
+    m_shared->changed.notify_all();
 }
 
 void EspeakVoice::stopSink()
 {
-    if (m_sink) {
-        m_sink->stop();
-        delete m_sink;
-        m_sink = nullptr;
+    {
+        std::lock_guard lock(m_shared->m);
+        if (!m_shared->playing)
+            return;
+        m_shared->playing = false;
     }
-    delete m_source;
-    m_source = nullptr;
+    m_shared->changed.notify_all();
 }
 
-bool EspeakVoice::synthesiserReady() const { return !m_noDevice && Synthesiser::instance().state() == 1; }
-bool EspeakVoice::synthesiserFailed() const { return m_noDevice || Synthesiser::instance().state() == -1; }
-int EspeakVoice::sampleRate() const { return m_noDevice ? 0 : Synthesiser::instance().rate(); }
+bool EspeakVoice::synthesiserReady() const
+{
+    return m_device->probed && !m_device->missing && Synthesiser::instance().state() == 1;
+}
+bool EspeakVoice::synthesiserFailed() const
+{
+    return m_device->missing || (m_device->probed && Synthesiser::instance().state() == -1);
+}
+int EspeakVoice::sampleRate() const { return m_device->probed && !m_device->missing ? Synthesiser::instance().rate() : 0; }
 
 std::size_t EspeakVoice::samplesMade() const
 {

@@ -1,5 +1,10 @@
 // Bix's voice: libespeak-ng, synthesising on a thread of its own, played
-// through the audio device as the samples come.
+// through the sound server (PulseAudio) as the samples come.
+//
+// Neither touches the window's thread: the sound server is looked up, and
+// the stream opened and fed, on a thread of the voice's own, so it is never
+// waited on where the pupil's clicks are handled; the library is opened by
+// the synthesiser's thread once a voice has found the server.
 //
 // espeak-ng runs in its synchronous mode: espeak_Synth returns when the whole
 // text is made, handing the samples and word positions to a callback chunk
@@ -9,12 +14,11 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "tutor/request_queue.h"
-
-class QAudioSink;
 
 namespace rz47 {
 
@@ -47,6 +51,8 @@ public:
 
     struct Shared;
 
+    struct Device;
+
 private:
     Progress measure();
     void startSink();
@@ -54,10 +60,8 @@ private:
 
     Output m_output;
     std::shared_ptr<Shared> m_shared;
-    QAudioSink* m_sink = nullptr;
-    class PcmSource* m_source = nullptr;
-    bool m_sinkFailed = false;
-    bool m_noDevice = false;
+    std::shared_ptr<Device> m_device;  // what the audio thread tells
+    std::unique_ptr<class PulseOut> m_audio;  // none for the paced output
     std::string m_language = "it";
 };
 

@@ -287,24 +287,14 @@ CharacterFile makeGenie()
     b.c.width = kGenieWidth;
     b.c.height = kGenieHeight;
 
-    // Resting: floats gently, blinking now and then.
-    constexpr int kFloat = 8;
-    std::vector<int> rest;
-    for (int i = 0; i < kFloat; ++i)
-        rest.push_back(b.frame("rest" + std::to_string(i), floating(i, kFloat)));
-    Pose blink = floating(3, kFloat);
+    // Resting: still, blinking now and then, so a resting Bix costs a
+    // picture change every few seconds and nothing in between.
+    const int still = b.frame("rest", floating(0, 1));
+    Pose blink = floating(0, 1);
     blink.eyes = Eyes::closed;
-    const int blinkFrame = b.frame("rest3blink", blink);
-    std::vector<AnimationStep> restSteps;
-    for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < kFloat; ++i) {
-            if (round == 1 && i == 3)
-                restSteps.push_back({blinkFrame, 160});
-            else
-                restSteps.push_back({rest[static_cast<std::size_t>(i)], 180});
-        }
-    }
-    b.animation("rest", true, restSteps);
+    const int blinkFrame = b.frame("restblink", blink);
+    b.animation("rest", true, {{still, 3400}, {blinkFrame, 160}, {still, 2600}, {blinkFrame, 140}, {still, 180}, {blinkFrame, 140}});
+    const std::vector<int> rest = {still};
 
     // Speaking: the mouth moves, the left hand explains.
     std::vector<AnimationStep> speak;

@@ -28,7 +28,11 @@ struct IntroductionStep {
     RequestKind kind;
     int x = 0, y = 0;
     std::string_view text;
+    TutorStep step = TutorStep::none;  // what the line asks the pupil to do
 };
+
+// The move that sends Bix from his first place to where he rests.
+inline constexpr std::size_t kRestingMove = 5;
 
 // After the move to the first position. The pause-only text gives the pupil
 // a breath before Bix moves off to the controls.
@@ -37,12 +41,14 @@ inline constexpr std::array<IntroductionStep, 9> kIntroduction = {{
     {RequestKind::speak, 0, 0, R"(Ciao\Pau=500\ io sono Bix.)"},
     {RequestKind::speak, 0, 0, "ti accompagno negli esperimenti..."},
     {RequestKind::speak, 0, 0,
-     R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)"},
+     R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)",
+     TutorStep::chooseLevel},
     {RequestKind::speak, 0, 0, R"(\Pau=300\)"},
     {RequestKind::moveTo, 50, 400, {}},
     {RequestKind::play, 0, 0, "getattention"},
     {RequestKind::play, 0, 0, "getattention"},
     {RequestKind::play, 0, 0, "gestureleft"},
 }};
+static_assert(kIntroduction[kRestingMove].kind == RequestKind::moveTo);
 
 } // namespace rz47::tutor

@@ -50,11 +50,37 @@ void RequestQueue::stopAll(std::int64_t now)
 {
     m_now = std::max(m_now, now);
     m_waiting.clear();
+    endCurrent();
+    m_look.opacity = m_look.visible ? 1.0 : 0.0;
+    rest(m_now);
+}
+
+void RequestQueue::dropStale(TutorStep step, std::int64_t now)
+{
+    if (step == TutorStep::none)
+        return;
+    m_now = std::max(m_now, now);
+    std::erase_if(m_waiting, [step](const Request& r) { return r.step == step; });
+    if (m_current && m_current->request.step == step) {
+        endCurrent();
+        rest(m_now);
+    }
+}
+
+void RequestQueue::skipSpeech(std::int64_t now)
+{
+    m_now = std::max(m_now, now);
+    if (m_current && m_current->request.kind == RequestKind::speak) {
+        endCurrent();
+        rest(m_now);
+    }
+}
+
+void RequestQueue::endCurrent()
+{
     if (m_current && m_current->voiced && m_voice)
         m_voice->stop();
     m_current.reset();
-    m_look.opacity = m_look.visible ? 1.0 : 0.0;
-    rest(m_now);
 }
 
 void RequestQueue::update(std::int64_t now)
@@ -65,7 +91,7 @@ void RequestQueue::update(std::int64_t now)
     // on within this one update; the bound only guards against a loop.
     for (int guard = 0; guard < 100000; ++guard) {
         if (!m_current) {
-            if (m_waiting.empty())
+            if (m_waiting.empty() || showHeld())
                 break;
             Running r;
             r.request = std::move(m_waiting.front());
@@ -125,7 +151,8 @@ bool RequestQueue::begin(Running& r, std::int64_t now)
         r.script = parseSpeech(q.text);
         if (r.script.segments.empty())
             return false;
-        m_look.balloon = !r.script.shown.empty();
+        // The balloon opens with its first word, never empty before it.
+        m_look.balloon = false;
         m_look.balloonWords = r.script.shown;
         m_look.balloonText.clear();
         startSegment(r, now);
@@ -197,6 +224,7 @@ bool RequestQueue::advanceSpeech(Running& r, std::int64_t now)
     for (;;) {
         if (r.segment >= r.script.segments.size()) {
             m_look.balloonText = r.script.shown;
+            m_look.balloon = !m_look.balloonText.empty();
             m_look.frame = restFrame(now);
             return now < r.holdUntil;
         }
@@ -237,6 +265,7 @@ bool RequestQueue::advanceSpeech(Running& r, std::int64_t now)
             continue;
         }
         m_look.balloonText = r.script.shown.substr(0, r.shownBefore + shownBytes);
+        m_look.balloon = !m_look.balloonText.empty();
         m_look.frame = m_speak->frameAt(elapsed);
         return true;
     }
@@ -255,14 +284,46 @@ int RequestQueue::restFrame(std::int64_t now) const
     return m_rest->frameAt(now - m_restStart);
 }
 
+bool RequestQueue::showHeld() const
+{
+    return m_holdShows && !m_current && !m_waiting.empty() && m_waiting.front().kind == RequestKind::show &&
+           !m_look.visible;
+}
+
 std::int64_t RequestQueue::nextUpdate() const
 {
-    if (!idle())
-        return m_now + kFrameMs;
-    if (!m_look.visible)
+    if (showHeld())
         return std::numeric_limits<std::int64_t>::max();
-    const std::int64_t next = m_rest->nextChangeAfter(m_now - m_restStart);
-    return next < 0 ? m_now + 1000 : m_restStart + next;
+    if (!m_current && !m_waiting.empty())
+        return m_now;
+    const std::int64_t restNext = [this] {
+        const std::int64_t next = m_rest->nextChangeAfter(m_now - m_restStart);
+        return next < 0 ? m_now + 1000 : m_restStart + next;
+    }();
+    if (!m_current)
+        return m_look.visible ? restNext : std::numeric_limits<std::int64_t>::max();
+    // Waits that change nothing on screen sleep until they end, or until
+    // the resting figure next moves.
+    const Running& r = *m_current;
+    switch (r.request.kind) {
+    case RequestKind::play: {
+        const std::int64_t elapsed = m_now - r.start;
+        const std::int64_t change = r.animation->nextChangeAfter(elapsed);
+        const std::int64_t end = r.start + r.animation->durationMs();
+        return std::max(m_now + 1, change < 0 ? end : std::min(end, r.start + change));
+    }
+    case RequestKind::speak:
+        if (r.segment >= r.script.segments.size())
+            return std::max(m_now + 1, std::min(r.holdUntil, restNext));
+        if (r.script.segments[r.segment].kind == SpeechSegment::Kind::pause)
+            return std::max(m_now + 1, std::min(r.segmentStart + r.script.segments[r.segment].pauseMs, restNext));
+        return m_now + kFrameMs;
+    case RequestKind::moveTo:
+    case RequestKind::show:
+    case RequestKind::hide:
+        break;
+    }
+    return m_now + kFrameMs;
 }
 
 std::vector<Request> RequestQueue::requests() const

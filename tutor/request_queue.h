@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ports.h"
 #include "tutor/character_file.h"
 #include "tutor/speech_script.h"
 
@@ -28,6 +29,8 @@ struct Request {
     RequestKind kind = RequestKind::show;
     int x = 0, y = 0;  // moveTo: the top-left corner in screen pixels
     std::string text;  // speak: the text with its tags; play: the animation
+    // The step an instruction asks of the pupil; none for everything else.
+    TutorStep step = TutorStep::none;
     friend bool operator==(const Request&, const Request&) = default;
 };
 
@@ -65,7 +68,7 @@ public:
     static constexpr int kMinMoveMs = 250;
     static constexpr int kMaxMoveMs = 1000;
     static constexpr double kMovePixelsPerMs = 0.9;
-    static constexpr int kBalloonHoldMs = 1500;  // the whole text stays readable this long after the last word
+    static constexpr int kBalloonHoldMs = 1000;  // the whole text stays readable this long after the last word
     static constexpr int kFrameMs = 40;          // refresh while something moves
 
     // The character must outlive the queue and hold the tutor's animations.
@@ -73,7 +76,18 @@ public:
 
     void push(Request request, std::int64_t now);
     void stopAll(std::int64_t now);
+    // The pupil has done `step`: every waiting request of that step goes,
+    // and so does the one under way if it is of that step. Requests of no
+    // step are never dropped.
+    void dropStale(TutorStep step, std::int64_t now);
+    // The pupil has read enough: the speech under way ends at once and the
+    // next request follows. Anything else under way goes on.
+    void skipSpeech(std::int64_t now);
     void update(std::int64_t now);
+    // While held, a Show waits at the front of the queue (and everything
+    // behind it): the character's pictures are not drawn yet.
+    void holdShows(bool hold) { m_holdShows = hold; }
+    bool showHeld() const;
     // The character was put somewhere by hand. Ignored while a move is
     // under way, which then ends where it was asked to.
     void place(int x, int y);
@@ -107,6 +121,7 @@ private:
     bool advanceSpeech(Running& r, std::int64_t now);
     bool startSegment(Running& r, std::int64_t now);
     void rest(std::int64_t now);
+    void endCurrent();
     int restFrame(std::int64_t now) const;
 
     const CharacterFile& m_character;
@@ -119,6 +134,7 @@ private:
     std::optional<Running> m_current;
     std::int64_t m_restStart = 0;
     std::int64_t m_now = 0;
+    bool m_holdShows = false;
     Look m_look;
 };
 

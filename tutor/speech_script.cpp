@@ -85,12 +85,12 @@ SpeechScript parseSpeech(std::string_view text)
 
 int readingTimeMs(std::string_view words)
 {
-    // About 14 characters a second, the pace of the voice for children;
-    // blanks and dots count too, since the voice lingers on them as well.
+    // About 16 characters a second, near the pace of the voice; blanks and
+    // dots count too, since the voice lingers on them as well.
     std::size_t characters = 0;
     for (unsigned char c : words)
         characters += (c & 0xC0) != 0x80;
-    return characters == 0 ? 0 : static_cast<int>(std::min<std::size_t>(characters, 2000) * 70);
+    return characters == 0 ? 0 : static_cast<int>(std::min<std::size_t>(characters, 2000) * 60);
 }
 
 std::size_t utf8Prefix(std::string_view text, std::size_t characters)

@@ -1,8 +1,11 @@
 #include "tutor/tutor.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <cmath>
 
 #include "tutor/introduction.h"
 
@@ -13,10 +16,32 @@ public:
     explicit Port(Agent& agent) : m_agent(agent) {}
     void speak(const std::string& text) override { m_agent.speak(QString::fromStdString(text)); }
     void play(const std::string& animation) override { m_agent.play(QString::fromStdString(animation)); }
+    void speakFor(TutorStep step, const std::string& text) override { m_agent.speak(QString::fromStdString(text), step); }
+    void playFor(TutorStep step, const std::string& animation) override
+    {
+        m_agent.play(QString::fromStdString(animation), step);
+    }
+    void dropStale(TutorStep step) override { m_agent.dropStale(step); }
 
 private:
     Agent& m_agent;
 };
+
+RestingPlace restingPlaceUnder(const QRect& canvas, const QRect& available, QSize figure)
+{
+    const double zoom = double(canvas.width()) / Tutor::kDrawing.width();
+    const auto at = [zoom](int v) { return static_cast<int>(std::lround(v * zoom)); };
+    RestingPlace p;
+    const int top = canvas.top() + at(Tutor::kStripTop);
+    p.room = QRect(QPoint(canvas.left() + at(Tutor::kStripLeft), top),
+                   QPoint(canvas.left() + at(Tutor::kStripRight) - 1, std::max(top + 1, available.bottom())));
+    // Never smaller than half his drawing, or his face would not read; on
+    // so short a screen he sits as low as it lets him.
+    p.scale = std::clamp(double(p.room.height()) / figure.height(), 0.5, 1.0);
+    const int height = static_cast<int>(std::lround(figure.height() * p.scale));
+    p.topLeft = QPoint(p.room.left(), std::min(p.room.top(), available.bottom() + 1 - height));
+    return p;
+}
 
 Tutor::Tutor(QString programFolder, TutorOptions options, QObject* parent)
     : QObject(parent), m_folder(std::move(programFolder)), m_options(std::move(options))
@@ -38,6 +63,60 @@ void Tutor::loadTutor()
     agent->setBalloonFontSize(12);
     m_agent = std::move(agent);
     m_port = std::make_unique<Port>(*m_agent);
+    if (m_canvas)
+        m_agent->setOwner(m_canvas->window());
+}
+
+void Tutor::restBelow(QWidget* canvas)
+{
+    if (m_canvas)
+        return;
+    m_canvas = canvas;
+    canvas->installEventFilter(this);
+    canvas->window()->installEventFilter(this);
+    if (m_agent)
+        m_agent->setOwner(canvas->window());
+}
+
+std::optional<RestingPlace> Tutor::restingPlace() const
+{
+    if (!m_canvas || !m_agent)
+        return std::nullopt;
+    const QScreen* screen = m_canvas->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize figure(m_agent->character()->width, m_agent->character()->height);
+    return restingPlaceUnder(QRect(m_canvas->mapToGlobal(QPoint(0, 0)), m_canvas->size()), available, figure);
+}
+
+bool Tutor::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        if (m_rest)
+            follow();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Tutor::follow()
+{
+    const auto place = restingPlace();
+    if (!place || place == m_rest)
+        return;
+    // Bix follows the machine when he rests where he was sent; one the
+    // pupil dragged elsewhere stays there.
+    const tutor::Look* look = m_agent->look();
+    const bool resting = look && QPoint(look->x, look->y) == m_rest->topLeft;
+    m_agent->setCharacterScale(place->scale);
+    m_agent->setRestingRoom(place->room);
+    if (resting)
+        m_agent->moveTo(place->topLeft.x(), place->topLeft.y());
+    m_rest = place;
 }
 
 void Tutor::introduceTutor()
@@ -60,13 +139,26 @@ void Tutor::introduceTutor()
     if (const auto first = tutor::introductionPosition(float(pixels.width()) * tppX, float(pixels.height()) * tppY,
                                                        tppX, tppY))
         m_agent->moveTo(first->x, first->y);
-    for (const auto& step : tutor::kIntroduction) {
+    // Sized for the place he will rest in before he first shows.
+    const auto place = restingPlace();
+    if (place) {
+        m_agent->setCharacterScale(place->scale);
+        m_agent->setRestingRoom(place->room);
+        m_rest = place;
+    }
+    for (std::size_t i = 0; i < tutor::kIntroduction.size(); ++i) {
+        const auto& step = tutor::kIntroduction[i];
         const QString text = QString::fromUtf8(step.text.data(), static_cast<qsizetype>(step.text.size()));
         switch (step.kind) {
-        case tutor::RequestKind::moveTo: m_agent->moveTo(step.x, step.y); break;
+        case tutor::RequestKind::moveTo:
+            if (i == tutor::kRestingMove && place)
+                m_agent->moveTo(place->topLeft.x(), place->topLeft.y());
+            else
+                m_agent->moveTo(step.x, step.y);
+            break;
         case tutor::RequestKind::show: m_agent->show(); break;
-        case tutor::RequestKind::speak: m_agent->speak(text); break;
-        case tutor::RequestKind::play: m_agent->play(text); break;
+        case tutor::RequestKind::speak: m_agent->speak(text, step.step); break;
+        case tutor::RequestKind::play: m_agent->play(text, step.step); break;
         case tutor::RequestKind::hide: m_agent->hide(); break;
         }
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -22,6 +24,19 @@ struct TutorOptions {
     float twipsPerPixelY = 0;
 };
 
+// Where Bix rests after his introduction: in the strip under the machine's
+// drawing, at its left, so he covers none of its controls, and short of the
+// drawing's right side, where the notebook lies. He is shrunk to the strip's
+// height where the screen leaves little room under the machine.
+struct RestingPlace {
+    QRect room;       // Bix and his balloon stay inside it, screen pixels
+    QPoint topLeft;   // where Bix rests
+    double scale = 1; // Bix's size against his drawing
+    friend bool operator==(const RestingPlace&, const RestingPlace&) = default;
+};
+// The drawing is `canvas` on screen (any zoom), `available` the free area of its screen.
+RestingPlace restingPlaceUnder(const QRect& canvas, const QRect& available, QSize figure);
+
 class Tutor : public QObject, public TutorHooks {
     Q_OBJECT
 public:
@@ -38,16 +53,32 @@ public:
     // The component, once loaded; null before or when loading failed.
     Agent* agent() const { return m_agent.get(); }
 
+    // Bix rests under this drawing of the machine instead of where he always
+    // went, follows it when its window moves or zooms, and stays above that
+    // window only, below its dialogs. Call before loadTutor.
+    void restBelow(QWidget* canvas);
+    std::optional<RestingPlace> restingPlace() const;
+
+    // The machine's drawing at 100 %, and the strip under it Bix rests in.
+    static constexpr QSize kDrawing{785, 573};
+    static constexpr int kStripLeft = 10, kStripTop = 575, kStripRight = 740;
+
     static constexpr const char* kCharacterId = "genie";
     static constexpr int kLanguageId = 1040;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Port;
+    void follow();
 
     QString m_folder;
     TutorOptions m_options;
     std::unique_ptr<Agent> m_agent;
     std::unique_ptr<Port> m_port;
+    QPointer<QWidget> m_canvas;
+    std::optional<RestingPlace> m_rest;  // the place last given to Bix
 };
 
 } // namespace rz47

@@ -2,7 +2,7 @@
 // and what it costs in CPU while it rests. Each figure is printed beside a
 // baseline measured in the same run.
 //
-//   rz47-bench-tutor latency | memory | cpu
+//   rz47-bench-tutor latency | memory | cpu | start | pace [voice]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "model/machine_state.h"
+#include "model/tutor_lines.h"
 #include "tutor/agent.h"
 #include "tutor/espeak_voice.h"
 #include "tutor/tutor.h"
@@ -149,6 +151,12 @@ int memory(bool withVoice)
     std::printf("memory%s: resident %.1f MB before the tutor, %.1f MB after its introduction: +%.1f MB (goal < 15 MB)\n",
                 withVoice ? " (with the espeak-ng voice)" : " (silent, as without a sound card)", before / 1024.0,
                 after / 1024.0, addedMb);
+    tutor.hideTutor();
+    spinUntil([&] { return tutor.agent()->requests().empty(); }, 5000);
+    spin(1000);
+    const long hidden = rssKb();
+    std::printf("memory%s: hidden, %.1f MB: %.1f MB given back of the %.1f MB he added\n", withVoice ? " (voice)" : "",
+                hidden / 1024.0, double(after - hidden) / 1024.0, addedMb);
     return addedMb < 15 ? 0 : 1;
 }
 
@@ -193,6 +201,203 @@ int cpu()
     return resting - baseline < 1.0 ? 0 : 1;
 }
 
+
+// The longest the window's thread is held up while Bix is loaded and first
+// shows himself: a timer asks for the thread every millisecond and the widest
+// gap between its ticks is what a pupil's click could have waited. Drawing
+// his pictures on the window's thread, as he once did, is the baseline; the
+// two are run in turns.
+double longestStall(bool inBackground)
+{
+    TutorOptions o;
+    o.agent.systemVoice = false;
+    o.agent.drawInBackground = inBackground;
+    Tutor tutor(folder(), o);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, widest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        widest = std::max(widest, now - last);
+        last = now;
+    });
+    probe.start(1);
+    spin(50);
+    widest = 0;
+    last = clock.nsecsElapsed();
+    // Handled as the start-up sequence does: inside one event of the window.
+    QTimer::singleShot(0, [&] {
+        tutor.loadTutor();
+        tutor.introduceTutor();
+    });
+    spinUntil([&] { return tutor.agent() && tutor.agent()->framesReady(); }, 5000);
+    spin(300);
+    return double(widest) / 1e6;
+}
+
+int start()
+{
+    QLabel window(QStringLiteral("RZ47"));
+    window.resize(800, 600);
+    window.show();
+    spin(500);
+    std::vector<double> background, inline_;
+    for (int i = 0; i < 12; ++i) {
+        background.push_back(longestStall(true));
+        inline_.push_back(longestStall(false));
+    }
+    std::sort(background.begin(), background.end());
+    std::sort(inline_.begin(), inline_.end());
+    const double m = median(background), b = median(inline_);
+    std::printf("start: longest hold-up of the window's thread while Bix loads and shows: min %.1f / median %.1f / max "
+                "%.1f ms\n",
+                background.front(), m, background.back());
+    std::printf("start: baseline, pictures drawn on the window's thread: min %.1f / median %.1f / max %.1f ms; ratio "
+                "%.2f (goal <= 0.25)\n",
+                inline_.front(), b, inline_.back(), b > 0 ? m / b : 0.0);
+    return b > 0 && m / b <= 0.25 ? 0 : 1;
+}
+
+// Bix on a clock of his own (silent: the reading pace, run as fast as the
+// machine goes) or on the real one with the paced espeak-ng voice.
+class PaceRig {
+public:
+    explicit PaceRig(bool voiced) : m_voiced(voiced)
+    {
+        TutorOptions o;
+        if (voiced) {
+            m_voice = std::make_unique<EspeakVoice>(EspeakVoice::Output::paced);
+            spinUntil([&] { return m_voice->synthesiserReady() || m_voice->synthesiserFailed(); }, 10000);
+            o.agent.voice = m_voice.get();
+        } else {
+            o.agent.clock = [this] { return m_fake; };
+            o.agent.systemVoice = false;
+            o.agent.ownTimer = false;
+            o.agent.drawInBackground = false;  // on this clock, nothing may wait for another thread
+        }
+        m_real.start();
+        m_tutor = std::make_unique<Tutor>(folder(), o);
+        m_tutor->loadTutor();
+    }
+    bool ok() const { return m_tutor->port() && (!m_voiced || m_voice->synthesiserReady()); }
+    Tutor& tutor() { return *m_tutor; }
+    std::int64_t now() const { return m_voiced ? m_real.elapsed() : m_fake; }
+    void advance(std::int64_t ms)
+    {
+        const std::int64_t until = now() + ms;
+        while (now() < until) {
+            if (m_voiced) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            } else {
+                m_fake += 10;
+                m_tutor->agent()->tick();
+            }
+            watch();
+        }
+    }
+    bool busy() const { return !m_tutor->agent()->requests().empty(); }
+    std::int64_t untilIdle()
+    {
+        const std::int64_t start = now();
+        while (busy() && now() - start < 600000)
+            advance(10);
+        return now() - start;
+    }
+    // When a balloon holding `words` first showed, or -1.
+    std::int64_t firstShown(const std::string& words) const
+    {
+        for (const auto& [t, w] : m_balloons)
+            if (w.find(words) != std::string::npos)
+                return t;
+        return -1;
+    }
+
+private:
+    void watch()
+    {
+        const tutor::Look* look = m_tutor->agent()->look();
+        if (look && look->balloon && !look->balloonText.empty() &&
+            (m_balloons.empty() || m_balloons.back().second != look->balloonWords))
+            m_balloons.emplace_back(now(), look->balloonWords);
+    }
+
+    bool m_voiced;
+    std::int64_t m_fake = 0;
+    QElapsedTimer m_real;
+    std::unique_ptr<EspeakVoice> m_voice;
+    std::unique_ptr<Tutor> m_tutor;
+    std::vector<std::pair<std::int64_t, std::string>> m_balloons;
+};
+
+void send(TutorPort& port, std::span<const TutorRequest> requests)
+{
+    for (const auto& r : requests) {
+        if (r.kind == TutorRequest::Kind::speak)
+            port.speak(std::string(r.text));
+        else
+            port.play(std::string(r.text));
+    }
+}
+
+int pace(bool voiced)
+{
+    const char* how = voiced ? "pace (espeak-ng voice)" : "pace (silent reading)";
+    {
+        PaceRig rig(voiced);
+        if (!rig.ok()) {
+            std::printf("%s: no tutor or no voice\n", how);
+            return 1;
+        }
+        rig.tutor().introduceTutor();
+        std::printf("%s: introduction %.1f s\n", how, double(rig.untilIdle()) / 1000);
+        double total = 0;
+        for (int n = 1; n <= 5; ++n) {
+            send(*rig.tutor().port(), experimentComment(n));
+            const double s = double(rig.untilIdle()) / 1000;
+            total += s;
+            std::printf("%s: comment on experiment %d %.1f s\n", how, n, s);
+        }
+        std::printf("%s: comments 1-5 together %.1f s\n", how, total);
+    }
+
+    // A brisk pupil: level at 4 s, gear at 6 s, input at 8 s, then an
+    // experiment every 4 s, while Bix is still introducing himself.
+    PaceRig rig(voiced);
+    Machine machine;
+    machine.state.tutor = rig.tutor().port();
+    rig.tutor().introduceTutor();
+    rig.advance(4000);
+    machine.screen.level = "livello1";
+    machine.combo2Click();
+    rig.advance(2000);
+    const std::int64_t gearAt = rig.now();
+    machine.screen.gear = "rosso";
+    machine.combo1Click();
+    rig.advance(2000);
+    const std::int64_t sliderAt = rig.now();
+    machine.screen.slider = 10;
+    machine.slider1Click();
+    std::int64_t lastClick = 0;
+    for (int n = 1; n <= 5; ++n) {
+        rig.advance(2000);
+        lastClick = rig.now();
+        machine.expClick();
+        rig.advance(2000);
+    }
+    rig.untilIdle();
+    const std::int64_t end = rig.now();
+    const std::int64_t colour = rig.firstShown("Adesso scegli un colore");
+    const std::int64_t cursor = rig.firstShown("agisci sul cursore");
+    std::printf("%s: brisk pupil: Bix done %.1f s after the 5th experiment's click\n", how,
+                double(end - lastClick) / 1000);
+    std::printf("%s: brisk pupil: \"scegli un colore\" %s; \"agisci sul cursore\" %s\n", how,
+                colour < 0 ? "never shown" : colour > gearAt ? "shown after the gear was picked" : "shown in time",
+                cursor < 0 ? "never shown" : cursor > sliderAt ? "shown after the input was set" : "shown in time");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,6 +410,10 @@ int main(int argc, char** argv)
         return memory(argc > 2 && std::strcmp(argv[2], "voice") == 0);
     if (what == "cpu")
         return cpu();
-    std::fputs("usage: rz47-bench-tutor latency | memory [voice] | cpu\n", stderr);
+    if (what == "start")
+        return start();
+    if (what == "pace")
+        return pace(argc > 2 && std::strcmp(argv[2], "voice") == 0);
+    std::fputs("usage: rz47-bench-tutor latency | memory [voice] | cpu | start | pace [voice]\n", stderr);
     return 2;
 }

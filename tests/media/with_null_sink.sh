@@ -34,4 +34,4 @@ if [ ! -S "$socket" ]; then
     exit 1
 fi
 export PULSE_SERVER=unix:$socket
-"$test_program"
+"$test_program" "${@:2}"

@@ -20,6 +20,21 @@ private:
     }
 
 private slots:
+    void playsThroughTheAudioDevice()
+    {
+        EspeakVoice voice(EspeakVoice::Output::device);
+        QTRY_VERIFY_WITH_TIMEOUT(voice.synthesiserReady() || voice.synthesiserFailed(), 10000);
+        if (voice.synthesiserFailed())
+            QSKIP("no audio device, or no espeak-ng");
+        QVERIFY(voice.ready());
+        const std::string words = "ciao a tutti";
+        voice.say(words);
+        // Finished only once the device has taken every sample.
+        QTRY_VERIFY_WITH_TIMEOUT(voice.progress().finished, 10000);
+        QVERIFY(voice.ready());
+        QCOMPARE(voice.progress().spokenBytes, words.size());
+    }
+
     void synthesisesAnItalianPhraseWordByWord()
     {
         EspeakVoice voice(EspeakVoice::Output::paced);

@@ -29,6 +29,8 @@ Request show() { return {RequestKind::show, 0, 0, {}}; }
 Request hide() { return {RequestKind::hide, 0, 0, {}}; }
 Request speak(std::string t) { return {RequestKind::speak, 0, 0, std::move(t)}; }
 Request play(std::string t) { return {RequestKind::play, 0, 0, std::move(t)}; }
+Request speakFor(rz47::TutorStep step, std::string t) { return {RequestKind::speak, 0, 0, std::move(t), step}; }
+Request playFor(rz47::TutorStep step, std::string t) { return {RequestKind::play, 0, 0, std::move(t), step}; }
 
 class FakeVoice : public Voice {
 public:
@@ -109,6 +111,8 @@ private slots:
         for (const auto& r : {show(), speak("una frase lunga da dire"), play("wave"), moveTo(500, 500)})
             run.push(r);
         run.advance(300);  // past the show, into the speech
+        voice.now = {3, false};
+        run.advance(10);
         QCOMPARE(run.queue.requests().front().kind, RequestKind::speak);
         QVERIFY(run.queue.look().balloon);
 
@@ -250,6 +254,111 @@ private slots:
         for (const auto& r : {play("nessuna"), show(), play("WAVE")})
             run.push(r);
         QCOMPARE(run.untilIdle(), std::int64_t(300));  // only the wave takes time
+    }
+
+    void staleInstructionsAreDropped_data()
+    {
+        using rz47::TutorStep;
+        QTest::addColumn<std::vector<Request>>("given");  // the first is under way when the step is done
+        QTest::addColumn<int>("done");
+        QTest::addColumn<std::vector<Request>>("left");
+        QTest::addColumn<bool>("voiceStopped");
+        const Request comment = speak("uno"), level = speakFor(TutorStep::chooseLevel, "due"),
+                      gesture = playFor(TutorStep::chooseLevel, "wave"), gear = speakFor(TutorStep::chooseGear, "tre"),
+                      later = speak("quattro");
+        QTest::newRow("waiting ones of the step go, the rest stay")
+            << std::vector{comment, level, later, gesture, gear} << int(TutorStep::chooseLevel)
+            << std::vector{comment, later, gear} << false;
+        QTest::newRow("the one under way ends")
+            << std::vector{level, gesture, later} << int(TutorStep::chooseLevel) << std::vector{later} << true;
+        QTest::newRow("one of another step goes on")
+            << std::vector{gear, level} << int(TutorStep::chooseLevel) << std::vector{gear} << false;
+        QTest::newRow("comments are never stale")
+            << std::vector{comment, later} << int(TutorStep::none) << std::vector{comment, later} << false;
+    }
+
+    void staleInstructionsAreDropped()
+    {
+        QFETCH(std::vector<Request>, given);
+        QFETCH(int, done);
+        QFETCH(std::vector<Request>, left);
+        QFETCH(bool, voiceStopped);
+        FakeVoice voice;
+        Run run(&voice);
+        run.push(show());
+        run.untilIdle();
+        for (const auto& r : given)
+            run.push(r);
+        run.advance(10);
+        voice.now = {1, false};
+        run.advance(10);
+        QVERIFY(run.queue.look().balloon);
+
+        run.queue.dropStale(static_cast<rz47::TutorStep>(done), run.clock);
+        QCOMPARE(run.queue.requests(), left);
+        QCOMPARE(voice.stops, voiceStopped ? 1 : 0);
+        QCOMPARE(run.queue.look().balloon, !voiceStopped);
+        run.advance(10);
+        QCOMPARE(run.queue.requests().front(), left.front());  // the next one starts straight away
+    }
+
+    void skippingEndsTheSpeechAtOnce()
+    {
+        FakeVoice voice;
+        Run run(&voice);
+        run.push(show());
+        run.untilIdle();
+        run.push(speak("una frase lunga da dire"));
+        run.push(play("wave"));
+        run.advance(10);
+        voice.now = {3, false};
+        run.advance(100);
+        QVERIFY(run.queue.look().balloon);
+
+        run.queue.skipSpeech(run.clock);
+        QVERIFY(!run.queue.look().balloon);
+        QCOMPARE(voice.stops, 1);
+        run.advance(10);
+        QCOMPARE(run.queue.requests(), std::vector<Request>{play("wave")});
+        run.queue.skipSpeech(run.clock);  // a gesture is not cut short
+        QCOMPARE(run.queue.requests(), std::vector<Request>{play("wave")});
+    }
+
+    void noBalloonEverShowsEmpty_data()
+    {
+        QTest::addColumn<std::vector<std::string>>("texts");
+        QTest::addColumn<bool>("voiced");
+        const std::vector<std::string> texts = {R"(\pau=500\....Bravo.\pau=500\ Adesso devi inserire i dati)",
+                                                R"(\Pau=300\)", R"(Ciao\Pau=500\ io sono Bix.)",
+                                                R"(\pau=550\Guarda,)", "ti accompagno"};
+        QTest::newRow("read silently") << texts << false;
+        QTest::newRow("voiced") << texts << true;
+    }
+
+    void noBalloonEverShowsEmpty()
+    {
+        QFETCH(std::vector<std::string>, texts);
+        QFETCH(bool, voiced);
+        FakeVoice voice;
+        Run run(voiced ? &voice : nullptr);
+        run.push(show());
+        run.untilIdle();
+        for (const auto& t : texts)
+            run.push(speak(t));
+        int shown = 0;
+        for (int step = 0; step < 60000 && !run.queue.idle(); step += 10) {
+            if (voiced && !voice.said.empty()) {
+                // A voice that takes a while before its first word, then says it all.
+                const std::size_t size = voice.said.back().size();
+                voice.now = step % 400 < 200 ? Voice::Progress{0, false} : Voice::Progress{size, true};
+            }
+            run.advance(10);
+            const Look& look = run.queue.look();
+            QVERIFY2(!look.balloon || !look.balloonText.empty(), look.balloonWords.c_str());
+            shown += look.balloon;
+        }
+        QVERIFY(run.queue.idle());
+        QVERIFY(shown > 0);
     }
 
     void restingCharacterWakesOnlyForItsNextFrame()

@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "model/machine_state.h"
+#include "model/tutor_lines.h"
+#include "tutor/speech_script.h"
 #include "tutor/balloon_window.h"
 #include "tutor/character_window.h"
 #include "tutor/introduction.h"
@@ -23,6 +25,13 @@ Request show() { return {RequestKind::show, 0, 0, {}}; }
 Request hide() { return {RequestKind::hide, 0, 0, {}}; }
 Request speak(std::string t) { return {RequestKind::speak, 0, 0, std::move(t)}; }
 Request play(std::string t) { return {RequestKind::play, 0, 0, std::move(t)}; }
+Request speakFor(TutorStep step, std::string t) { return {RequestKind::speak, 0, 0, std::move(t), step}; }
+
+void click(QWidget* w, QPoint at)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+}
 
 // A tutor on a clock the test turns, on a 1024 x 768 screen of 15 twips a pixel.
 struct Fixture {
@@ -38,6 +47,7 @@ struct Fixture {
         o.agent.clock = [this] { return clock; };
         o.agent.systemVoice = false;
         o.agent.ownTimer = false;
+        o.agent.drawInBackground = false;
         o.screenPixels = QSize(1024, 768);
         o.twipsPerPixelX = o.twipsPerPixelY = 15;
         return o;
@@ -123,7 +133,8 @@ private slots:
             show(),
             speak(R"(Ciao\Pau=500\ io sono Bix.)"),
             speak("ti accompagno negli esperimenti..."),
-            speak(R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)"),
+            speakFor(TutorStep::chooseLevel,
+                     R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)"),
             speak("\\Pau=300\\"),
             moveTo(50, 400),
             play("getattention"),
@@ -274,6 +285,120 @@ private slots:
         else
             QVERIFY(placed.top() >= character.bottom() - 10);
         QVERIFY(placed.right() >= character.left() && placed.left() <= character.right());
+    }
+
+    void aClickEndsTheLineAtOnce_data()
+    {
+        QTest::addColumn<bool>("onBalloon");
+        QTest::newRow("on Bix") << false;
+        QTest::newRow("on his balloon") << true;
+    }
+
+    void aClickEndsTheLineAtOnce()
+    {
+        QFETCH(bool, onBalloon);
+        Fixture f;
+        f.tutor.loadTutor();
+        f.agent().moveTo(400, 300);
+        f.tutor.showTutor();
+        QVERIFY(f.untilIdle());
+        f.agent().speak(QStringLiteral("una frase piuttosto lunga da leggere fino in fondo"));
+        f.agent().speak(QStringLiteral("dopo"));
+        f.advance(200);
+        QVERIFY(f.agent().balloonWindow()->isVisible());
+
+        QWidget* target = onBalloon ? static_cast<QWidget*>(f.agent().balloonWindow())
+                                    : static_cast<QWidget*>(f.agent().characterWindow());
+        click(target, target->rect().center());
+        QCOMPARE(f.agent().requests(), std::vector<Request>{speak("dopo")});
+        QCOMPARE(f.agent().balloonWindow()->words(), QStringLiteral("dopo"));
+    }
+
+    void framesAreDrawnAwayFromTheWindowAndLetGoWhileHidden()
+    {
+        AgentOptions o;
+        o.systemVoice = false;
+        Agent agent(o);
+        QVERIFY(agent.load(QStringLiteral("genie"), QStringLiteral(RZ47_BIN_DIR "/genie.acs")));
+        QVERIFY(!agent.framesReady());  // loading draws nothing
+        agent.moveTo(300, 200);
+        agent.show();
+        agent.tick();
+        QVERIFY(!agent.framesReady());  // still drawing elsewhere: the caller goes on
+        QVERIFY(agent.characterWindow()->isHidden());
+        agent.setCharacterScale(0.6);  // resized meanwhile: drawn again at the new size
+        QTRY_VERIFY(agent.characterWindow()->isVisible());
+        QVERIFY(agent.characterWindow()->hasFrames());
+        QCOMPARE(agent.characterWindow()->size(), QSize(96, 120));
+
+        agent.hide();
+        QTRY_VERIFY(agent.characterWindow()->isHidden());
+        QVERIFY(!agent.characterWindow()->hasFrames());
+        agent.show();
+        QTRY_VERIFY(agent.characterWindow()->isVisible());
+        QVERIFY(agent.characterWindow()->hasFrames());
+    }
+
+    void theRestingPlaceCoversNoControl_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize s : {QSize(1024, 768), QSize(1280, 1024), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(s.width()).arg(s.height()))) << s;
+    }
+
+    void theRestingPlaceCoversNoControl()
+    {
+        QFETCH(QSize, screen);
+        const QRect available(QPoint(0, 0), screen);
+        // A maximized window: title bar and menu bar above the drawing.
+        const QRect canvas(QPoint(0, 48), Tutor::kDrawing);
+        const QSize figure(160, 200);
+        const RestingPlace place = restingPlaceUnder(canvas, available, figure);
+        const QRect bix(place.topLeft, (QSizeF(figure) * place.scale).toSize());
+        QVERIFY(available.contains(bix));
+        QVERIFY(bix.top() > canvas.top() + 569);  // below the hint line, the drawing's last item
+        QVERIFY(bix.right() < canvas.left() + Tutor::kStripRight);
+        QVERIFY2(bix.height() >= 100, "too small to read his face");
+
+        // The longest thing he says, beside him.
+        QString longest;
+        for (int n = 1; n <= 6; ++n)
+            for (const auto& r : experimentComment(n))
+                if (r.kind == TutorRequest::Kind::speak) {
+                    const QString shown = QString::fromStdString(tutor::parseSpeech(r.text).shown);
+                    if (shown.size() > longest.size())
+                        longest = shown;
+                }
+        BalloonWindow balloon;
+        balloon.setWords(longest);
+        balloon.placeRightOf(bix, place.room);
+        const QRect b = balloon.frameGeometry();
+        QVERIFY2(place.room.contains(b), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+        QVERIFY(b.left() > bix.center().x());
+    }
+
+    void bixRestsUnderTheMachineAndFollowsIt()
+    {
+        QWidget window;
+        window.setGeometry(0, 0, 800, 600);
+        QWidget* canvas = new QWidget(&window);
+        canvas->setGeometry(QRect(QPoint(0, 0), Tutor::kDrawing));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Fixture f;
+        f.tutor.restBelow(canvas);
+        f.tutor.loadTutor();
+        f.tutor.introduceTutor();
+        QVERIFY(f.untilIdle());
+        const auto place = f.tutor.restingPlace();
+        QVERIFY(place);
+        QCOMPARE(f.agent().characterWindow()->pos(), place->topLeft);
+        QCOMPARE(f.agent().characterWindow()->size(), f.agent().characterSize());
+
+        window.move(window.pos() + QPoint(20, 0));
+        QTRY_VERIFY(f.tutor.restingPlace()->topLeft != place->topLeft);
+        QVERIFY(f.untilIdle());
+        QCOMPARE(f.agent().characterWindow()->pos(), f.tutor.restingPlace()->topLeft);
     }
 
     void aMissingCharacterLeavesTheGameWithoutATutor()
