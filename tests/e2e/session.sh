@@ -154,7 +154,7 @@ strip() {  # image width height x y: "x y r,g,b" lines
     awk -v dx="$4" -v dy="$5" '{ print $1 + dx, $2 + dy, $3 }'
 }
 find_drawing() {
-  draw_top=$(strip "$1" 1 200 1000 0 | awk '$3 == "192,0,0" { print $2; exit }')
+  draw_top=$(strip "$1" 1 200 20 0 | awk '$3 == "192,0,0" { print $2; exit }')
   [ -n "$draw_top" ] || fail "no red client area in $1"
   draw_left=$(strip "$1" 200 1 0 $((draw_top + 100)) | awk '$3 == "0,0,0" { print $1 - 48; exit }')
   [ -n "$draw_left" ] || fail "no machine drawn in $1"
