@@ -217,7 +217,33 @@ public:
     }
 
 private:
-    static pa_simple* open(int rate)
+    // The sound server's library, looked up on this thread when it starts:
+    // nothing of it is loaded while the window starts, nor ever without a
+    // tutor's voice.
+    struct Library {
+        decltype(&::pa_simple_new) simpleNew = nullptr;
+        decltype(&::pa_simple_free) simpleFree = nullptr;
+        decltype(&::pa_simple_write) write = nullptr;
+        decltype(&::pa_simple_drain) drain = nullptr;
+        decltype(&::pa_simple_flush) flush = nullptr;
+        decltype(&::pa_simple_get_latency) latency = nullptr;
+
+        bool open()
+        {
+            void* handle = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (!handle)
+                return false;
+            const auto find = [handle](auto& f, const char* name) {
+                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(handle, name));
+                return f != nullptr;
+            };
+            return find(simpleNew, "pa_simple_new") && find(simpleFree, "pa_simple_free") &&
+                   find(write, "pa_simple_write") && find(drain, "pa_simple_drain") &&
+                   find(flush, "pa_simple_flush") && find(latency, "pa_simple_get_latency");
+        }
+    };
+
+    pa_simple* open(int rate)
     {
         const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
         // A short buffer, so the balloon keeps up with what is heard and a
@@ -228,7 +254,8 @@ private:
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        return pa_simple_new(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &spec, nullptr, &attr, nullptr);
+        return m_pulse.simpleNew(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &spec, nullptr, &attr,
+                                 nullptr);
     }
 
     void close(pa_simple*& stream, bool drain)
@@ -236,10 +263,10 @@ private:
         if (!stream)
             return;
         if (drain)
-            pa_simple_drain(stream, nullptr);
+            m_pulse.drain(stream, nullptr);
         else
-            pa_simple_flush(stream, nullptr);
-        pa_simple_free(stream);
+            m_pulse.flush(stream, nullptr);
+        m_pulse.simpleFree(stream);
         stream = nullptr;
         m_device->lagMs = 0;
     }
@@ -248,8 +275,9 @@ private:
     {
         // Whether there is a server at all; the synthesiser is not even
         // started without one.
-        if (pa_simple* probe = open(22050)) {
-            pa_simple_free(probe);
+        pa_simple* probe = m_pulse.open() ? open(22050) : nullptr;
+        if (probe) {
+            m_pulse.simpleFree(probe);
             Synthesiser::instance();
         } else {
             m_device->missing = true;
@@ -297,9 +325,9 @@ private:
             s.lastTakenAt = nowMs();
             lock.unlock();
             int error = 0;
-            if (pa_simple_write(stream, chunk.data(), chunk.size() * sizeof(short), &error) < 0)
+            if (m_pulse.write(stream, chunk.data(), chunk.size() * sizeof(short), &error) < 0)
                 m_device->failed = true;
-            const pa_usec_t latency = pa_simple_get_latency(stream, &error);
+            const pa_usec_t latency = m_pulse.latency(stream, &error);
             m_device->lagMs = latency == static_cast<pa_usec_t>(-1) ? 0 : static_cast<int>(latency / 1000);
             lock.lock();
         }
@@ -309,6 +337,7 @@ private:
 
     std::shared_ptr<EspeakVoice::Shared> m_shared;
     std::shared_ptr<EspeakVoice::Device> m_device;
+    Library m_pulse;  // filled by the thread before it opens anything
     bool m_quit = false;  // under m_shared->m
     std::thread m_thread;
 };
