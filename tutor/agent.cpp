@@ -223,7 +223,7 @@ void Agent::framesDrawn(unsigned generation, DrawnFrames frames)
     if (generation != m_drawGeneration)
         return;  // let go or resized meanwhile
     m_drawing = false;
-    if (frames.images.empty())
+    if (frames.pictures.empty())
         return;  // not drawable: Bix never shows, the game goes on
     m_window->setFrames(std::move(frames));
     m_framesReady = true;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace rz47 {
 
@@ -40,10 +41,53 @@ QRegion outline(const QImage& image)
 
 } // namespace
 
+PackedPicture::PackedPicture(const QImage& image)
+    : m_size(image.size()), m_ratio(image.devicePixelRatio())
+{
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    Q_ASSERT(image.width() <= 0xFFFF);
+    m_lines.resize(static_cast<std::size_t>(image.height()));
+    std::size_t kept = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int start = 0;
+        int end = image.width();
+        while (start < end && line[start] == 0)
+            ++start;
+        while (end > start && line[end - 1] == 0)
+            --end;
+        Line& l = m_lines[static_cast<std::size_t>(y)];
+        l.first = static_cast<std::uint32_t>(kept);
+        l.start = static_cast<std::uint16_t>(start);
+        l.length = static_cast<std::uint16_t>(end - start);
+        kept += static_cast<std::size_t>(end - start);
+    }
+    m_pixels.resize(kept);
+    for (int y = 0; y < image.height(); ++y) {
+        const Line& l = m_lines[static_cast<std::size_t>(y)];
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::copy_n(line + l.start, l.length, m_pixels.begin() + l.first);
+    }
+}
+
+void PackedPicture::unpackInto(QImage& image) const
+{
+    if (image.size() != m_size || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_ratio);
+    for (int y = 0; y < m_size.height(); ++y) {
+        const Line& l = m_lines[static_cast<std::size_t>(y)];
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line, line + l.start, QRgb(0));
+        std::copy_n(m_pixels.begin() + l.first, l.length, line + l.start);
+        std::fill(line + l.start + l.length, line + m_size.width(), QRgb(0));
+    }
+}
+
 DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio)
 {
     DrawnFrames out;
-    out.images.reserve(svgs.size());
+    out.pictures.reserve(svgs.size());
     out.shapes.reserve(svgs.size());
     for (const auto& svg : svgs) {
         QSvgRenderer renderer(QByteArray::fromStdString(svg));
@@ -57,7 +101,7 @@ DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal p
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
         painter.end();
         out.shapes.push_back(outline(image));
-        out.images.push_back(std::move(image));
+        out.pictures.emplace_back(image);
     }
     return out;
 }
@@ -86,10 +130,11 @@ CharacterWindow::CharacterWindow(QSize size, QWidget* parent)
 
 void CharacterWindow::setFrames(DrawnFrames frames)
 {
-    if (frames.images.empty())
+    if (frames.pictures.empty())
         return;
     m_frames = std::move(frames);
-    setFixedSize((QSizeF(m_frames.images.front().size()) / m_frames.images.front().devicePixelRatio()).toSize());
+    const PackedPicture& first = m_frames.pictures.front();
+    setFixedSize((QSizeF(first.size()) / first.devicePixelRatio()).toSize());
     const int wanted = m_frame;
     m_frame = -1;
     setFrame(std::max(0, wanted));
@@ -98,12 +143,14 @@ void CharacterWindow::setFrames(DrawnFrames frames)
 void CharacterWindow::releaseFrames()
 {
     m_frames = {};
+    m_shown = QImage();
 }
 
 void CharacterWindow::setFrame(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_frames.images.size())) {
+    if (index < 0 || index >= static_cast<int>(m_frames.pictures.size())) {
         m_frame = index;  // shown once the pictures are there
+        m_shown = QImage();
         return;
     }
     if (index == m_frame)
@@ -112,6 +159,7 @@ void CharacterWindow::setFrame(int index)
     const bool sameShape = m_frame >= 0 && m_frame < static_cast<int>(shapes.size()) &&
                            shapes[static_cast<std::size_t>(m_frame)] == shapes[static_cast<std::size_t>(index)];
     m_frame = index;
+    m_frames.pictures[static_cast<std::size_t>(index)].unpackInto(m_shown);
     if (!sameShape && windowEffectsAvailable())
         setMask(shapes[static_cast<std::size_t>(index)]);
     update();
@@ -146,11 +194,11 @@ void CharacterWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void CharacterWindow::paintEvent(QPaintEvent*)
 {
-    if (m_frame < 0 || m_frame >= static_cast<int>(m_frames.images.size()))
+    if (m_shown.isNull())
         return;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_frames.images[static_cast<std::size_t>(m_frame)]);
+    painter.drawImage(0, 0, m_shown);
 }
 
 } // namespace rz47

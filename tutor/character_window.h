@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,37 @@ namespace rz47 {
 // headless platforms of tests and servers cannot, and say so on every call.
 bool windowEffectsAvailable();
 
+// A drawn frame kept small while it waits to be shown: of each line only the
+// pixels from its first to its last that are not fully transparent, the rest
+// of the line being transparent. Bix fills under a third of his box.
+class PackedPicture {
+public:
+    PackedPicture() = default;
+    // From a premultiplied ARGB picture.
+    explicit PackedPicture(const QImage& image);
+
+    QSize size() const { return m_size; }
+    qreal devicePixelRatio() const { return m_ratio; }
+    // The picture again, pixel for pixel, written into `image`, which is made
+    // anew only when it is not already of this size and format.
+    void unpackInto(QImage& image) const;
+
+private:
+    struct Line {
+        std::uint32_t first = 0;  // into m_pixels
+        std::uint16_t start = 0;
+        std::uint16_t length = 0;
+    };
+    QSize m_size;
+    qreal m_ratio = 1.0;
+    std::vector<Line> m_lines;
+    std::vector<QRgb> m_pixels;
+};
+
 // The character's pictures, drawn from its SVG frames at one size, with the
 // outline of each. Safe to make on any thread.
 struct DrawnFrames {
-    std::vector<QImage> images;
+    std::vector<PackedPicture> pictures;
     std::vector<QRegion> shapes;
 };
 // Empty when any frame is not a drawing.
@@ -33,7 +61,7 @@ public:
     void setFrames(DrawnFrames frames);
     // Lets the pictures go (the window must be hidden); setFrames brings them back.
     void releaseFrames();
-    bool hasFrames() const { return !m_frames.images.empty(); }
+    bool hasFrames() const { return !m_frames.pictures.empty(); }
 
     void setFrame(int index);
     int frame() const { return m_frame; }
@@ -54,6 +82,7 @@ private:
     // The figure's outline per frame: where the desktop cannot blend windows,
     // the window takes this shape instead of showing a box around Bix.
     DrawnFrames m_frames;
+    QImage m_shown;  // the frame on screen, unpacked
     int m_frame = -1;
     QPoint m_grab;  // where in the window the press took hold
     bool m_pressed = false;

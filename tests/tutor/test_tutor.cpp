@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "model/machine_state.h"
 #include "model/tutor_lines.h"
+#include "tutor/character_file.h"
 #include "tutor/speech_script.h"
 #include "tutor/balloon_window.h"
 #include "tutor/character_window.h"
@@ -312,6 +315,76 @@ private slots:
         click(target, target->rect().center());
         QCOMPARE(f.agent().requests(), std::vector<Request>{speak("dopo")});
         QCOMPARE(f.agent().balloonWindow()->words(), QStringLiteral("dopo"));
+    }
+
+    void aPackedPictureComesBackPixelForPixel_data()
+    {
+        // Pictures of 7 x 5: each line's pixels as a string, '.' transparent,
+        // 'a' nearly so (alpha 1), '#' opaque, 'o' half covered.
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("empty") << QStringList{".......", ".......", ".......", ".......", "......."} << 1.0;
+        QTest::newRow("full") << QStringList{"#######", "#o#o#o#", "#######", "ooooooo", "#######"} << 1.0;
+        QTest::newRow("holes inside a line") << QStringList{"#..o..#", ".#...#.", "..#.#..", ".......", "o.....o"} << 1.0;
+        QTest::newRow("faint edges") << QStringList{"a......", "......a", "...a...", "a.....a", "......."} << 1.0;
+        QTest::newRow("drawn at twice the pixels") << QStringList{"..##...", ".####..", "..##..o", ".......", "#......"} << 2.0;
+    }
+
+    void aPackedPictureComesBackPixelForPixel()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(qreal, ratio);
+        QImage image(7, 5, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                const QChar c = lines[y][x];
+                image.setPixel(x, y, c == u'#' ? qRgba(200, 30, 90, 255)
+                                     : c == u'o' ? qPremultiply(qRgba(10, 220, 40, 128))
+                                     : c == u'a' ? qPremultiply(qRgba(255, 255, 255, 1))
+                                                 : 0u);
+            }
+        }
+        const PackedPicture packed(image);
+        QCOMPARE(packed.size(), image.size());
+        // Into a fresh image, and over another picture of the same size, whose
+        // pixels must not show through.
+        QImage fresh;
+        packed.unpackInto(fresh);
+        QImage reused(7, 5, QImage::Format_ARGB32_Premultiplied);
+        reused.fill(qRgba(1, 2, 3, 255));
+        packed.unpackInto(reused);
+        for (const QImage& back : {fresh, reused}) {
+            QCOMPARE(back.format(), QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(back.devicePixelRatio(), ratio);
+            QCOMPARE(back, image);
+        }
+    }
+
+    void bixsPackedFramesAreHisDrawings()
+    {
+        QFile file(QStringLiteral(RZ47_BIN_DIR "/genie.acs"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto character = tutor::parseCharacterFile(std::string_view(bytes.constData(), bytes.size()));
+        QVERIFY(character);
+        std::vector<std::string> svgs;
+        for (const auto& frame : character->frames)
+            svgs.push_back(frame.svg);
+        const QSize size(character->width, character->height);
+        const DrawnFrames drawn = drawFrames(svgs, size, 1.0);
+        QCOMPARE(drawn.pictures.size(), svgs.size());
+        QImage back;
+        for (std::size_t i = 0; i < svgs.size(); i += 5) {
+            QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::transparent);
+            QPainter painter(&direct);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QSvgRenderer(QByteArray::fromStdString(svgs[i])).render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+            painter.end();
+            drawn.pictures[i].unpackInto(back);
+            QCOMPARE(back, direct);
+        }
     }
 
     void framesAreDrawnAwayFromTheWindowAndLetGoWhileHidden()
