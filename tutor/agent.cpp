@@ -226,6 +226,11 @@ void Agent::framesDrawn(unsigned generation, DrawnFrames frames)
     if (frames.pictures.empty())
         return;  // not drawable: Bix never shows, the game goes on
     m_window->setFrames(std::move(frames));
+#if defined(__GLIBC__)
+    // The worker's allocator keeps the pages its whole pictures were drawn
+    // into before they were packed; hand them back.
+    malloc_trim(0);
+#endif
     m_framesReady = true;
     m_queue->holdShows(false);
     tick();
