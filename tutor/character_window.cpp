@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QWindow>
 #include <algorithm>
 
 namespace rz47 {
@@ -160,9 +161,29 @@ void CharacterWindow::setFrame(int index)
                            shapes[static_cast<std::size_t>(m_frame)] == shapes[static_cast<std::size_t>(index)];
     m_frame = index;
     m_frames.pictures[static_cast<std::size_t>(index)].unpackInto(m_shown);
-    if (!sameShape && windowEffectsAvailable())
-        setMask(shapes[static_cast<std::size_t>(index)]);
+    if (!sameShape)
+        applyShape();
     update();
+}
+
+void CharacterWindow::applyShape()
+{
+    // The shape goes to the window system only. As the widget's own mask it
+    // would clip every paint too, and the painter keeps a copy of a clip of
+    // many pieces, line by line, several times the frame's own size.
+    if (m_frame < 0 || m_frame >= static_cast<int>(m_frames.shapes.size()) || !windowEffectsAvailable())
+        return;
+    if (QWindow* window = windowHandle())
+        window->setMask(m_frames.shapes[static_cast<std::size_t>(m_frame)]);
+}
+
+bool CharacterWindow::event(QEvent* event)
+{
+    // A native window made anew (the first show, a change of stacking)
+    // takes the frame's shape again.
+    if (event->type() == QEvent::WinIdChange)
+        applyShape();
+    return QWidget::event(event);
 }
 
 void CharacterWindow::mousePressEvent(QMouseEvent* event)

@@ -73,12 +73,15 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void applyShape();
+
     // The figure's outline per frame: where the desktop cannot blend windows,
     // the window takes this shape instead of showing a box around Bix.
     DrawnFrames m_frames;
