@@ -42,13 +42,20 @@ QRegion outline(const QImage& image)
 
 } // namespace
 
-PackedPicture::PackedPicture(const QImage& image)
+void PackedPicture::Pool::finish()
+{
+    m_pixels.shrink_to_fit();
+    m_rows = {};
+}
+
+PackedPicture::PackedPicture(const QImage& image, std::shared_ptr<Pool> pool)
     : m_size(image.size()), m_ratio(image.devicePixelRatio())
 {
     Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
     Q_ASSERT(image.width() <= 0xFFFF);
+    if (pool->m_rows.size() < static_cast<std::size_t>(image.height()))
+        pool->m_rows.resize(static_cast<std::size_t>(image.height()));
     m_lines.resize(static_cast<std::size_t>(image.height()));
-    std::size_t kept = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int start = 0;
@@ -57,18 +64,24 @@ PackedPicture::PackedPicture(const QImage& image)
             ++start;
         while (end > start && line[end - 1] == 0)
             --end;
-        Line& l = m_lines[static_cast<std::size_t>(y)];
-        l.first = static_cast<std::uint32_t>(kept);
+        Line l;
         l.start = static_cast<std::uint16_t>(start);
         l.length = static_cast<std::uint16_t>(end - start);
-        kept += static_cast<std::size_t>(end - start);
+        auto& kept = pool->m_rows[static_cast<std::size_t>(y)];
+        const auto same = std::find_if(kept.begin(), kept.end(), [&](const Line& k) {
+            return k.start == l.start && k.length == l.length &&
+                   std::equal(line + start, line + end, pool->m_pixels.begin() + k.first);
+        });
+        if (same != kept.end()) {
+            l.first = same->first;
+        } else {
+            l.first = static_cast<std::uint32_t>(pool->m_pixels.size());
+            pool->m_pixels.insert(pool->m_pixels.end(), line + start, line + end);
+            kept.push_back(l);
+        }
+        m_lines[static_cast<std::size_t>(y)] = l;
     }
-    m_pixels.resize(kept);
-    for (int y = 0; y < image.height(); ++y) {
-        const Line& l = m_lines[static_cast<std::size_t>(y)];
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::copy_n(line + l.start, l.length, m_pixels.begin() + l.first);
-    }
+    m_pool = std::move(pool);
 }
 
 void PackedPicture::unpackInto(QImage& image) const
@@ -80,7 +93,7 @@ void PackedPicture::unpackInto(QImage& image) const
         const Line& l = m_lines[static_cast<std::size_t>(y)];
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         std::fill(line, line + l.start, QRgb(0));
-        std::copy_n(m_pixels.begin() + l.first, l.length, line + l.start);
+        std::copy_n(m_pool->m_pixels.begin() + l.first, l.length, line + l.start);
         std::fill(line + l.start + l.length, line + m_size.width(), QRgb(0));
     }
 }
@@ -88,6 +101,7 @@ void PackedPicture::unpackInto(QImage& image) const
 DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio)
 {
     DrawnFrames out;
+    const auto pool = std::make_shared<PackedPicture::Pool>();
     out.pictures.reserve(svgs.size());
     out.shapes.reserve(svgs.size());
     for (const auto& svg : svgs) {
@@ -102,8 +116,9 @@ DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal p
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
         painter.end();
         out.shapes.push_back(outline(image));
-        out.pictures.emplace_back(image);
+        out.pictures.emplace_back(image, pool);
     }
+    pool->finish();
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,32 @@ bool windowEffectsAvailable();
 
 // A drawn frame kept small while it waits to be shown: of each line only the
 // pixels from its first to its last that are not fully transparent, the rest
-// of the line being transparent. Bix fills under a third of his box.
+// of the line being transparent. Bix fills under a third of his box. Frames
+// packed into one pool share the lines they have in common at the same height
+// (most of Bix stays still from one frame to the next).
 class PackedPicture {
+    struct Line {
+        std::uint32_t first = 0;  // into the pool's pixels
+        std::uint16_t start = 0;
+        std::uint16_t length = 0;
+    };
+
 public:
+    class Pool {
+    public:
+        // Gives back the room kept for further pictures; those packed later
+        // share no line with the earlier ones.
+        void finish();
+
+    private:
+        friend class PackedPicture;
+        std::vector<QRgb> m_pixels;
+        std::vector<std::vector<Line>> m_rows;  // the lines kept so far, by height
+    };
+
     PackedPicture() = default;
-    // From a premultiplied ARGB picture.
-    explicit PackedPicture(const QImage& image);
+    // From a premultiplied ARGB picture, into a pool of its own or a shared one.
+    explicit PackedPicture(const QImage& image, std::shared_ptr<Pool> pool = std::make_shared<Pool>());
 
     QSize size() const { return m_size; }
     qreal devicePixelRatio() const { return m_ratio; }
@@ -32,15 +53,10 @@ public:
     void unpackInto(QImage& image) const;
 
 private:
-    struct Line {
-        std::uint32_t first = 0;  // into m_pixels
-        std::uint16_t start = 0;
-        std::uint16_t length = 0;
-    };
     QSize m_size;
     qreal m_ratio = 1.0;
     std::vector<Line> m_lines;
-    std::vector<QRgb> m_pixels;
+    std::shared_ptr<const Pool> m_pool;
 };
 
 // The character's pictures, drawn from its SVG frames at one size, with the

@@ -347,6 +347,21 @@ private slots:
         }
         const PackedPicture packed(image);
         QCOMPARE(packed.size(), image.size());
+        // Beside pictures sharing some of its lines, in one pool: each comes
+        // back as it was.
+        QImage mirrored = image.mirrored(true, false);
+        QImage shifted = image.copy(0, 1, 7, 5);
+        shifted.setDevicePixelRatio(ratio);
+        const auto pool = std::make_shared<PackedPicture::Pool>();
+        const PackedPicture pooled[] = {PackedPicture(mirrored, pool), PackedPicture(image, pool),
+                                        PackedPicture(shifted, pool), PackedPicture(image, pool)};
+        pool->finish();
+        const QImage originals[] = {mirrored, image, shifted, image};
+        for (int i = 0; i < 4; ++i) {
+            QImage back;
+            pooled[i].unpackInto(back);
+            QCOMPARE(back, originals[i]);
+        }
         // Into a fresh image, and over another picture of the same size, whose
         // pixels must not show through.
         QImage fresh;
