@@ -5,6 +5,9 @@
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -109,6 +112,12 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+#if defined(__GLIBC__)
+    // One allocator arena for every thread. The game's other threads (Bix's
+    // drawing, his voice, the tones) allocate little and seldom, and an arena
+    // of their own each kept a few hundred kilobytes of pages to itself.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // A save into a file at the size limit fails with a message; the signal
     // would end the game.
     rz47::ignoreFileSizeSignal();
