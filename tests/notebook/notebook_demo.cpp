@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     window.show();
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("modello")) {
         ModelEditor* editor = window.modelEditor();
+        editor->setOpen(true);
         const auto write = [&](const char* f1, const char* f2) {
             editor->formulaField(0)->setText(QString::fromUtf8(f1));
             editor->formulaField(1)->setText(QString::fromUtf8(f2));
