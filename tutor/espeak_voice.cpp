@@ -21,6 +21,22 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// A library opened when first needed, by the thread that needs it, and kept
+// for the rest of the run; its functions are looked up by name.
+class OpenedLibrary {
+public:
+    explicit OpenedLibrary(const char* file) : m_handle(dlopen(file, RTLD_NOW | RTLD_LOCAL)) {}
+    template <typename Function>
+    bool find(Function& function, const char* name) const
+    {
+        function = m_handle ? reinterpret_cast<Function>(dlsym(m_handle, name)) : nullptr;
+        return function != nullptr;
+    }
+
+private:
+    void* m_handle;
+};
+
 std::int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
@@ -98,16 +114,11 @@ private:
 
         bool open()
         {
-            void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                return false;
-            const auto find = [handle](auto& f, const char* name) {
-                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(handle, name));
-                return f != nullptr;
-            };
-            return find(initialize, "espeak_Initialize") && find(setVoiceByName, "espeak_SetVoiceByName") &&
-                   find(setSynthCallback, "espeak_SetSynthCallback") && find(setParameter, "espeak_SetParameter") &&
-                   find(synth, "espeak_Synth");
+            const OpenedLibrary library("libespeak-ng.so.1");
+            return library.find(initialize, "espeak_Initialize") &&
+                   library.find(setVoiceByName, "espeak_SetVoiceByName") &&
+                   library.find(setSynthCallback, "espeak_SetSynthCallback") &&
+                   library.find(setParameter, "espeak_SetParameter") && library.find(synth, "espeak_Synth");
         }
     };
 
@@ -230,22 +241,16 @@ private:
 
         bool open()
         {
-            void* handle = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                return false;
-            const auto find = [handle](auto& f, const char* name) {
-                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(handle, name));
-                return f != nullptr;
-            };
-            return find(simpleNew, "pa_simple_new") && find(simpleFree, "pa_simple_free") &&
-                   find(write, "pa_simple_write") && find(drain, "pa_simple_drain") &&
-                   find(flush, "pa_simple_flush") && find(latency, "pa_simple_get_latency");
+            const OpenedLibrary library("libpulse-simple.so.0");
+            return library.find(simpleNew, "pa_simple_new") && library.find(simpleFree, "pa_simple_free") &&
+                   library.find(write, "pa_simple_write") && library.find(drain, "pa_simple_drain") &&
+                   library.find(flush, "pa_simple_flush") && library.find(latency, "pa_simple_get_latency");
         }
     };
 
     pa_simple* open(int rate)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
+        const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
         // A short buffer, so the balloon keeps up with what is heard and a
         // stop is silent at once.
         pa_buffer_attr attr{};
@@ -254,7 +259,7 @@ private:
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        return m_pulse.simpleNew(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &spec, nullptr, &attr,
+        return m_pulse.simpleNew(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &format, nullptr, &attr,
                                  nullptr);
     }
 
