@@ -548,7 +548,12 @@ std::string Formula::printNode(int index) const
     case K::input: return "x";
     case K::output1: return "uscita 1";
     case K::impossible: return std::string(kImpossible);
-    case K::distance: return "|" + printNode(node.left) + "|";
+    case K::distance: {
+        // A distance that opens with another would be written "||", which
+        // reads as a distance of nothing: brackets keep the two bars apart.
+        const std::string text = printNode(node.left);
+        return text.front() == '|' ? "|(" + text + ")|" : "|" + text + "|";
+    }
     case K::negate: {
         const Node& inner = m_nodes[static_cast<std::size_t>(node.left)];
         const std::string text = printNode(node.left);

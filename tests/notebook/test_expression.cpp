@@ -142,6 +142,8 @@ void TestExpression::canonicalReadsBack_data()
     QTest::newRow("right side of minus") << "x-(3-2)" << "x − (3 − 2)";
     QTest::newRow("division and distance") << "|x/2 - 4|" << "|x : 2 − 4|";
     QTest::newRow("negation of a sum") << "-(x+1)+9" << "−(x + 1) + 9";
+    // Two bars side by side would read as an empty distance.
+    QTest::newRow("distance opening with a distance") << "|+|x-9| - 2|" << "|(|x − 9| − 2)|";
     QTest::newRow("ingresso is x") << "INGRESSO" << "x";
 }
 
