@@ -2,34 +2,8 @@
 # Builds the record fuzzer with clang's libFuzzer and runs it over the seed
 # corpus of real record files kept beside this script.
 #   run_fuzz.sh WORK_DIR [SECONDS] [extra libFuzzer options...]
-# New inputs go into WORK_DIR/corpus; the seeds are only read. Exits 77 (a
-# skip for CTest) when clang or its fuzzing runtime is missing.
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../../.." && pwd)"
-work="${1:?usage: run_fuzz.sh WORK_DIR [SECONDS] [options...]}"
-seconds="${2:-20}"
-shift $(( $# >= 2 ? 2 : 1 ))
-
-cxx="$(command -v clang++ || command -v clang++-14 || true)"
-if [ -z "$cxx" ]; then
-    echo "clang++ not found: fuzzing skipped" >&2
-    exit 77
-fi
-mkdir -p "$work/corpus"
-if ! "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -Wpedantic -I"$root" \
-        "$root/records/cp1252.cpp" "$root/records/record_format.cpp" "$here/fuzz_records.cpp" \
-        -o "$work/fuzz_records" 2>"$work/build.log"; then
-    if grep -q "libclang_rt.fuzzer\|cannot find.*fuzzer" "$work/build.log"; then
-        echo "clang's fuzzing runtime is missing: fuzzing skipped" >&2
-        exit 77
-    fi
-    cat "$work/build.log" >&2
-    exit 1
-fi
-cat "$work/build.log" >&2
-
-cd "$work"
-exec ./fuzz_records -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
-    -dict="$here/records.dict" -print_final_stats=1 "$@" corpus "$here/corpus"
+fuzzer=fuzz_records
+sources=(records/cp1252.cpp records/record_format.cpp)
+max_len=8192
+dict=records.dict
+source "$(dirname "$0")/../../fuzz_run.sh"
