@@ -26,7 +26,6 @@ void Machine::expClick()
         ++state.experimentCount;
     if (ports.movie)
         ports.movie->play();
-    screen.moviePlaying = !screen.movieFile.empty();
 
     // The input display shows the value this run uses, whatever moved the
     // slider before.

@@ -61,11 +61,8 @@ void Machine::loadGearMovie()
     screen.out2.clear();
     screen.in1.clear();
 
-    screen.movieFile = movieFileName(screen.gear).value_or("");
-    screen.movieFrame = 1;
-    screen.moviePlaying = false;
     if (ports.movie) {
-        ports.movie->load(screen.movieFile);
+        ports.movie->load(movieFileName(screen.gear).value_or(""));
         ports.movie->gotoFrame(1);
         ports.movie->stop();
     }
@@ -140,7 +137,7 @@ void Machine::combo1Click()
     sendToTutor(kGearPickedRequests);
 
     if (ports.observer)
-        ports.observer->configurationChanged("ingranaggi");
+        ports.observer->configurationChanged(ConfigurationChange::gearPicked);
 }
 
 void Machine::recordLoaded()

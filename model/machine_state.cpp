@@ -133,7 +133,7 @@ void Machine::newMechanism()
     if (ports.beeper)
         ports.beeper->beep(kMechanismBeep.hz, kMechanismBeep.ms);
     if (ports.observer)
-        ports.observer->configurationChanged("meccanismo");
+        ports.observer->configurationChanged(ConfigurationChange::newMechanism);
 }
 
 void Machine::cmbmClick()

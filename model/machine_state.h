@@ -112,12 +112,6 @@ struct Screen {
     // Picture file names of the lamps Image1..Image8 (index 0 is Image1);
     // empty until the first tick, when they show the stored starting picture.
     std::array<std::string, 8> lamps{};
-
-    // The gear movie: the file it holds ("" when empty or missing) and
-    // whether it is running.
-    std::string movieFile;
-    int movieFrame = 0;
-    bool moviePlaying = false;
 };
 
 // One experiment as the notebook sees it, after the outputs are written.
@@ -179,22 +173,6 @@ public:
 
     // The sixteen elementary operations and the four level-3 cascades.
     void run(Op op);
-    void calc1Add();
-    void calc1Mul();
-    void calc1Sub();
-    void calc1Div();
-    void calc2Add();
-    void calc2Mul();
-    void calc2Sub();
-    void calc2Div();
-    void calc1AddSwap();
-    void calc1MulSwap();
-    void calc1SubSwap();
-    void calc1DivSwap();
-    void calc2AddSwap();
-    void calc2MulSwap();
-    void calc2SubSwap();
-    void calc2DivSwap();
     void cascadeAdd();
     void cascadeMul();
     void cascadeAbsSub();

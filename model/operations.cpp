@@ -99,21 +99,4 @@ void Machine::run(Op op)
         (this->*kCascades[cascade])();
 }
 
-void Machine::calc1Add() { run(Op::calc1Add); }
-void Machine::calc1Mul() { run(Op::calc1Mul); }
-void Machine::calc1Sub() { run(Op::calc1Sub); }
-void Machine::calc1Div() { run(Op::calc1Div); }
-void Machine::calc2Add() { run(Op::calc2Add); }
-void Machine::calc2Mul() { run(Op::calc2Mul); }
-void Machine::calc2Sub() { run(Op::calc2Sub); }
-void Machine::calc2Div() { run(Op::calc2Div); }
-void Machine::calc1AddSwap() { run(Op::calc1AddSwap); }
-void Machine::calc1MulSwap() { run(Op::calc1MulSwap); }
-void Machine::calc1SubSwap() { run(Op::calc1SubSwap); }
-void Machine::calc1DivSwap() { run(Op::calc1DivSwap); }
-void Machine::calc2AddSwap() { run(Op::calc2AddSwap); }
-void Machine::calc2MulSwap() { run(Op::calc2MulSwap); }
-void Machine::calc2SubSwap() { run(Op::calc2SubSwap); }
-void Machine::calc2DivSwap() { run(Op::calc2DivSwap); }
-
 } // namespace rz47

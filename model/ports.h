@@ -67,6 +67,10 @@ public:
     virtual void dropStale(TutorStep /*step*/) {}
 };
 
+// What may have changed the hidden configuration: a new mechanism drawn, a
+// gear picked from its list (new cells), a record loaded.
+enum class ConfigurationChange { newMechanism, gearPicked, recordLoaded };
+
 // Observes what the pupil does with the machine, for the experiment notebook.
 // Every function has an empty default so an observer overrides only what it
 // needs.
@@ -76,9 +80,8 @@ public:
     virtual ~MachineObserver() = default;
     // An experiment passed its guard and has finished writing the displays.
     virtual void experimentDone(const ExperimentRecord&) {}
-    // The hidden configuration may have changed: a new mechanism, a gear
-    // picked from its list, a record loaded.
-    virtual void configurationChanged(const std::string& /*reason*/) {}
+    // The hidden configuration may have changed.
+    virtual void configurationChanged(ConfigurationChange /*change*/) {}
     // The input slider holds a new value (or was clicked on it).
     virtual void inputChanged(int /*input*/) {}
 };

@@ -6,33 +6,23 @@ namespace rz47 {
 
 namespace {
 
-struct ReasonCause {
-    std::string_view reason;
-    SectionCause cause;
-};
-
-// The reasons the machine gives for a possible change of its hidden configuration.
-constexpr std::array<ReasonCause, 3> kReasonCauses = {{
-    {"meccanismo", SectionCause::mechanism},
-    {"ingranaggi", SectionCause::gears},
-    {"record", SectionCause::record},
-}};
-
 // Heading tails, indexed by SectionCause; the first section needs none.
-constexpr std::array<std::string_view, 7> kCauseTexts = {
+constexpr std::array<std::string_view, 6> kCauseTexts = {
     "",
     "nuovo meccanismo di calcolo",
     "ingranaggi scelti",
     "record caricato",
     "livello cambiato",
     "colore cambiato",
-    "macchina cambiata",
 };
 
-SectionCause causeOf(std::string_view reason) {
-    for (const auto& entry : kReasonCauses)
-        if (entry.reason == reason) return entry.cause;
-    return SectionCause::other;
+SectionCause causeOf(ConfigurationChange change) {
+    switch (change) {
+    case ConfigurationChange::newMechanism: return SectionCause::mechanism;
+    case ConfigurationChange::gearPicked: return SectionCause::gears;
+    case ConfigurationChange::recordLoaded: return SectionCause::record;
+    }
+    return SectionCause::mechanism;
 }
 
 CheckOutcome check(const NotebookRow& row, const NotebookSection& section) {
@@ -251,8 +241,8 @@ void Notebook::scoreVersion(NotebookRow& row) {
         version.firstFailedInput = row.record.input;
 }
 
-void Notebook::configurationChanged(const std::string& reason) {
-    beginSection(causeOf(reason));
+void Notebook::configurationChanged(ConfigurationChange change) {
+    beginSection(causeOf(change));
     notify();
 }
 

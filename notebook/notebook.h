@@ -23,11 +23,11 @@ namespace rz47 {
 inline constexpr std::size_t kOutputs = 2;
 
 // Why a section began. The first section begins with the notebook; the
-// machine's reasons come through configurationChanged; the level and colour
+// machine's changes come through configurationChanged; the level and colour
 // causes come from the experiments themselves, because another level text or
 // gear text makes the machine compute with another table even though nothing
 // hidden was drawn again.
-enum class SectionCause { start, mechanism, gears, record, level, gearText, other };
+enum class SectionCause { start, mechanism, gears, record, level, gearText };
 
 struct NotebookRow {
     ExperimentRecord record;
@@ -102,7 +102,7 @@ public:
     Notebook();
 
     void experimentDone(const ExperimentRecord& record) override;
-    void configurationChanged(const std::string& reason) override;
+    void configurationChanged(ConfigurationChange change) override;
     // Before each experiment the model predicts the input on the slider.
     void inputChanged(int input) override;
 

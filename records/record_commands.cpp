@@ -121,7 +121,7 @@ void applyRecord(Machine& machine, const Record& record)
     s.paramTable.at(s.row2, s.col2) = record.p2;
     machine.recordLoaded();
     if (machine.ports.observer)
-        machine.ports.observer->configurationChanged("record");
+        machine.ports.observer->configurationChanged(ConfigurationChange::recordLoaded);
 }
 
 RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath, SavedRecord* saved)

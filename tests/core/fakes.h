@@ -65,10 +65,33 @@ public:
     QStringList events;
 
     void beep(int hz, int ms) override { events << QStringLiteral("beep %1 %2").arg(hz).arg(ms); }
-    void load(const std::string& file) override { events << "load " + q(file); }
-    void gotoFrame(int frame) override { events << QStringLiteral("frame %1").arg(frame); }
-    void stop() override { events << "stop"; }
-    void play() override { events << "play"; }
+    // What the movie player holds and shows, apart from `events`: a player
+    // with no file has nothing to run.
+    std::string movieFile;
+    int movieFrame = 0;
+    bool moviePlaying = false;
+    void load(const std::string& file) override
+    {
+        events << "load " + q(file);
+        movieFile = file;
+        movieFrame = 0;
+        moviePlaying = false;
+    }
+    void gotoFrame(int frame) override
+    {
+        events << QStringLiteral("frame %1").arg(frame);
+        movieFrame = frame;
+    }
+    void stop() override
+    {
+        events << "stop";
+        moviePlaying = false;
+    }
+    void play() override
+    {
+        events << "play";
+        moviePlaying = !movieFile.empty();
+    }
     void speak(const std::string& text) override { events << "speak " + q(text); }
     void play(const std::string& animation) override { events << "anim " + q(animation); }
     // The steps of the tutor's requests and the steps dropped, apart from
@@ -96,7 +119,14 @@ public:
                       .arg(r.input)
                       .arg(q(r.out1), q(r.out2));
     }
-    void configurationChanged(const std::string& reason) override { events << "changed " + q(reason); }
+    void configurationChanged(ConfigurationChange change) override
+    {
+        switch (change) {
+        case ConfigurationChange::newMechanism: events << "changed meccanismo"; break;
+        case ConfigurationChange::gearPicked: events << "changed ingranaggi"; break;
+        case ConfigurationChange::recordLoaded: events << "changed record"; break;
+        }
+    }
 };
 
 // A machine wired to the fakes, with a tutor.

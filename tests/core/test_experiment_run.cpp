@@ -28,7 +28,7 @@ void ready(Rig& rig)
     rig.m.screen.level = "livello1";
     rig.m.screen.gear = "rosso";
     rig.m.screen.slider = 4;
-    rig.m.screen.movieFile = "rosso.swf";
+    rig.log.movieFile = "rosso.swf";
 }
 
 } // namespace
@@ -60,7 +60,7 @@ void TestExperimentRun::beforeTheFirstInput()
     QCOMPARE(int(rig.m.state.experimentCount), 0);
     QCOMPARE(rig.clock.reads, 0);
     QCOMPARE(q(rig.m.screen.out1), QStringLiteral("Output"));
-    QCOMPARE(rig.m.screen.moviePlaying, false);
+    QCOMPARE(rig.log.moviePlaying, false);
     // Nothing happens, but the line under the machine says what to do.
     QCOMPARE(q(rig.m.screen.hint), q(std::string(kNoInputHint)));
 
@@ -82,7 +82,7 @@ void TestExperimentRun::orderOfRequests()
     expected << requestsOf(kComment1) << "done 1 livello1 rosso 4 7 12";
     QCOMPARE(rig.log.events, expected);
     QCOMPARE(rig.clock.reads, 1);
-    QCOMPARE(rig.m.screen.moviePlaying, true);
+    QCOMPARE(rig.log.moviePlaying, true);
 }
 
 void TestExperimentRun::comments_data()

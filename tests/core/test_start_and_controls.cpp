@@ -226,9 +226,9 @@ void TestStartAndControls::gearPickRequests()
                           "speak " + q(std::string(kGearPickedRequests[1].text)), "anim gestureleft",
                           "changed ingranaggi"}));
     QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2 + rig.m.screen.in1), QString());
-    QCOMPARE(q(rig.m.screen.movieFile), QStringLiteral("blu.swf"));
-    QCOMPARE(rig.m.screen.movieFrame, 1);
-    QCOMPARE(rig.m.screen.moviePlaying, false);
+    QCOMPARE(q(rig.log.movieFile), QStringLiteral("blu.swf"));
+    QCOMPARE(rig.log.movieFrame, 1);
+    QCOMPARE(rig.log.moviePlaying, false);
 
     // A text that is no gear colour still loads its movie, and the tutor still
     // congratulates.

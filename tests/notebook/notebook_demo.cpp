@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         run(10, "22", "27", "22", "30"),
         run(0, "impossibile", "7", "impossibile", "7"),
         run(20, "42", "47", "42", "47"),
-        change("meccanismo"),
+        change(ConfigurationChange::newMechanism),
         run(3, "9", "81", "", "", "livello3", "verde"),
         run(8, "24", "576", "24", "", "livello3", "verde"),
         run(12, "36", "1296", "36", "1296", "livello3", "verde"),

@@ -12,15 +12,15 @@ namespace rz47::test {
 
 struct Step {
     bool change = false;  // a configurationChanged, else an experiment
-    std::string reason;
+    ConfigurationChange what = ConfigurationChange::newMechanism;
     std::string predict1, predict2;  // typed just before the experiment
     ExperimentRecord record;
 };
 
-inline Step change(std::string reason) {
+inline Step change(ConfigurationChange what) {
     Step s;
     s.change = true;
-    s.reason = std::move(reason);
+    s.what = what;
     return s;
 }
 
@@ -42,7 +42,7 @@ inline void play(Notebook& notebook, const std::vector<Step>& steps) {
     int number = static_cast<int>(notebook.rowCount());
     for (const Step& s : steps) {
         if (s.change) {
-            notebook.configurationChanged(s.reason);
+            notebook.configurationChanged(s.what);
             continue;
         }
         notebook.setPrediction(0, s.predict1);

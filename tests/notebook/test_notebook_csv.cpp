@@ -38,7 +38,7 @@ void TestNotebookCsv::writesEveryRow() {
     Notebook notebook;
     play(notebook, {
                        run(5, "10", "impossibile", "10", ""),
-                       change("meccanismo"),
+                       change(ConfigurationChange::newMechanism),
                        run(0, "", "", "", "", "liv,\"1\""),
                        run(50, "Output", "Output", "impossibile", "7", "   Livello", "Ingranaggi"),
                        run(50, "-3", "4", "-3", "5", "   Livello", "Ingranaggi"),

@@ -1,7 +1,6 @@
 // The notebook's rules: sections, predictions, verdicts and the streak.
 #include <QTest>
 
-#include "notebook/observer_fanout.h"
 #include "notebook_steps.h"
 
 using namespace rz47;
@@ -32,15 +31,6 @@ public:
     int calls = 0;
 };
 
-class RecordingObserver : public MachineObserver {
-public:
-    RecordingObserver(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
-    void experimentDone(const ExperimentRecord& r) override { log.push_back(name + ":run" + std::to_string(r.number)); }
-    void configurationChanged(const std::string& reason) override { log.push_back(name + ":" + reason); }
-    std::string name;
-    std::vector<std::string>& log;
-};
-
 } // namespace
 
 class TestNotebookModel : public QObject {
@@ -56,7 +46,6 @@ private slots:
     void countsStreak();
     void predictionsBelongToOneRun();
     void toldListenersMayLeave();
-    void fanoutTellsEveryObserverInOrder();
 };
 
 void TestNotebookModel::parsesPredictions_data() {
@@ -132,16 +121,16 @@ void TestNotebookModel::startsSections_data() {
     QTest::newRow("runs alike stay together")
         << Steps{run(1, "2", "3"), run(2, "4", "6"), run(3, "6", "9")} << QStringList{"Sezione 1"} << QList<int>{3};
     QTest::newRow("new mechanism between runs")
-        << Steps{run(1, "2", "3"), change("meccanismo"), run(2, "4", "6")}
+        << Steps{run(1, "2", "3"), change(ConfigurationChange::newMechanism), run(2, "4", "6")}
         << QStringList{"Sezione 1", "Sezione 2 — nuovo meccanismo di calcolo"} << QList<int>{1, 1};
     QTest::newRow("changes before the first run")
-        << Steps{change("meccanismo"), change("ingranaggi"), run(1, "2", "3")} << QStringList{"Sezione 1"}
+        << Steps{change(ConfigurationChange::newMechanism), change(ConfigurationChange::gearPicked), run(1, "2", "3")} << QStringList{"Sezione 1"}
         << QList<int>{1};
     QTest::newRow("several changes make one section, named after the last")
-        << Steps{run(1, "2", "3"), change("meccanismo"), change("ingranaggi"), run(2, "4", "6")}
+        << Steps{run(1, "2", "3"), change(ConfigurationChange::newMechanism), change(ConfigurationChange::gearPicked), run(2, "4", "6")}
         << QStringList{"Sezione 1", "Sezione 2 — ingranaggi scelti"} << QList<int>{1, 1};
     QTest::newRow("record loaded, no run yet")
-        << Steps{run(1, "2", "3"), change("record")} << QStringList{"Sezione 1", "Sezione 2 — record caricato"}
+        << Steps{run(1, "2", "3"), change(ConfigurationChange::recordLoaded)} << QStringList{"Sezione 1", "Sezione 2 — record caricato"}
         << QList<int>{1, 0};
     QTest::newRow("another level text")
         << Steps{run(1, "2", "3"), run(2, "4", "6", "", "", "livello2")}
@@ -149,11 +138,8 @@ void TestNotebookModel::startsSections_data() {
     QTest::newRow("another gear text without a pick")
         << Steps{run(1, "2", "3"), run(2, "4", "6", "", "", "livello1", "verde")}
         << QStringList{"Sezione 1", "Sezione 2 — colore cambiato"} << QList<int>{1, 1};
-    QTest::newRow("a reason the notebook does not know")
-        << Steps{run(1, "2", "3"), change("altro")} << QStringList{"Sezione 1", "Sezione 2 — macchina cambiata"}
-        << QList<int>{1, 0};
     QTest::newRow("gear pick then level change")
-        << Steps{run(1, "2", "3"), change("ingranaggi"), run(1, "5", "6"), run(1, "7", "8", "", "", "livello3")}
+        << Steps{run(1, "2", "3"), change(ConfigurationChange::gearPicked), run(1, "5", "6"), run(1, "7", "8", "", "", "livello3")}
         << QStringList{"Sezione 1", "Sezione 2 — ingranaggi scelti", "Sezione 3 — livello cambiato"}
         << QList<int>{1, 1, 1};
 }
@@ -219,7 +205,7 @@ void TestNotebookModel::countsStreak_data() {
         << Steps{right(1), run(2, "", "", "2", "3")} << 1 << CheckOutcome::unjudged
         << "Entrambe le uscite come previsto all'ingresso 1.";
     QTest::newRow("a new section starts a new streak")
-        << Steps{right(1), right(2), right(3), change("meccanismo"), right(4)} << 1 << CheckOutcome::confirmed
+        << Steps{right(1), right(2), right(3), change(ConfigurationChange::newMechanism), right(4)} << 1 << CheckOutcome::confirmed
         << "Entrambe le uscite come previsto all'ingresso 4.";
     QTest::newRow("unpredicted runs say nothing new") << Steps{run(4, "2", "3")} << 0 << CheckOutcome::unjudged << "";
     QTest::newRow("nothing yet") << Steps{} << 0 << CheckOutcome::none
@@ -286,26 +272,10 @@ void TestNotebookModel::toldListenersMayLeave() {
     notebook.addListener(&leaving);
     notebook.addListener(&removed);
 
-    play(notebook, {run(1, "2", "3"), change("meccanismo")});
+    play(notebook, {run(1, "2", "3"), change(ConfigurationChange::newMechanism)});
     QCOMPARE(counting.calls, 2);
     QCOMPARE(leaving.calls, 1);
     QCOMPARE(removed.calls, 0);  // removed before its turn came
-}
-
-void TestNotebookModel::fanoutTellsEveryObserverInOrder() {
-    std::vector<std::string> log;
-    RecordingObserver a("a", log), b("b", log);
-    ObserverFanout fanout;
-    fanout.add(&a);
-    fanout.add(&b);
-    fanout.add(&a);
-    fanout.add(nullptr);
-    ExperimentRecord record;
-    record.number = 1;
-    fanout.experimentDone(record);
-    fanout.remove(&a);
-    fanout.configurationChanged("record");
-    QCOMPARE(log, (std::vector<std::string>{"a:run1", "b:run1", "b:record"}));
 }
 
 QTEST_APPLESS_MAIN(TestNotebookModel)

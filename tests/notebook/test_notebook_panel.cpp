@@ -215,7 +215,7 @@ void TestNotebookPanel::experimentAppendsOneRowAndPoint_data()
         << Steps{run(1, "2", "3")} << Steps{run(3, "impossibile", "7")} << 1 << 0;
     // The heading came with the change of mechanism.
     QTest::newRow("into a new section")
-        << Steps{run(1, "2", "3"), change("meccanismo")} << Steps{run(3, "4", "7")} << 1 << -1;
+        << Steps{run(1, "2", "3"), change(ConfigurationChange::newMechanism)} << Steps{run(3, "4", "7")} << 1 << -1;
 }
 
 void TestNotebookPanel::experimentAppendsOneRowAndPoint()

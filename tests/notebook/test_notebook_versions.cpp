@@ -53,7 +53,7 @@ void perform(Notebook& notebook, const std::vector<Act>& acts) {
             break;
         }
         case Act::predict: notebook.setPrediction(static_cast<std::size_t>(std::stoi(act.a) - 1), act.b); break;
-        case Act::section: notebook.configurationChanged("meccanismo"); break;
+        case Act::section: notebook.configurationChanged(ConfigurationChange::newMechanism); break;
         }
     }
 }

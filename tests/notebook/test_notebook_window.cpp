@@ -109,7 +109,7 @@ private slots:
 
 void TestNotebookWindow::tableShowsSectionsAndVerdicts() {
     Notebook notebook;
-    play(notebook, {run(5, "10", "impossibile", "10", "3"), change("ingranaggi"), run(7, "14", "8")});
+    play(notebook, {run(5, "10", "impossibile", "10", "3"), change(ConfigurationChange::gearPicked), run(7, "14", "8")});
     NotebookWindow window(notebook);
     QTableView* table = window.table();
     const int columns = table->model()->columnCount();
@@ -159,7 +159,7 @@ void TestNotebookWindow::plotFollowsTheCurrentSection() {
 
     // A new section at another level: the plot moves to it, and there is no
     // second output to plot against the first.
-    play(notebook, {change("meccanismo"), run(8, "1", "2")});
+    play(notebook, {change(ConfigurationChange::newMechanism), run(8, "1", "2")});
     QCOMPARE(window.plottedSection(), std::size_t{1});
     QCOMPARE(seriesNamed(chart, "uscita 1")->points(), (QList<QPointF>{{8, 1}}));
     QVERIFY(seriesNamed(chart, "uscita 1 impossibile")->points().isEmpty());
@@ -208,7 +208,7 @@ void TestNotebookWindow::predictionsClearAfterTheRun() {
     QTest::keyClicks(window.predictionField(0), "10");
     QTest::keyClicks(window.predictionField(1), "oops");
     // A change of configuration is not a run: the fields stay.
-    notebook.configurationChanged("meccanismo");
+    notebook.configurationChanged(ConfigurationChange::newMechanism);
     QCOMPARE(window.predictionField(0)->text(), QStringLiteral("10"));
 
     ExperimentRecord record;

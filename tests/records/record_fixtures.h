@@ -25,8 +25,8 @@ public:
 
 class FakeObserver : public MachineObserver {
 public:
-    std::vector<std::string> reasons;
-    void configurationChanged(const std::string& reason) override { reasons.push_back(reason); }
+    std::vector<ConfigurationChange> changes;
+    void configurationChanged(ConfigurationChange change) override { changes.push_back(change); }
 };
 
 // Level "livello3", gear "blu", channel 2 on (2,1) holding 9, channel 1 on
@@ -70,7 +70,7 @@ inline std::string snapshot(const Machine& m)
             out << ' ' << s.paramTable.at(r, c);
     const auto rgb = [&out](Rgb c) { out << ' ' << int(c.r) << ',' << int(c.g) << ',' << int(c.b); };
     out << "\nscreen [" << v.level << "] [" << v.gear << "] [" << v.in1 << "] [" << v.out1 << "] [" << v.out2
-        << "] " << v.slider << " [" << v.movieFile << "] " << v.movieFrame << ' ' << v.moviePlaying;
+        << "] " << v.slider;
     for (const Rgb c : {v.in1Colour, v.out1Colour, v.out2Colour, v.combo1Back, v.combo2Back})
         rgb(c);
     return out.str();

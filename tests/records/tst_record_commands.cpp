@@ -87,7 +87,7 @@ void TestRecordCommands::saveThenLoadWorkedExample()
     QCOMPARE(movie.loads, std::vector<std::string>{"blu.swf"});
     QVERIFY(loaded.screen.out1Colour == (rz47::Rgb{0, 0, 255}));
     QVERIFY(loaded.screen.combo2Back == (rz47::Rgb{0, 0, 255}));
-    QCOMPARE(observer.reasons, std::vector<std::string>{"record"});
+    QCOMPARE(observer.changes, std::vector<rz47::ConfigurationChange>{rz47::ConfigurationChange::recordLoaded});
 }
 
 void TestRecordCommands::twoSavesThenLoadRestoresFirst()
@@ -432,7 +432,7 @@ void TestRecordCommands::loadRefused()
     QCOMPARE(rz47::apriClick(m, path(target)), expected);
     QCOMPARE(snapshot(m), before);
     QVERIFY(movie.loads.empty());
-    QVERIFY(observer.reasons.empty());
+    QVERIFY(observer.changes.empty());
 }
 
 void TestRecordCommands::loadReadsOnlyStartOfHugeFile()
