@@ -7,8 +7,9 @@
 
 namespace rz47 {
 
-void Machine::expClick()
+void Machine::expClick(const Controls& controls)
 {
+    setControls(controls);
     // Until the pupil has set an input there is nothing to experiment on;
     // the machine says so, and does nothing else.
     if (!state.inputReady) {
@@ -29,11 +30,11 @@ void Machine::expClick()
 
     // The input display shows the value this run uses, whatever moved the
     // slider before.
-    screen.in1 = std::to_string(screen.slider);
+    screen.in1 = std::to_string(state.controls.slider);
 
     const i16 seconds = timeSeconds();
-    const auto level = levelFromText(screen.level);
-    const auto gear = gearFromText(screen.gear);
+    const auto level = levelFromText(state.controls.level);
+    const auto gear = gearFromText(state.controls.gear);
     const MissingStep* missing = missingStep(level, gear);
     if (!missing) {
         if (const auto ops = cellOps(*level, state.mechanism, *gear, seconds)) {
@@ -57,9 +58,9 @@ void Machine::expClick()
     if (ports.observer) {
         ExperimentRecord record;
         record.number = state.experimentCount;
-        record.level = screen.level;
-        record.gear = screen.gear;
-        record.input = screen.slider;
+        record.level = state.controls.level;
+        record.gear = state.controls.gear;
+        record.input = state.controls.slider;
         record.out1 = screen.out1;
         record.out2 = screen.out2;
         ports.observer->experimentDone(record);

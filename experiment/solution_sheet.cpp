@@ -198,15 +198,16 @@ std::vector<std::array<std::string, 2>> machineOutputs(const Record& record, Gea
     Record loaded = record;
     loaded.gear = std::string(kGearTexts[static_cast<std::size_t>(gear)]);
     applyRecord(machine, loaded);
-    machine.screen.slider = 0;
-    machine.slider1Click();
-    machine.expClick();
+    Controls controls = machine.state.controls;
+    controls.slider = 0;
+    machine.slider1Click(controls);
+    machine.expClick(controls);
 
     std::vector<std::array<std::string, 2>> out;
     for (int input : inputs) {
-        machine.screen.slider = input;
-        machine.slider1Change();
-        machine.expClick();
+        controls.slider = input;
+        machine.slider1Change(controls);
+        machine.expClick(controls);
         out.push_back({machine.screen.out1, machine.screen.out2});
     }
     return out;

@@ -44,8 +44,17 @@ void Machine::dropStale(TutorStep step)
         state.tutor->dropStale(step);
 }
 
-void Machine::combo2Click()
+void Machine::setControls(const Controls& controls)
 {
+    state.controls = controls;
+    screen.level = controls.level;
+    screen.gear = controls.gear;
+    screen.slider = controls.slider;
+}
+
+void Machine::combo2Click(const Controls& controls)
+{
+    setControls(controls);
     screen.hint.clear();
     // A level is set: the introduction's call for one is stale, and so is
     // the call for a colour an earlier pick left waiting; this pick asks anew.
@@ -62,7 +71,7 @@ void Machine::loadGearMovie()
     screen.in1.clear();
 
     if (ports.movie) {
-        ports.movie->load(movieFileName(screen.gear).value_or(""));
+        ports.movie->load(movieFileName(state.controls.gear).value_or(""));
         ports.movie->gotoFrame(1);
         ports.movie->stop();
     }
@@ -78,11 +87,12 @@ void Machine::applyGearColours(Gear gear)
     screen.combo2Back = colours.background;
 }
 
-void Machine::combo1Change()
+void Machine::combo1Change(const Controls& controls)
 {
+    setControls(controls);
     screen.hint.clear();
     loadGearMovie();
-    if (const auto gear = gearFromText(screen.gear))
+    if (const auto gear = gearFromText(state.controls.gear))
         applyGearColours(*gear);
 }
 
@@ -122,14 +132,15 @@ void Machine::chooseCells(Level level)
         ++p1;
 }
 
-void Machine::combo1Click()
+void Machine::combo1Click(const Controls& controls)
 {
+    setControls(controls);
     screen.hint.clear();
     loadGearMovie();
-    if (const auto gear = gearFromText(screen.gear))
+    if (const auto gear = gearFromText(state.controls.gear))
         applyGearColours(*gear);
 
-    if (const auto level = levelFromText(screen.level))
+    if (const auto level = levelFromText(state.controls.level))
         chooseCells(*level);
 
     dropStale(TutorStep::chooseGear);
@@ -140,27 +151,30 @@ void Machine::combo1Click()
         ports.observer->configurationChanged(ConfigurationChange::gearPicked);
 }
 
-void Machine::recordLoaded()
+void Machine::recordLoaded(const Controls& controls)
 {
-    if (levelFromText(screen.level))
+    setControls(controls);
+    if (levelFromText(state.controls.level))
         dropStale(TutorStep::chooseLevel);
-    if (gearFromText(screen.gear))
+    if (gearFromText(state.controls.gear))
         dropStale(TutorStep::chooseGear);
 }
 
-void Machine::slider1Change()
+void Machine::slider1Change(const Controls& controls)
 {
+    setControls(controls);
     screen.hint.clear();
     screen.out1.clear();
     screen.out2.clear();
     if (ports.observer)
-        ports.observer->inputChanged(screen.slider);
+        ports.observer->inputChanged(state.controls.slider);
 }
 
-void Machine::slider1Click()
+void Machine::slider1Click(const Controls& controls)
 {
+    setControls(controls);
     screen.hint.clear();
-    screen.in1 = std::to_string(screen.slider);
+    screen.in1 = std::to_string(state.controls.slider);
     dropStale(TutorStep::setInput);
     if (!state.inputReady) {
         if (state.tutor)
@@ -168,12 +182,13 @@ void Machine::slider1Click()
         state.inputReady = true;
     }
     if (ports.observer)
-        ports.observer->inputChanged(screen.slider);
+        ports.observer->inputChanged(state.controls.slider);
 }
 
-void Machine::slider1MouseMove()
+void Machine::slider1MouseMove(const Controls& controls)
 {
-    screen.in1 = std::to_string(screen.slider);
+    setControls(controls);
+    screen.in1 = std::to_string(state.controls.slider);
 }
 
 } // namespace rz47

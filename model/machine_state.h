@@ -62,9 +62,20 @@ struct ParamTable {
     i16 at(int r, int c) const { return cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]; }
 };
 
+// What the pupil has set on the controls: the texts of the level box
+// (Combo2) and of the gear box (Combo1), both editable, and the value of the
+// input slider (Slider1, 0 to 50).
+struct Controls {
+    std::string level{kInitialLevelText};
+    std::string gear{kInitialGearText};
+    int slider = 0;
+};
+
 // The machine's whole state; every field starts at 0, false or absent.
 struct MachineState {
     TutorPort* tutor = nullptr;
+    // The controls as the last event brought them.
+    Controls controls;
     i16 tickCount = 0;
     i16 mechanism = 0;
     i16 lastInput = 0;
@@ -91,7 +102,8 @@ struct Rgb {
     friend constexpr bool operator==(Rgb, Rgb) = default;
 };
 
-// Everything of the machine the pupil sees, as data. The window draws it.
+// Everything of the machine the pupil sees, as data. The machine writes it,
+// the window draws it.
 struct Screen {
     std::string out1 = "Output";
     std::string out2 = "Output";
@@ -99,6 +111,8 @@ struct Screen {
     // A line under the machine saying what the pupil should do next when the
     // machine could not do what was asked; empty when all went well.
     std::string hint;
+    // What the level box, the gear box and the slider show: the controls the
+    // machine was last given, or a loaded record's texts.
     std::string level{kInitialLevelText};  // text of Combo2
     std::string gear{kInitialGearText};    // text of Combo1
     int slider = 0;                        // value of Slider1, 0 to 50
@@ -154,21 +168,26 @@ public:
     void newMechanism();
     void cmbmClick();
 
-    // Controls. The window sets `screen.level` / `screen.gear` /
-    // `screen.slider` to the new text or value first, then raises the event.
-    void combo2Click();
-    void combo1Change();
-    void combo1Click();
-    void slider1Change();
-    void slider1Click();
-    void slider1MouseMove();
+    // Controls. Each event brings the controls as they are when it is
+    // raised; the machine keeps them and shows them back on the screen.
+    // setControls takes them with no event: text typed into the level box,
+    // which has no handler of its own, only changes what later readers (an
+    // experiment, a save) see.
+    void setControls(const Controls& controls);
+    void combo2Click(const Controls& controls);
+    void combo1Change(const Controls& controls);
+    void combo1Click(const Controls& controls);
+    void slider1Change(const Controls& controls);
+    void slider1Click(const Controls& controls);
+    void slider1MouseMove(const Controls& controls);
 
-    // A record has set the level and gear texts and the channels' cells:
-    // the tutor's calls for a level and a colour are stale.
-    void recordLoaded();
+    // A record has set the channels' cells and brings its level and gear
+    // texts in `controls`: the tutor's calls for a level and a colour are
+    // stale.
+    void recordLoaded(const Controls& controls);
 
     // The experiment (exp button) and the lamp timer.
-    void expClick();
+    void expClick(const Controls& controls);
     void timer1Tick();
 
     // The sixteen elementary operations and the four level-3 cascades.

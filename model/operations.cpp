@@ -38,7 +38,7 @@ void runElementary(Machine& m, OpShape shape)
 {
     // The slider's own range is 0 to 50; the clamp only keeps a caller that
     // set some other value from reaching the arithmetic.
-    const i16 x = static_cast<i16>(std::clamp(m.screen.slider, 0, 50));
+    const i16 x = static_cast<i16>(std::clamp(m.state.controls.slider, 0, 50));
     m.state.lastInput = x;
 
     const bool first = shape.channel == 1;

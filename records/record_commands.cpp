@@ -98,20 +98,21 @@ std::optional<Record> recordFromMachine(const Machine& machine)
     const MachineState& s = machine.state;
     if (!ParamTable::valid(s.row1, s.col1) || !ParamTable::valid(s.row2, s.col2))
         return std::nullopt;
-    return Record{machine.screen.level, machine.screen.gear, s.row2, s.col2, s.row1, s.col1,
+    return Record{s.controls.level, s.controls.gear, s.row2, s.col2, s.row1, s.col1,
                   s.mechanism, s.paramTable.at(s.row1, s.col1), s.paramTable.at(s.row2, s.col2)};
 }
 
 void applyRecord(Machine& machine, const Record& record)
 {
-    machine.screen.level = record.level;
+    MachineState& s = machine.state;
+    Controls controls = s.controls;
+    controls.level = record.level;
     // Like any edit of the box, setting the text it already holds is no
     // change and raises nothing.
-    if (machine.screen.gear != record.gear) {
-        machine.screen.gear = record.gear;
-        machine.combo1Change();
+    if (controls.gear != record.gear) {
+        controls.gear = record.gear;
+        machine.combo1Change(controls);
     }
-    MachineState& s = machine.state;
     s.row2 = record.row2;
     s.col2 = record.col2;
     s.row1 = record.row1;
@@ -119,7 +120,7 @@ void applyRecord(Machine& machine, const Record& record)
     s.mechanism = record.mechanism;
     s.paramTable.at(s.row1, s.col1) = record.p1;
     s.paramTable.at(s.row2, s.col2) = record.p2;
-    machine.recordLoaded();
+    machine.recordLoaded(controls);
     if (machine.ports.observer)
         machine.ports.observer->configurationChanged(ConfigurationChange::recordLoaded);
 }

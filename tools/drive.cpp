@@ -15,39 +15,45 @@
 namespace rz47::drive {
 namespace {
 
+// An event brings the controls as the machine last had them, with the one
+// the line names changed.
 void combo2Click(LineContext& line)
 {
-    line.machine.screen.level = line.text("text");
-    line.machine.combo2Click();
+    Controls controls = line.machine.state.controls;
+    controls.level = line.text("text");
+    line.machine.combo2Click(controls);
 }
 
 void combo1Change(LineContext& line)
 {
-    line.machine.screen.gear = line.text("text");
-    line.machine.combo1Change();
+    Controls controls = line.machine.state.controls;
+    controls.gear = line.text("text");
+    line.machine.combo1Change(controls);
 }
 
 void combo1Click(LineContext& line)
 {
-    line.machine.screen.gear = line.text("text");
+    Controls controls = line.machine.state.controls;
+    controls.gear = line.text("text");
     line.feedTimeDigits("timeDigits");
     line.feedDraws("draws");
-    line.machine.combo1Click();
+    line.machine.combo1Click(controls);
 }
 
 void slider1Change(LineContext& line)
 {
-    line.machine.screen.slider = line.integer("value", 0, 50);
-    line.machine.slider1Change();
+    Controls controls = line.machine.state.controls;
+    controls.slider = line.integer("value", 0, 50);
+    line.machine.slider1Change(controls);
 }
 
-void slider1Click(LineContext& line) { line.machine.slider1Click(); }
-void slider1MouseMove(LineContext& line) { line.machine.slider1MouseMove(); }
+void slider1Click(LineContext& line) { line.machine.slider1Click(line.machine.state.controls); }
+void slider1MouseMove(LineContext& line) { line.machine.slider1MouseMove(line.machine.state.controls); }
 
 void expClick(LineContext& line)
 {
     line.feedTimeSeconds("timeSeconds");
-    line.machine.expClick();
+    line.machine.expClick(line.machine.state.controls);
 }
 
 void cmbmClick(LineContext& line)

@@ -299,13 +299,15 @@ void applySnapshot(const Json& state, Machine& machine)
     constexpr long long lo = std::numeric_limits<i16>::min();
     constexpr long long hi = std::numeric_limits<i16>::max();
     MachineState& s = machine.state;
+    // The controls go to the machine as one, once the whole state is read.
+    Controls controls = s.controls;
     const std::map<std::string, i16*> numbers = {
         {"row1", &s.row1}, {"col1", &s.col1}, {"row2", &s.row2}, {"col2", &s.col2},
         {"mechanism", &s.mechanism}, {"result1", &s.result1}, {"result2", &s.result2},
     };
     const std::map<std::string, std::string*> texts = {
         {"out1", &machine.screen.out1}, {"out2", &machine.screen.out2}, {"in1", &machine.screen.in1},
-        {"level", &machine.screen.level}, {"gear", &machine.screen.gear},
+        {"level", &controls.level}, {"gear", &controls.gear},
     };
 
     for (const auto& [key, value] : state.items()) {
@@ -329,7 +331,7 @@ void applySnapshot(const Json& state, Machine& machine)
         } else if (key == "experimentCount") {
             s.experimentCount = static_cast<i16>(integerValue(value, key, 0, hi));
         } else if (key == "slider") {
-            machine.screen.slider = static_cast<int>(integerValue(value, key, 0, 50));
+            controls.slider = static_cast<int>(integerValue(value, key, 0, 50));
         } else if (key == "inputReady") {
             if (!value.is_boolean())
                 throw LineError("inputReady must be true or false");
@@ -338,6 +340,7 @@ void applySnapshot(const Json& state, Machine& machine)
             throw LineError("unknown state field " + key);
         }
     }
+    machine.setControls(controls);
 }
 
 namespace {
@@ -346,17 +349,19 @@ void setTexts(const Json& set, Machine& machine)
 {
     if (!set.is_object())
         throw LineError("set must be an object");
+    Controls controls = machine.state.controls;
     for (const auto& [key, value] : set.items()) {
         if (key == "level" || key == "gear") {
             if (!value.is_string())
                 throw LineError(key + " must be a text");
-            (key == "level" ? machine.screen.level : machine.screen.gear) = value.get<std::string>();
+            (key == "level" ? controls.level : controls.gear) = value.get<std::string>();
         } else if (key == "slider") {
-            machine.screen.slider = static_cast<int>(integerValue(value, key, 0, 50));
+            controls.slider = static_cast<int>(integerValue(value, key, 0, 50));
         } else {
             throw LineError("set knows level, gear and slider, not " + key);
         }
     }
+    machine.setControls(controls);
 }
 
 void writeError(std::string_view message, std::string& out, std::size_t start)

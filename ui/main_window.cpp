@@ -126,13 +126,13 @@ void MainWindow::buildMenus()
     connect(apri, &QAction::triggered, this, [this] {
         if (m_ended)
             return;
-        readControls();
+        m_machine.setControls(readControls());
         emit apriTriggered();
     });
     connect(salva, &QAction::triggered, this, [this] {
         if (m_ended)
             return;
-        readControls();
+        m_machine.setControls(readControls());
         emit salvaTriggered();
     });
     connect(esci, &QAction::triggered, this, &MainWindow::esci);
@@ -297,7 +297,7 @@ void MainWindow::connectControls()
     connect(m_combo2, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo2Click); });
     connect(m_combo2, &TextCombo::edited, this, [this] {
         if (!m_rendering)
-            readControls();
+            m_machine.setControls(readControls());
     });
     connect(m_combo1, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo1Change); });
     connect(m_combo1, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo1Click); });
@@ -313,7 +313,10 @@ void MainWindow::connectControls()
     connect(m_slider, &InputSlider::mouseMoved, this, [this] { raiseEvent(&Machine::slider1MouseMove); });
 
     connect(m_exp, &QPushButton::clicked, this, [this] { raiseEvent(&Machine::expClick); });
-    connect(m_cmbm, &QPushButton::clicked, this, [this] { raiseEvent(&Machine::cmbmClick); });
+    // The cmbm button reads no control.
+    connect(m_cmbm, &QPushButton::clicked, this, [this] {
+        raiseEvent([](Machine& machine, const Controls&) { machine.cmbmClick(); });
+    });
 
     auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
     connect(closeBox, &ClickTextBox::clicked, this, [this] {
@@ -328,12 +331,10 @@ QWidget* MainWindow::control(std::string_view name) const
     return found == m_controls.end() ? nullptr : found->second;
 }
 
-void MainWindow::readControls()
+Controls MainWindow::readControls() const
 {
-    Screen& screen = m_machine.screen;
-    screen.level = m_combo2->currentText().toStdString();
-    screen.gear = m_combo1->currentText().toStdString();
-    screen.slider = m_slider->value();
+    return Controls{m_combo2->currentText().toStdString(), m_combo1->currentText().toStdString(),
+                    m_slider->value()};
 }
 
 void MainWindow::placeHintLine()
@@ -425,7 +426,7 @@ void MainWindow::showNotice(const QString& text)
     m_hint->setText(text);
 }
 
-void MainWindow::raiseEvent(void (Machine::*handler)())
+void MainWindow::raiseEvent(const std::function<void(Machine&, const Controls&)>& handler)
 {
     // Drawing the screen data sets texts and values on the controls; what the
     // program sets is no event of the pupil's. The machine handles one event
@@ -434,8 +435,7 @@ void MainWindow::raiseEvent(void (Machine::*handler)())
         return;
     // The pupil has moved on: an earlier notice is old news.
     m_notice.clear();
-    readControls();
-    (m_machine.*handler)();
+    std::invoke(handler, m_machine, readControls());
     render();
 }
 

@@ -1,13 +1,13 @@
 // The one window of the game: the operating machine drawn from the control
 // table, its menus and its info panel.
 //
-// The window decides nothing. Each event of a control sets the machine's
-// screen data from the controls (level text, gear text, slider value), runs
-// the machine's handler for that event, then draws the machine's screen data
-// again.
+// The window decides nothing. Each event of a control runs the machine's
+// handler for that event with the controls as they are (level text, gear
+// text, slider value), then draws the machine's screen data again.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -109,8 +109,8 @@ private:
     void startUp();
     void raiseDisplays();
     void renderLamps(bool reload);
-    void readControls();
-    void raiseEvent(void (Machine::*handler)());
+    Controls readControls() const;
+    void raiseEvent(const std::function<void(Machine&, const Controls&)>& handler);
     void showLamp(std::size_t index, const std::string& fileName);
     void placeHintLine();
     void layOutDesk();

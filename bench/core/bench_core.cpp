@@ -62,11 +62,11 @@ int main()
     std::size_t checksum = 0;
     const auto start = Clock::now();
     for (int i = 0; i < kExperiments; ++i) {
-        machine.screen.level = rz47::kLevelTexts[static_cast<std::size_t>(i % 4)];
-        machine.screen.gear = rz47::kGearTexts[static_cast<std::size_t>((i / 4) % 4)];
+        const rz47::Controls controls{std::string(rz47::kLevelTexts[static_cast<std::size_t>(i % 4)]),
+                                      std::string(rz47::kGearTexts[static_cast<std::size_t>((i / 4) % 4)]),
+                                      i % 51};
         machine.state.mechanism = static_cast<rz47::i16>((i / 16) % 9 + 1);
-        machine.screen.slider = i % 51;
-        machine.expClick();
+        machine.expClick(controls);
         checksum += machine.screen.out1.size() + machine.screen.out2.size();
     }
     const double coreSeconds = std::chrono::duration<double>(Clock::now() - start).count();

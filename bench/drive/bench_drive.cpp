@@ -129,16 +129,15 @@ double runCore(const std::vector<Step>& steps, std::size_t& checksum)
     machine.state.col2 = 2;
     machine.state.mechanism = 1;
     machine.state.inputReady = true;
-    machine.screen.level = "livello4";
-    machine.screen.gear = "rosso";
+    rz47::Controls controls{"livello4", "rosso", 0};
     for (const Step& s : steps) {
         if (s.experiment) {
             fakes.time[6] = static_cast<char>('0' + s.value / 10);
             fakes.time[7] = static_cast<char>('0' + s.value % 10);
-            machine.expClick();
+            machine.expClick(controls);
         } else {
-            machine.screen.slider = s.value;
-            machine.slider1Change();
+            controls.slider = s.value;
+            machine.slider1Change(controls);
         }
         checksum += machine.screen.out1.size();
     }

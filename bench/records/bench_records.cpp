@@ -37,8 +37,7 @@ int main()
     const std::string file = dir + "/prova.txt";
 
     rz47::Machine machine;
-    machine.screen.level = "livello3";
-    machine.screen.gear = "blu";
+    machine.setControls(rz47::Controls{"livello3", "blu", 0});
     machine.state.row2 = 2;
     machine.state.col2 = 1;
     machine.state.row1 = 3;

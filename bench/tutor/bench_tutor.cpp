@@ -369,21 +369,22 @@ int pace(bool voiced)
     machine.state.tutor = rig.tutor().port();
     rig.tutor().introduceTutor();
     rig.advance(4000);
-    machine.screen.level = "livello1";
-    machine.combo2Click();
+    Controls controls;
+    controls.level = "livello1";
+    machine.combo2Click(controls);
     rig.advance(2000);
     const std::int64_t gearAt = rig.now();
-    machine.screen.gear = "rosso";
-    machine.combo1Click();
+    controls.gear = "rosso";
+    machine.combo1Click(controls);
     rig.advance(2000);
     const std::int64_t sliderAt = rig.now();
-    machine.screen.slider = 10;
-    machine.slider1Click();
+    controls.slider = 10;
+    machine.slider1Click(controls);
     std::int64_t lastClick = 0;
     for (int n = 1; n <= 5; ++n) {
         rig.advance(2000);
         lastClick = rig.now();
-        machine.expClick();
+        machine.expClick(controls);
         rig.advance(2000);
     }
     rig.untilIdle();

@@ -108,7 +108,9 @@ void KeyboardPlayTest::clickKeys()
     QVERIFY(f.start());
     auto* slider = f.control<InputSlider>("Slider1");
     // Set as the program sets it, which is no move of the pupil's.
-    f.machine.screen.slider = 7;
+    rz47::Controls controls = f.machine.state.controls;
+    controls.slider = 7;
+    f.machine.setControls(controls);
     f.window->render();
     QCOMPARE(slider->value(), 7);
     if (armed)

@@ -135,6 +135,8 @@ struct Rig {
     FakeRandom random;
     EventLog log;
     Machine m{Ports{&clock, &random, &log, &log, &log}};
+    // The controls the next event brings.
+    Controls in;
 
     Rig() { m.state.tutor = &log; }
     Rig(const Rig&) = delete;

@@ -25,9 +25,9 @@ void ready(Rig& rig)
     rig.setChannels(3, 3, true);
     rig.m.state.mechanism = 1;
     rig.m.state.inputReady = true;
-    rig.m.screen.level = "livello1";
-    rig.m.screen.gear = "rosso";
-    rig.m.screen.slider = 4;
+    rig.in.level = "livello1";
+    rig.in.gear = "rosso";
+    rig.in.slider = 4;
     rig.log.movieFile = "rosso.swf";
 }
 
@@ -55,7 +55,7 @@ void TestExperimentRun::beforeTheFirstInput()
     Rig rig;
     ready(rig);
     rig.m.state.inputReady = false;
-    rig.m.expClick();
+    rig.m.expClick(rig.in);
     QCOMPARE(rig.log.events, QStringList{});
     QCOMPARE(int(rig.m.state.experimentCount), 0);
     QCOMPARE(rig.clock.reads, 0);
@@ -65,10 +65,10 @@ void TestExperimentRun::beforeTheFirstInput()
     QCOMPARE(q(rig.m.screen.hint), q(std::string(kNoInputHint)));
 
     // The first accepted press is experiment 1, and the hint is gone.
-    rig.m.slider1Click();
+    rig.m.slider1Click(rig.in);
     QCOMPARE(q(rig.m.screen.hint), QString());
     rig.log.events.clear();
-    rig.m.expClick();
+    rig.m.expClick(rig.in);
     QCOMPARE(int(rig.m.state.experimentCount), 1);
     QCOMPARE(rig.log.events.mid(2, 2), requestsOf(kComment1));
 }
@@ -77,7 +77,7 @@ void TestExperimentRun::orderOfRequests()
 {
     Rig rig;
     ready(rig);
-    rig.m.expClick();
+    rig.m.expClick(rig.in);
     QStringList expected{"beep 400 100", "play"};
     expected << requestsOf(kComment1) << "done 1 livello1 rosso 4 7 12";
     QCOMPARE(rig.log.events, expected);
@@ -106,7 +106,7 @@ void TestExperimentRun::comments()
     ready(rig);
     rig.m.state.experimentCount = i16(number - 1);
     rig.m.state.commentCount = i16(number - 1);
-    rig.m.expClick();
+    rig.m.expClick(rig.in);
     QCOMPARE(rig.log.events.mid(2, rig.log.events.size() - 3), requests);
 
     // The texts themselves, exactly as the tutor must receive them.
@@ -156,13 +156,13 @@ void TestExperimentRun::matchesNothing()
     ready(rig);
     if (!cellsChosen)
         rig.m.state.row1 = rig.m.state.col1 = rig.m.state.row2 = rig.m.state.col2 = 0;
-    rig.m.screen.level = level.toStdString();
-    rig.m.screen.gear = gear.toStdString();
+    rig.in.level = level.toStdString();
+    rig.in.gear = gear.toStdString();
     rig.m.state.mechanism = i16(mechanism);
     rig.m.screen.out1 = "a";
     rig.m.screen.out2 = "b";
 
-    rig.m.expClick();
+    rig.m.expClick(rig.in);
     QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QStringLiteral("ab"));
     QCOMPARE(int(rig.m.state.lastInput), 0);
     QCOMPARE(int(rig.m.state.experimentCount), 1);
@@ -187,7 +187,7 @@ void TestExperimentRun::countHoldsAtItsLimit()
     rig.m.state.experimentCount = 32766;
     rig.m.state.commentCount = 32766;
     for (int i = 0; i < 3; ++i)
-        rig.m.expClick();
+        rig.m.expClick(rig.in);
     QCOMPARE(int(rig.m.state.experimentCount), 32767);
     QCOMPARE(int(rig.m.state.commentCount), 32767);
     QCOMPARE(rig.log.events.last(), QStringLiteral("done 32767 livello1 rosso 4 7 12"));
@@ -201,8 +201,8 @@ void TestExperimentRun::inputShownIsTheInputUsed()
     Rig rig;
     ready(rig);
     rig.m.screen.in1.clear();
-    rig.m.screen.slider = 9;
-    rig.m.expClick();
+    rig.in.slider = 9;
+    rig.m.expClick(rig.in);
     QCOMPARE(q(rig.m.screen.in1), QStringLiteral("9"));
     QCOMPARE(q(rig.m.screen.out1), QStringLiteral("12"));  // 9 + 3
 }
@@ -217,9 +217,9 @@ void TestExperimentRun::commentsFollowRunsWithOutputs()
     const std::array<bool, 10> computes = {false, true, false, false, true, true, false, true, true, true};
     QList<int> commentsHeard;
     for (bool withOutputs : computes) {
-        rig.m.screen.gear = withOutputs ? "rosso" : "Ingranaggi";
+        rig.in.gear = withOutputs ? "rosso" : "Ingranaggi";
         rig.log.events.clear();
-        rig.m.expClick();
+        rig.m.expClick(rig.in);
         for (int n = 1; n <= 5; ++n) {
             if (rig.log.events.contains(requestsOf(experimentComment(n)).first()))
                 commentsHeard << n;
@@ -241,7 +241,7 @@ void TestExperimentRun::staleInstructions()
     using S = TutorStep;
     struct Case {
         const char* event;
-        void (Machine::*handler)();
+        void (Machine::*handler)(const Controls&);
         std::vector<S> drops;
         std::vector<S> steps;
     };
@@ -253,23 +253,23 @@ void TestExperimentRun::staleInstructions()
         {"slider clicked again", &Machine::slider1Click, {S::setInput}, {}},
         {"gear typed", &Machine::combo1Change, {}, {}},
     };
-    rig.m.screen.level = "livello2";
-    rig.m.screen.gear = "verde";
+    rig.in.level = "livello2";
+    rig.in.gear = "verde";
     for (const Case& c : cases) {
         rig.log.drops.clear();
         rig.log.steps.clear();
-        (rig.m.*c.handler)();
+        (rig.m.*c.handler)(rig.in);
         QVERIFY2(rig.log.drops == c.drops, c.event);
         QVERIFY2(rig.log.steps == c.steps, c.event);
     }
 
     // A record that sets a level and a colour makes the calls for both stale.
     rig.log.drops.clear();
-    rig.m.recordLoaded();
+    rig.m.recordLoaded(rig.in);
     QVERIFY(rig.log.drops == std::vector<S>({S::chooseLevel, S::chooseGear}));
     rig.log.drops.clear();
-    rig.m.screen.level = "Livello1";
-    rig.m.recordLoaded();
+    rig.in.level = "Livello1";
+    rig.m.recordLoaded(rig.in);
     QVERIFY(rig.log.drops == std::vector<S>{S::chooseGear});
 }
 
@@ -281,11 +281,9 @@ void TestExperimentRun::withoutPorts()
     m.state.mechanism = 1;
     m.state.row1 = m.state.col1 = m.state.row2 = m.state.col2 = 2;
     m.state.paramTable.at(2, 2) = 5;
-    m.screen.level = "livello4";
-    m.screen.gear = "rosso";
-    m.screen.slider = 10;
-    m.expClick();
-    m.combo1Click();
+    const Controls in{"livello4", "rosso", 10};
+    m.expClick(in);
+    m.combo1Click(in);
     m.startMachine();
     m.newMechanism();
     QCOMPARE(int(m.state.experimentCount), 1);

@@ -190,13 +190,13 @@ void TestMechanismTables::everyCell()
     rig.m.state.result1 = rig.m.state.result2 = -99;
     rig.m.state.mechanism = i16(mechanism);
     rig.m.state.inputReady = true;
-    rig.m.screen.level = "livello" + std::to_string(level);
-    rig.m.screen.gear = kGears[gear];
-    rig.m.screen.slider = int(x);
+    rig.in.level = "livello" + std::to_string(level);
+    rig.in.gear = kGears[gear];
+    rig.in.slider = int(x);
     rig.m.screen.out1 = "o1";
     rig.m.screen.out2 = "o2";
     rig.clock.texts = {secondsText(seconds)};
-    rig.m.expClick();
+    rig.m.expClick(rig.in);
 
     QCOMPARE(q(rig.m.screen.out1), out1);
     QCOMPARE(q(rig.m.screen.out2), out2);
@@ -304,12 +304,12 @@ void TestMechanismTables::worked()
     rig.setChannels(p1, p2, p2 < 0);
     rig.m.state.mechanism = i16(mechanism);
     rig.m.state.inputReady = true;
-    rig.m.screen.level = level.toStdString();
-    rig.m.screen.gear = gear.toStdString();
-    rig.m.screen.slider = x;
+    rig.in.level = level.toStdString();
+    rig.in.gear = gear.toStdString();
+    rig.in.slider = x;
     rig.clock.whenEmpty = clock.toStdString();
     for (int i = 0; i < runs; ++i)
-        rig.m.expClick();
+        rig.m.expClick(rig.in);
 
     QTEST(q(rig.m.screen.out1), "out1");
     QTEST(q(rig.m.screen.out2), "out2");

@@ -84,7 +84,8 @@ void TestOperations::elementary()
     rig.setChannels(p1, p2, shared);
     rig.m.state.result1 = rig.m.state.result2 = kOldResult;
     rig.m.screen.out1 = rig.m.screen.out2 = "old";
-    rig.m.screen.slider = x;
+    rig.in.slider = x;
+    rig.m.setControls(rig.in);
     const auto parsed = opFromName(op.toStdString());
     QVERIFY(parsed);
     rig.m.run(*parsed);
@@ -127,7 +128,8 @@ void TestOperations::noCellComputesNothing()
         rig.m.state.result1 = rig.m.state.result2 = kOldResult;
         rig.m.screen.out1 = "a";
         rig.m.screen.out2 = "b";
-        rig.m.screen.slider = 20;
+        rig.in.slider = 20;
+        rig.m.setControls(rig.in);
         rig.m.run(op);
         const QByteArray name(opName(op).data(), qsizetype(opName(op).size()));
         QVERIFY2(rig.m.screen.out1 == "a" && rig.m.screen.out2 == "b", name);
@@ -177,7 +179,8 @@ void TestOperations::cascade()
     rig.m.state.result1 = rig.m.state.result2 = kOldResult;
     rig.m.state.lastInput = 7;
     rig.m.screen.out1 = out1.toStdString();
-    rig.m.screen.slider = 40;
+    rig.in.slider = 40;
+    rig.m.setControls(rig.in);
     const ParamTable before = rig.m.state.paramTable;
     rig.m.run(*opFromName(op.toStdString()));
 

@@ -58,13 +58,14 @@ std::vector<std::array<std::string, 2>> runMachine(const Record& record, int sec
     clock.whenEmpty = secondsText(second);
     Machine m(Ports{&clock, nullptr, nullptr, nullptr, nullptr});
     applyRecord(m, record);
-    m.slider1Click();
-    m.expClick();
+    Controls in = m.state.controls;
+    m.slider1Click(in);
+    m.expClick(in);
     std::vector<std::array<std::string, 2>> shown;
     for (int x = 0; x <= kLargestInput; ++x) {
-        m.screen.slider = x;
-        m.slider1Change();
-        m.expClick();
+        in.slider = x;
+        m.slider1Change(in);
+        m.expClick(in);
         shown.push_back({m.screen.out1, m.screen.out2});
     }
     return shown;

@@ -191,9 +191,9 @@ void TestStartAndControls::gearPickCells()
         rig.clock.texts.push_back(digitText(d));
     for (double u : draws)
         rig.random.draws.push_back(u);
-    rig.m.screen.level = level.toStdString();
-    rig.m.screen.gear = "verde";
-    rig.m.combo1Click();
+    rig.in.level = level.toStdString();
+    rig.in.gear = "verde";
+    rig.m.combo1Click(rig.in);
 
     const MachineState& s = rig.m.state;
     QCOMPARE(IntList({s.row1, s.col1, s.row2, s.col2}), cells);
@@ -210,17 +210,17 @@ void TestStartAndControls::gearPickRequests()
     // Repeated picks on one shared cell raise it each time; the top of the
     // range is where it stops.
     Rig rig;
-    rig.m.screen.level = "livello4";
-    rig.m.screen.gear = "blu";
+    rig.in.level = "livello4";
+    rig.in.gear = "blu";
     rig.m.state.paramTable.at(1, 1) = 32766;
     rig.clock.whenEmpty = digitText(1);
     for (int pick = 0; pick < 3; ++pick)
-        rig.m.combo1Click();
+        rig.m.combo1Click(rig.in);
     QCOMPARE(int(rig.m.state.paramTable.at(1, 1)), 32767);
 
     rig.log.events.clear();
     rig.m.screen.out1 = rig.m.screen.out2 = rig.m.screen.in1 = "x";
-    rig.m.combo1Click();
+    rig.m.combo1Click(rig.in);
     QCOMPARE(rig.log.events,
              QStringList({"load blu.swf", "frame 1", "stop", "anim congratulate",
                           "speak " + q(std::string(kGearPickedRequests[1].text)), "anim gestureleft",
@@ -233,8 +233,8 @@ void TestStartAndControls::gearPickRequests()
     // A text that is no gear colour still loads its movie, and the tutor still
     // congratulates.
     Rig other;
-    other.m.screen.gear = "Rosso";
-    other.m.combo1Click();
+    other.in.gear = "Rosso";
+    other.m.combo1Click(other.in);
     QCOMPARE(other.log.events.mid(0, 4), QStringList({"load Rosso.swf", "frame 1", "stop", "anim congratulate"}));
     QCOMPARE(other.m.screen.out1Colour, Screen{}.out1Colour);
     QCOMPARE(other.m.screen.combo1Back, Screen{}.combo1Back);
@@ -260,8 +260,8 @@ void TestStartAndControls::gearColours()
 
     for (bool pick : {false, true}) {
         Rig rig;
-        rig.m.screen.gear = gear.toStdString();
-        pick ? rig.m.combo1Click() : rig.m.combo1Change();
+        rig.in.gear = gear.toStdString();
+        pick ? rig.m.combo1Click(rig.in) : rig.m.combo1Change(rig.in);
         const Screen& s = rig.m.screen;
         QVERIFY(s.in1Colour == rgb(text) && s.out1Colour == rgb(text) && s.out2Colour == rgb(text));
         QVERIFY(s.combo1Back == rgb(background) && s.combo2Back == rgb(background));
@@ -271,17 +271,17 @@ void TestStartAndControls::gearColours()
 void TestStartAndControls::typingAGear()
 {
     Rig rig;
-    rig.m.screen.level = "livello2";
+    rig.in.level = "livello2";
     rig.m.screen.out1 = rig.m.screen.out2 = rig.m.screen.in1 = "5";
     QStringList expected;
     for (const char* typed : {"r", "ro", "ros", "ross"}) {
-        rig.m.screen.gear = typed;
-        rig.m.combo1Change();
+        rig.in.gear = typed;
+        rig.m.combo1Change(rig.in);
         expected << QStringLiteral("load %1.swf").arg(typed) << "frame 1" << "stop";
         QCOMPARE(rig.m.screen.out1Colour, Screen{}.out1Colour);
     }
-    rig.m.screen.gear = "rosso";
-    rig.m.combo1Change();
+    rig.in.gear = "rosso";
+    rig.m.combo1Change(rig.in);
     expected << "load rosso.swf" << "frame 1" << "stop";
     QCOMPARE(rig.log.events, expected);
     QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2 + rig.m.screen.in1), QString());
@@ -290,8 +290,8 @@ void TestStartAndControls::typingAGear()
 
     // A text that would leave the program folder names no movie.
     rig.log.events.clear();
-    rig.m.screen.gear = "../rosso";
-    rig.m.combo1Change();
+    rig.in.gear = "../rosso";
+    rig.m.combo1Change(rig.in);
     QCOMPARE(rig.log.events, QStringList({"load ", "frame 1", "stop"}));
 }
 
@@ -299,8 +299,8 @@ void TestStartAndControls::levelPick()
 {
     Rig rig;
     const MachineState before = rig.m.state;
-    rig.m.screen.level = "livello3";
-    rig.m.combo2Click();
+    rig.in.level = "livello3";
+    rig.m.combo2Click(rig.in);
     QCOMPARE(rig.log.events, QStringList{"speak " + q(std::string(kLevelPickedLine))});
     QVERIFY(rig.m.state.paramTable.cells == before.paramTable.cells);
     QCOMPARE(rig.m.state.row1, before.row1);
@@ -312,21 +312,21 @@ void TestStartAndControls::slider()
     Rig rig;
     rig.m.screen.in1 = "Input";
     rig.m.screen.out1 = rig.m.screen.out2 = "9";
-    rig.m.screen.slider = 17;
-    rig.m.slider1Change();
+    rig.in.slider = 17;
+    rig.m.slider1Change(rig.in);
     QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
     QCOMPARE(q(rig.m.screen.in1), QStringLiteral("Input"));
 
-    rig.m.slider1MouseMove();
+    rig.m.slider1MouseMove(rig.in);
     QCOMPARE(q(rig.m.screen.in1), QStringLiteral("17"));
     QCOMPARE(rig.m.state.inputReady, false);
 
-    rig.m.screen.slider = 0;
-    rig.m.slider1Click();
+    rig.in.slider = 0;
+    rig.m.slider1Click(rig.in);
     QCOMPARE(q(rig.m.screen.in1), QStringLiteral("0"));
     QCOMPARE(rig.m.state.inputReady, true);
-    rig.m.screen.slider = 50;
-    rig.m.slider1Click();
+    rig.in.slider = 50;
+    rig.m.slider1Click(rig.in);
     QCOMPARE(q(rig.m.screen.in1), QStringLiteral("50"));
     QCOMPARE(rig.log.events, QStringList{"speak " + q(std::string(kFirstInputLine))});
 }

@@ -204,11 +204,12 @@ void TestNotebookVersions::hearsTheMachinesSlider() {
     Notebook notebook;
     Machine machine(Ports{nullptr, nullptr, nullptr, nullptr, &notebook});
     notebook.setModel("x × 2", "");
-    machine.screen.slider = 13;
-    machine.slider1Change();
+    Controls controls;
+    controls.slider = 13;
+    machine.slider1Change(controls);
     QCOMPARE(text(notebook.pendingPredictions()[0]), QString("26"));
-    machine.screen.slider = 14;
-    machine.slider1Click();
+    controls.slider = 14;
+    machine.slider1Click(controls);
     QCOMPARE(text(notebook.pendingPredictions()[0]), QString("28"));
 }
 

@@ -29,6 +29,21 @@ public:
     void configurationChanged(ConfigurationChange change) override { changes.push_back(change); }
 };
 
+// The level or the gear text set as typing into its box sets it, with no
+// event.
+inline void typeLevel(Machine& m, std::string text)
+{
+    Controls controls = m.state.controls;
+    controls.level = std::move(text);
+    m.setControls(controls);
+}
+inline void typeGear(Machine& m, std::string text)
+{
+    Controls controls = m.state.controls;
+    controls.gear = std::move(text);
+    m.setControls(controls);
+}
+
 // Level "livello3", gear "blu", channel 2 on (2,1) holding 9, channel 1 on
 // (3,4) holding 5, mechanism 7; the other cells hold 10 * row + column, and
 // the displays show an earlier experiment.
@@ -37,8 +52,8 @@ inline void configure(Machine& m)
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
             m.state.paramTable.at(r, c) = static_cast<i16>(10 * r + c);
-    m.screen.level = "livello3";
-    m.screen.gear = "blu";
+    typeLevel(m, "livello3");
+    typeGear(m, "blu");
     m.state.row2 = 2;
     m.state.col2 = 1;
     m.state.row1 = 3;

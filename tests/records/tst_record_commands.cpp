@@ -96,8 +96,8 @@ void TestRecordCommands::twoSavesThenLoadRestoresFirst()
     rz47::Machine m;
     configure(m);
     QCOMPARE(rz47::salvaClick(m, path(dir.filePath("prova"))), RecordOutcome::saved);
-    m.screen.level = "livello1";
-    m.screen.gear = "verde";
+    typeLevel(m, "livello1");
+    typeGear(m, "verde");
     m.state.row1 = m.state.row2 = 1;
     m.state.col1 = m.state.col2 = 2;
     m.state.paramTable.at(1, 2) = 14;
@@ -204,8 +204,8 @@ void TestRecordCommands::saveRefused()
 
     rz47::Machine m;
     configure(m);
-    m.screen.level = level.toStdString();
-    m.screen.gear = gear.toStdString();
+    typeLevel(m, level.toStdString());
+    typeGear(m, gear.toStdString());
     m.state.row1 = static_cast<rz47::i16>(row1);
     m.state.col2 = static_cast<rz47::i16>(col2);
     QCOMPARE(rz47::salvaClick(m, path(dir.filePath("vecchio.txt"))), outcome);
@@ -373,7 +373,7 @@ void TestRecordCommands::loadAccepted()
     QVERIFY(writeFile(dir.filePath("r.txt"), file));
     FakeMovie movie;
     rz47::Machine m(rz47::Ports{nullptr, nullptr, nullptr, &movie, nullptr});
-    m.screen.gear = gear.toStdString();
+    typeGear(m, gear.toStdString());
     m.screen.out1 = "44";
     QCOMPARE(rz47::apriClick(m, path(dir.filePath("r.txt"))), RecordOutcome::loaded);
 
@@ -426,7 +426,7 @@ void TestRecordCommands::loadRefused()
     FakeObserver observer;
     rz47::Machine m(rz47::Ports{nullptr, nullptr, nullptr, &movie, &observer});
     configure(m);
-    m.screen.gear = "rosso";
+    typeGear(m, "rosso");
     const std::string before = snapshot(m);
     const auto expected = kind == "missing" ? RecordOutcome::fileNotFound : RecordOutcome::noValidRecord;
     QCOMPARE(rz47::apriClick(m, path(target)), expected);

@@ -232,7 +232,7 @@ void TestRecordFormat::splitAgreesWithPositional()
     const std::array<std::string, 7> gears = {"rosso", "verde", "blu", "grigio", "", "x", "grigio scuro, quasi nero"};
 
     rz47::Machine baseline;
-    baseline.screen.gear = "rosso";
+    baseline.setControls(rz47::Controls{std::string(rz47::kInitialLevelText), "rosso", 0});
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
             baseline.state.paramTable.at(r, c) = static_cast<rz47::i16>(10 * r + c);

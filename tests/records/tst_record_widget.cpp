@@ -159,7 +159,7 @@ void TestRecordWidget::refusalTellsPupil()
     if (situation == "no cells")
         m_machine->state.row2 = 0;
     else if (situation == "star")
-        m_machine->screen.gear = "b*u";
+        typeGear(*m_machine, "b*u");
     else if (situation == "folder")
         QVERIFY(QDir(m_dir->path()).mkdir("prova.txt"));
     const std::string before = snapshot(*m_machine);
@@ -245,7 +245,7 @@ void TestRecordWidget::apriChoosesAmongRecords()
     QFETCH(QString, offered);
     QFETCH(QString, level);
     QVERIFY(writeFile(m_dir->filePath("prova.txt"), file));
-    m_machine->screen.level = "livello1";
+    typeLevel(*m_machine, "livello1");
     if (withChooser)
         m_commands->setRecordChooser(&m_records);
     if (answer >= 0)

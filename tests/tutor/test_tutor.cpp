@@ -224,13 +224,14 @@ private slots:
 
         Machine machine;
         machine.state.tutor = f.tutor.port();
-        machine.screen.level = "livello1";
-        machine.combo2Click();
+        Controls controls;
+        controls.level = "livello1";
+        machine.combo2Click(controls);
         f.advance(1200);
         QCOMPARE(f.agent().balloonWindow()->words(),
                  QStringLiteral("..Ok baby..Adesso scegli un colore dal menù ingranaggi"));
-        machine.screen.gear = "rosso";
-        machine.combo1Click();
+        controls.gear = "rosso";
+        machine.combo1Click(controls);
         QVERIFY(f.untilIdle());
     }
 
@@ -505,14 +506,15 @@ private slots:
         Machine machine;
         machine.state.tutor = f.tutor.port();
         machine.startMachine();
-        machine.screen.level = "livello2";
-        machine.combo2Click();
-        machine.screen.gear = "verde";
-        machine.combo1Click();
-        machine.screen.slider = 7;
-        machine.slider1Click();
+        Controls controls;
+        controls.level = "livello2";
+        machine.combo2Click(controls);
+        controls.gear = "verde";
+        machine.combo1Click(controls);
+        controls.slider = 7;
+        machine.slider1Click(controls);
         for (int i = 0; i < 7; ++i)
-            machine.expClick();
+            machine.expClick(controls);
         QCOMPARE(int(machine.state.experimentCount), 7);
         QCOMPARE(machine.screen.in1, std::string("7"));
     }

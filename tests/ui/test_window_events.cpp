@@ -208,11 +208,8 @@ void WindowEventsTest::programTextsRaiseNothing()
     QVERIFY(f.start());
     f.tutor.calls.clear();
 
-    f.machine.screen.level = "livello2";
-    f.machine.screen.gear = "verde";
-    f.machine.combo1Change();
+    f.machine.combo1Change(Controls{"livello2", "verde", 20});
     f.machine.screen.out1 = "5";
-    f.machine.screen.slider = 20;
     f.window->render();
 
     QCOMPARE(f.movie.calls, gearLoad("verde.swf"));
