@@ -146,10 +146,11 @@ int main(int argc, char* argv[])
     rz47::DefaultRandom random;
     rz47::ToneBeeper beeper;
     rz47::Notebook notebook;
-    rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, &notebook});
-
     rz47::Tutor tutor(rz47::programFolder());
+    rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, &notebook, &tutor});
+
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
+    machine.ports.movie = window.movie();
     // Bix rests under the machine, above its window only.
     tutor.restBelow(window.canvas());
 

@@ -47,8 +47,8 @@ void Machine::expClick(const Controls& controls)
         screen.hint = missing->text;
         if (missing->step != TutorStep::none)
             dropStale(missing->step);
-        if (state.tutor)
-            state.tutor->speakFor(missing->step, std::string(missing->text));
+        if (ports.tutor)
+            ports.tutor->speakFor(missing->step, std::string(missing->text));
     } else {
         if (state.commentCount < std::numeric_limits<i16>::max())
             ++state.commentCount;

@@ -28,20 +28,20 @@ constexpr std::array<GearColours, 4> kGearColours = {{
 void Machine::sendToTutor(std::span<const TutorRequest> requests)
 {
     for (const TutorRequest& request : requests) {
-        if (!state.tutor)
+        if (!ports.tutor)
             return;
         const std::string text(request.text);
         if (request.kind == TutorRequest::Kind::speak)
-            state.tutor->speakFor(request.step, text);
+            ports.tutor->speakFor(request.step, text);
         else
-            state.tutor->playFor(request.step, text);
+            ports.tutor->playFor(request.step, text);
     }
 }
 
 void Machine::dropStale(TutorStep step)
 {
-    if (state.tutor)
-        state.tutor->dropStale(step);
+    if (ports.tutor)
+        ports.tutor->dropStale(step);
 }
 
 void Machine::setControls(const Controls& controls)
@@ -60,8 +60,8 @@ void Machine::combo2Click(const Controls& controls)
     // the call for a colour an earlier pick left waiting; this pick asks anew.
     dropStale(TutorStep::chooseLevel);
     dropStale(TutorStep::chooseGear);
-    if (state.tutor)
-        state.tutor->speakFor(TutorStep::chooseGear, std::string(kLevelPickedLine));
+    if (ports.tutor)
+        ports.tutor->speakFor(TutorStep::chooseGear, std::string(kLevelPickedLine));
 }
 
 void Machine::loadGearMovie()
@@ -177,8 +177,8 @@ void Machine::slider1Click(const Controls& controls)
     screen.in1 = std::to_string(state.controls.slider);
     dropStale(TutorStep::setInput);
     if (!state.inputReady) {
-        if (state.tutor)
-            state.tutor->speakFor(TutorStep::runExperiment, std::string(kFirstInputLine));
+        if (ports.tutor)
+            ports.tutor->speakFor(TutorStep::runExperiment, std::string(kFirstInputLine));
         state.inputReady = true;
     }
     if (ports.observer)

@@ -144,14 +144,14 @@ void Machine::cmbmClick()
 
 void Machine::speak(std::string_view text)
 {
-    if (state.tutor)
-        state.tutor->speak(std::string(text));
+    if (ports.tutor)
+        ports.tutor->speak(std::string(text));
 }
 
 void Machine::playAnimation(std::string_view name)
 {
-    if (state.tutor)
-        state.tutor->play(std::string(name));
+    if (ports.tutor)
+        ports.tutor->play(std::string(name));
 }
 
 } // namespace rz47

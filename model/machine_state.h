@@ -73,7 +73,6 @@ struct Controls {
 
 // The machine's whole state; every field starts at 0, false or absent.
 struct MachineState {
-    TutorPort* tutor = nullptr;
     // The controls as the last event brought them.
     Controls controls;
     i16 tickCount = 0;
@@ -144,6 +143,7 @@ struct Ports {
     Beeper* beeper = nullptr;
     MoviePlayer* movie = nullptr;
     MachineObserver* observer = nullptr;
+    TutorPort* tutor = nullptr;
 };
 
 // The gear movie's file name for a gear text: the text followed by ".swf",

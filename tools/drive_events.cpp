@@ -408,10 +408,9 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
 } // namespace
 
 Driver::Driver()
-    : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr})
+    : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr, &m_fakes})
     , m_before(m_machine)
 {
-    m_machine.state.tutor = &m_fakes;
 }
 
 void Driver::reply(std::string_view text, std::string& out)

@@ -11,22 +11,6 @@
 
 namespace rz47 {
 
-class Tutor::Port : public TutorPort {
-public:
-    explicit Port(Agent& agent) : m_agent(agent) {}
-    void speak(const std::string& text) override { m_agent.speak(QString::fromStdString(text)); }
-    void play(const std::string& animation) override { m_agent.play(QString::fromStdString(animation)); }
-    void speakFor(TutorStep step, const std::string& text) override { m_agent.speak(QString::fromStdString(text), step); }
-    void playFor(TutorStep step, const std::string& animation) override
-    {
-        m_agent.play(QString::fromStdString(animation), step);
-    }
-    void dropStale(TutorStep step) override { m_agent.dropStale(step); }
-
-private:
-    Agent& m_agent;
-};
-
 RestingPlace restingPlaceUnder(const QRect& canvas, const QRect& available, QSize figure)
 {
     const double zoom = double(canvas.width()) / Tutor::kDrawing.width();
@@ -62,7 +46,6 @@ void Tutor::loadTutor()
     agent->setBalloonFontName(QStringLiteral("Arial"));
     agent->setBalloonFontSize(12);
     m_agent = std::move(agent);
-    m_port = std::make_unique<Port>(*m_agent);
     if (m_canvas)
         m_agent->setOwner(m_canvas->window());
 }
@@ -178,9 +161,34 @@ void Tutor::hideTutor()
     m_agent->hide();
 }
 
-TutorPort* Tutor::port()
+void Tutor::speak(const std::string& text)
 {
-    return m_port.get();
+    if (m_agent)
+        m_agent->speak(QString::fromStdString(text));
+}
+
+void Tutor::play(const std::string& animation)
+{
+    if (m_agent)
+        m_agent->play(QString::fromStdString(animation));
+}
+
+void Tutor::speakFor(TutorStep step, const std::string& text)
+{
+    if (m_agent)
+        m_agent->speak(QString::fromStdString(text), step);
+}
+
+void Tutor::playFor(TutorStep step, const std::string& animation)
+{
+    if (m_agent)
+        m_agent->play(QString::fromStdString(animation), step);
+}
+
+void Tutor::dropStale(TutorStep step)
+{
+    if (m_agent)
+        m_agent->dropStale(step);
 }
 
 } // namespace rz47

@@ -1,5 +1,5 @@
 // Bix as the game sees it: set up at start-up, introduced, shown and hidden
-// from the Bix menu, and spoken to by the machine through port().
+// from the Bix menu, and spoken to by the machine as its tutor port.
 #pragma once
 
 #include <QObject>
@@ -37,7 +37,10 @@ struct RestingPlace {
 // The drawing is `canvas` on screen (any zoom), `available` the free area of its screen.
 RestingPlace restingPlaceUnder(const QRect& canvas, const QRect& available, QSize figure);
 
-class Tutor : public QObject, public TutorHooks {
+// The machine's tutor port from the start: requests go to the loaded
+// character, and are dropped while there is none (not loaded yet, or its file
+// is missing or corrupt).
+class Tutor : public QObject, public TutorHooks, public TutorPort {
     Q_OBJECT
 public:
     // `programFolder` is where "genie.acs" lies.
@@ -48,7 +51,12 @@ public:
     void introduceTutor() override;
     void showTutor() override;
     void hideTutor() override;
-    TutorPort* port() override;
+
+    void speak(const std::string& text) override;
+    void play(const std::string& animation) override;
+    void speakFor(TutorStep step, const std::string& text) override;
+    void playFor(TutorStep step, const std::string& animation) override;
+    void dropStale(TutorStep step) override;
 
     // The component, once loaded; null before or when loading failed.
     Agent* agent() const { return m_agent.get(); }
@@ -70,13 +78,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Port;
     void follow();
 
     QString m_folder;
     TutorOptions m_options;
     std::unique_ptr<Agent> m_agent;
-    std::unique_ptr<Port> m_port;
     QPointer<QWidget> m_canvas;
     std::optional<RestingPlace> m_rest;  // the place last given to Bix
 };

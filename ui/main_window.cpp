@@ -93,11 +93,11 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     m_slider->setFocus();
 }
 
-MainWindow::~MainWindow()
+MainWindow::~MainWindow() = default;
+
+MoviePlayer* MainWindow::movie() const
 {
-    // The machine may outlive the window; its movie port must not.
-    if (m_machine.ports.movie == m_movie)
-        m_machine.ports.movie = nullptr;
+    return m_movie;
 }
 
 void MainWindow::buildMenus()
@@ -271,7 +271,6 @@ void MainWindow::buildCanvas()
         m_lamps[i] = static_cast<PictureBox*>(m_controls.at("Image" + std::to_string(i + 1)));
 
     m_frame->hide();
-    m_machine.ports.movie = m_movie;
 
     // Not part of the drawing: a line the program writes to, on the drawn
     // layer so no windowed control is ever under it.
@@ -513,7 +512,6 @@ void MainWindow::startUp()
     m_machine.startMachine();
     if (m_tutor) {
         m_tutor->loadTutor();
-        m_machine.state.tutor = m_tutor->port();
         m_tutor->introduceTutor();
     }
     render();

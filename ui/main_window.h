@@ -39,12 +39,14 @@ class MainWindow : public QMainWindow {
 public:
     // `mediaFolder` holds the lamp pictures, the info panel's picture and the
     // gear movies. `tutor` may be null: the game then runs without Bix.
-    // The window creates the gear movie and makes it the machine's movie
-    // port; the other ports are the caller's.
+    // The machine's ports are the caller's, the gear movie among them: the
+    // window only shows it (movie()).
     MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Machine& machine() { return m_machine; }
+    // The gear movie's player, for the machine's movie port.
+    MoviePlayer* movie() const;
 
     // Draws every display, box, slider and lamp again from the machine's
     // screen data. Call it after changing the machine from outside (a record

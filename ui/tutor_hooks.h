@@ -14,9 +14,6 @@ public:
     // The Bix menu: Mostra and Nascondi.
     virtual void showTutor() = 0;
     virtual void hideTutor() = 0;
-    // The loaded character's request port, or null when there is no tutor
-    // (not loaded yet, or its file is missing or corrupt).
-    virtual TutorPort* port() = 0;
 };
 
 } // namespace rz47

@@ -48,8 +48,7 @@ int main()
 
     CyclingClock clock;
     SilentTutor tutor;
-    rz47::Machine machine(rz47::Ports{&clock, nullptr, nullptr, nullptr, nullptr});
-    machine.state.tutor = &tutor;
+    rz47::Machine machine(rz47::Ports{&clock, nullptr, nullptr, nullptr, nullptr, &tutor});
     machine.state.inputReady = true;
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)

@@ -117,8 +117,7 @@ double runCore(const std::vector<Step>& steps, std::size_t& checksum)
 {
     const auto start = Clock::now();
     Fakes fakes;
-    rz47::Machine machine(rz47::Ports{&fakes, nullptr, &fakes, &fakes, nullptr});
-    machine.state.tutor = &fakes;
+    rz47::Machine machine(rz47::Ports{&fakes, nullptr, &fakes, &fakes, nullptr, &fakes});
     const rz47::i16 table[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 1, 2, 6}, {4, 5, 6, 7}};
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)

@@ -126,6 +126,7 @@ struct Game {
 
     explicit Game(const QString& media) : window(machine, media, nullptr)
     {
+        machine.ports.movie = window.movie();
         window.lampTimer().stop();
         window.showMaximized();
     }

@@ -139,7 +139,7 @@ int memory(bool withVoice)
     }
     Tutor tutor(folder(), options);
     tutor.loadTutor();
-    if (!tutor.port()) {
+    if (!tutor.agent()) {
         std::puts("memory: genie.acs missing beside the program");
         return 1;
     }
@@ -181,7 +181,7 @@ int cpu()
 
     Tutor tutor(folder());
     tutor.loadTutor();
-    if (!tutor.port()) {
+    if (!tutor.agent()) {
         std::puts("cpu: genie.acs missing beside the program");
         return 1;
     }
@@ -281,7 +281,7 @@ public:
         m_tutor = std::make_unique<Tutor>(folder(), o);
         m_tutor->loadTutor();
     }
-    bool ok() const { return m_tutor->port() && (!m_voiced || m_voice->synthesiserReady()); }
+    bool ok() const { return m_tutor->agent() && (!m_voiced || m_voice->synthesiserReady()); }
     Tutor& tutor() { return *m_tutor; }
     std::int64_t now() const { return m_voiced ? m_real.elapsed() : m_fake; }
     void advance(std::int64_t ms)
@@ -354,7 +354,7 @@ int pace(bool voiced)
         std::printf("%s: introduction %.1f s\n", how, double(rig.untilIdle()) / 1000);
         double total = 0;
         for (int n = 1; n <= 5; ++n) {
-            send(*rig.tutor().port(), experimentComment(n));
+            send(rig.tutor(), experimentComment(n));
             const double s = double(rig.untilIdle()) / 1000;
             total += s;
             std::printf("%s: comment on experiment %d %.1f s\n", how, n, s);
@@ -365,8 +365,7 @@ int pace(bool voiced)
     // A brisk pupil: level at 4 s, gear at 6 s, input at 8 s, then an
     // experiment every 4 s, while Bix is still introducing himself.
     PaceRig rig(voiced);
-    Machine machine;
-    machine.state.tutor = rig.tutor().port();
+    Machine machine(Ports{nullptr, nullptr, nullptr, nullptr, nullptr, &rig.tutor()});
     rig.tutor().introduceTutor();
     rig.advance(4000);
     Controls controls;

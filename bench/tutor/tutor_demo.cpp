@@ -36,9 +36,9 @@ int main(int argc, char** argv)
     QTimer::singleShot(300, [&] {
         tutor.loadTutor();
         tutor.introduceTutor();
-        rz47::TutorPort* port = tutor.port();
-        if (!port)
+        if (!tutor.agent())
             return;
+        rz47::TutorPort* port = &tutor;
         port->speak(std::string(rz47::kLevelPickedLine));
         send(*port, rz47::kGearPickedRequests);
         port->speak(std::string(rz47::kFirstInputLine));

@@ -134,11 +134,11 @@ struct Rig {
     FakeClock clock;
     FakeRandom random;
     EventLog log;
-    Machine m{Ports{&clock, &random, &log, &log, &log}};
+    Machine m{Ports{&clock, &random, &log, &log, &log, &log}};
     // The controls the next event brings.
     Controls in;
 
-    Rig() { m.state.tutor = &log; }
+    Rig() = default;
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 

@@ -115,9 +115,9 @@ private slots:
     void loadSetsUpTheCharacter()
     {
         Fixture f;
-        QVERIFY(!f.tutor.port());
+        QVERIFY(!f.tutor.agent());
         f.tutor.loadTutor();
-        QVERIFY(f.tutor.port());
+        QVERIFY(f.tutor.agent());
         QCOMPARE(f.agent().characterId(), QStringLiteral("genie"));
         QCOMPARE(f.agent().languageId(), 1040);
         QCOMPARE(f.agent().balloonFont().families().value(0), QStringLiteral("Arial"));
@@ -222,8 +222,7 @@ private slots:
         f.tutor.introduceTutor();
         QVERIFY(f.untilIdle());
 
-        Machine machine;
-        machine.state.tutor = f.tutor.port();
+        Machine machine(Ports{nullptr, nullptr, nullptr, nullptr, nullptr, &f.tutor});
         Controls controls;
         controls.level = "livello1";
         machine.combo2Click(controls);
@@ -496,15 +495,13 @@ private slots:
         QVERIFY(empty.isValid());
         Fixture f(empty.path());
         f.tutor.loadTutor();
-        QVERIFY(!f.tutor.port());
         QVERIFY(!f.tutor.agent());
         f.tutor.introduceTutor();
         f.tutor.showTutor();
         f.tutor.hideTutor();
 
         // The whole game runs with no one to talk to.
-        Machine machine;
-        machine.state.tutor = f.tutor.port();
+        Machine machine(Ports{nullptr, nullptr, nullptr, nullptr, nullptr, &f.tutor});
         machine.startMachine();
         Controls controls;
         controls.level = "livello2";
@@ -556,7 +553,7 @@ private slots:
         file.close();
         Fixture f(dir.path());
         f.tutor.loadTutor();
-        QVERIFY(!f.tutor.port());
+        QVERIFY(!f.tutor.agent());
         f.tutor.introduceTutor();
         f.tutor.hideTutor();
         QVERIFY(!f.tutor.agent());

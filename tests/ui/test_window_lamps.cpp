@@ -201,6 +201,8 @@ void WindowLampsTest::brokenMedia()
     f.machine.ports.movie = nullptr;
     f.window = std::make_unique<MainWindow>(f.machine, f.media.path(), &f.tutor);
     f.window->lampTimer().stop();
+    f.movie.next = f.window->movie();
+    f.machine.ports.movie = &f.movie;
     QVERIFY(f.start());
 
     QTest::keyClick(f.control("Combo2"), Qt::Key_Down);

@@ -70,14 +70,17 @@ public:
     }
 };
 
-// The tutor's hooks and its request port in one, with one log of both.
+// The tutor's hooks and its request port in one, with one log of both. Like
+// the program's tutor, it takes no request before it is loaded.
 class FakeTutor : public TutorHooks, public TutorPort {
 public:
     QStringList calls;
     const Machine* machine = nullptr;  // when set, start-up steps note what they saw
+    bool loaded = false;
 
     void loadTutor() override
     {
+        loaded = true;
         calls << QStringLiteral("loadTutor");
         if (machine)
             calls << QStringLiteral("mechanism %1").arg(machine->state.mechanism);
@@ -86,16 +89,19 @@ public:
     {
         calls << QStringLiteral("introduceTutor");
         if (machine)
-            calls << QString::fromLatin1(machine->state.tutor == this ? "port set" : "port missing");
+            calls << QString::fromLatin1(machine->ports.tutor == this ? "port set" : "port missing");
     }
     void showTutor() override { calls << QStringLiteral("showTutor"); }
     void hideTutor() override { calls << QStringLiteral("hideTutor"); }
-    TutorPort* port() override { return this; }
-
-    void speak(const std::string& text) override { calls << QStringLiteral("speak ") + QString::fromStdString(text); }
+    void speak(const std::string& text) override
+    {
+        if (loaded)
+            calls << QStringLiteral("speak ") + QString::fromStdString(text);
+    }
     void play(const std::string& animation) override
     {
-        calls << QStringLiteral("play ") + QString::fromStdString(animation);
+        if (loaded)
+            calls << QStringLiteral("play ") + QString::fromStdString(animation);
     }
 };
 

@@ -38,12 +38,14 @@ struct WindowFixture {
         installFontSubstitutions();
         if (fillMedia)
             fillMediaFolder(QDir(media.path()));
-        machine.ports = Ports{&clock, &random, &beeper, nullptr, nullptr};
+        // Wired as the program wires them: every port at hand first, the
+        // window's movie player once the window is built.
+        machine.ports = Ports{&clock, &random, &beeper, nullptr, nullptr, withTutor ? &tutor : nullptr};
         tutor.machine = &machine;
         window = std::make_unique<MainWindow>(machine, media.path(), withTutor ? &tutor : nullptr);
         // Ticks come from the tests, never from the wall clock.
         window->lampTimer().stop();
-        movie.next = machine.ports.movie;
+        movie.next = window->movie();
         machine.ports.movie = &movie;
     }
 
