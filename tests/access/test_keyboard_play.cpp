@@ -205,8 +205,8 @@ void KeyboardPlayTest::wholeGameOnKeys()
     const int table[4][4] = {{4, 5, 6, 7}, {8, 9, 1, 2}, {3, 4, 5, 6}, {7, 8, 9, 1}};
     for (const auto& row : table)
         for (int value : row)
-            f.random.values.push_back(drawFor(value));
-    f.random.values.insert(f.random.values.end(), {0.1, 0.1, 0.9, 0.9, 0.6, 0.3});
+            f.random.draws.push_back(drawFor(value));
+    f.random.draws.insert(f.random.draws.end(), {0.1, 0.1, 0.9, 0.9, 0.6, 0.3});
     QVERIFY(f.start());
     QCOMPARE(focusName(), QStringLiteral("Slider1"));
 
@@ -244,7 +244,7 @@ void KeyboardPlayTest::wholeGameOnKeys()
     for (const Step& step : steps) {
         const QString where = QString::fromLatin1(step.what);
         if (step.clock)
-            f.clock.text = step.clock;
+            f.clock.whenEmpty = step.clock;
         QVERIFY2(typeKeys(f.window.get(), QString::fromLatin1(step.keys)), qPrintable(where));
         QVERIFY2(!QApplication::activePopupWidget(), qPrintable(where + ": a list is still open"));
         const QString shown = caption(f, "out1") + " | " + caption(f, "out2") + " | " + caption(f, "in1");

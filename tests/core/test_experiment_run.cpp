@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "model/tutor_lines.h"
-#include "fakes.h"
+#include "rig.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "experiment/mechanism_tables.h"
-#include "fakes.h"
+#include "rig.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -1,7 +1,7 @@
 // The sixteen elementary operations and the four cascades, run alone.
 #include <QTest>
 
-#include "fakes.h"
+#include "rig.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -6,7 +6,7 @@
 
 #include "experiment/mechanism_tables.h"
 #include "experiment/solution_sheet.h"
-#include "fakes.h"
+#include "rig.h"
 #include "notebook/expression.h"
 #include "records/record_commands.h"
 

@@ -6,7 +6,7 @@
 #include "model/lamps.h"
 #include "model/system_ports.h"
 #include "model/tutor_lines.h"
-#include "fakes.h"
+#include "rig.h"
 
 using namespace rz47;
 using namespace rz47::test;

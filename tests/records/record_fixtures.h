@@ -1,5 +1,6 @@
-// Small fixtures shared by the record tests: a configured machine, a text
-// snapshot of everything a load could touch, and fakes for two ports.
+// Small fixtures shared by the record tests: a configured machine and a text
+// snapshot of everything a load could touch. The port fakes are the shared
+// ones.
 #pragma once
 
 #include <QByteArray>
@@ -11,23 +12,9 @@
 #include <vector>
 
 #include "model/machine_state.h"
+#include "tests/fakes/ports.h"
 
 namespace rz47::test {
-
-class FakeMovie : public MoviePlayer {
-public:
-    std::vector<std::string> loads;
-    void load(const std::string& fileName) override { loads.push_back(fileName); }
-    void gotoFrame(int) override {}
-    void stop() override {}
-    void play() override {}
-};
-
-class FakeObserver : public MachineObserver {
-public:
-    std::vector<ConfigurationChange> changes;
-    void configurationChanged(ConfigurationChange change) override { changes.push_back(change); }
-};
 
 // The level or the gear text set as typing into its box sets it, with no
 // event.

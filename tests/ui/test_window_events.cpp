@@ -243,8 +243,8 @@ void WindowEventsTest::wholeGame()
     const int table[4][4] = {{4, 5, 6, 7}, {8, 9, 1, 2}, {3, 4, 5, 6}, {7, 8, 9, 1}};
     for (const auto& row : table)
         for (int value : row)
-            f.random.values.push_back(drawFor(value));
-    f.random.values.insert(f.random.values.end(), {0.1, 0.1, 0.9, 0.9, 0.6, 0.3});
+            f.random.draws.push_back(drawFor(value));
+    f.random.draws.insert(f.random.draws.end(), {0.1, 0.1, 0.9, 0.9, 0.6, 0.3});
     QVERIFY(f.start());
     QCOMPARE(f.machine.state.mechanism, i16{3});
 
@@ -280,7 +280,7 @@ void WindowEventsTest::wholeGame()
         {"level 4", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "7", "2", "12"},
         {"blu at level 4", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 2)); clickHandle(slider); }, "", "", "12"},
         {"odd second: crossed", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "20", "17", "12"},
-        {"even second: direct", [&](WindowFixture& g) { g.clock.text = "10:20:34"; QTest::mouseClick(exp, Qt::LeftButton); }, "17", "20", "12"},
+        {"even second: direct", [&](WindowFixture& g) { g.clock.whenEmpty = "10:20:34"; QTest::mouseClick(exp, Qt::LeftButton); }, "17", "20", "12"},
         {"new mechanism 4", [&](WindowFixture&) { QTest::mouseClick(f.control("cmbm"), Qt::LeftButton); }, "17", "20", "12"},
         {"mechanism 4 subtracts", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "7", "4", "12"},
     };

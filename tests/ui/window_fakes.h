@@ -1,6 +1,5 @@
-// Fakes for the window tests: a clock and a random source that say what the
-// test wants, and a beeper, a movie recorder and a tutor that write down
-// every call in order.
+// Fakes for the window tests beside the shared port fakes: a tutor that
+// writes down every call in order, and the media folder's pictures.
 #pragma once
 
 #include <QByteArray>
@@ -15,60 +14,10 @@
 #include <vector>
 
 #include "model/machine_state.h"
+#include "tests/fakes/ports.h"
 #include "ui/tutor_hooks.h"
 
 namespace rz47::test {
-
-class FakeClock : public Clock {
-public:
-    std::string text = "10:20:33";
-    std::string localTimeText() override { return text; }
-};
-
-// Hands out `values` in order, then 0.
-class FakeRandom : public RandomSource {
-public:
-    std::vector<double> values;
-    std::size_t drawn = 0;
-    double next() override { return drawn < values.size() ? values[drawn++] : 0.0; }
-};
-
-class FakeBeeper : public Beeper {
-public:
-    QStringList calls;
-    void beep(int hz, int ms) override { calls << QStringLiteral("beep %1 %2").arg(hz).arg(ms); }
-};
-
-// Writes down the movie calls, then passes them on to the real player.
-class MovieRecorder : public MoviePlayer {
-public:
-    MoviePlayer* next = nullptr;
-    QStringList calls;
-    void load(const std::string& name) override
-    {
-        calls << QStringLiteral("load %1").arg(QString::fromStdString(name));
-        if (next)
-            next->load(name);
-    }
-    void gotoFrame(int frame) override
-    {
-        calls << QStringLiteral("goto %1").arg(frame);
-        if (next)
-            next->gotoFrame(frame);
-    }
-    void stop() override
-    {
-        calls << QStringLiteral("stop");
-        if (next)
-            next->stop();
-    }
-    void play() override
-    {
-        calls << QStringLiteral("play");
-        if (next)
-            next->play();
-    }
-};
 
 // The tutor's hooks and its request port in one, with one log of both. Like
 // the program's tutor, it takes no request before it is loaded.

@@ -31,10 +31,11 @@ struct WindowFixture {
     FakeTutor tutor;
     Machine machine;
     std::unique_ptr<MainWindow> window;
-    MovieRecorder movie;
+    FakeMovie movie;
 
     explicit WindowFixture(bool withTutor = true, bool fillMedia = true)
     {
+        clock.whenEmpty = "10:20:33";
         installFontSubstitutions();
         if (fillMedia)
             fillMediaFolder(QDir(media.path()));

@@ -1,10 +1,12 @@
-// Fakes of the machine's ports that record every request, in order, as text.
+// Fakes of the machine's ports, shared by every folder of tests: each says
+// what the test wants, and writes down every request it gets, in order.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ inline std::string secondsText(int seconds)
     return "10:20:" + two;
 }
 
+// Hands out `texts` in order, then `whenEmpty`; counts its readings.
 class FakeClock : public Clock {
 public:
     std::deque<std::string> texts;
@@ -44,6 +47,7 @@ public:
     }
 };
 
+// Hands out `draws` in order, then 0; counts its draws.
 class FakeRandom : public RandomSource {
 public:
     std::deque<double> draws;
@@ -57,6 +61,53 @@ public:
         draws.pop_front();
         return u;
     }
+};
+
+class FakeBeeper : public Beeper {
+public:
+    QStringList calls;
+    void beep(int hz, int ms) override { calls << QStringLiteral("beep %1 %2").arg(hz).arg(ms); }
+};
+
+// Writes down the movie calls, then passes them on to `next` (the real
+// player) when there is one.
+class FakeMovie : public MoviePlayer {
+public:
+    MoviePlayer* next = nullptr;
+    QStringList calls;
+    std::vector<std::string> loads;  // the file names alone
+
+    void load(const std::string& name) override
+    {
+        calls << QStringLiteral("load %1").arg(q(name));
+        loads.push_back(name);
+        if (next)
+            next->load(name);
+    }
+    void gotoFrame(int frame) override
+    {
+        calls << QStringLiteral("goto %1").arg(frame);
+        if (next)
+            next->gotoFrame(frame);
+    }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        if (next)
+            next->stop();
+    }
+    void play() override
+    {
+        calls << QStringLiteral("play");
+        if (next)
+            next->play();
+    }
+};
+
+class FakeObserver : public MachineObserver {
+public:
+    std::vector<ConfigurationChange> changes;
+    void configurationChanged(ConfigurationChange change) override { changes.push_back(change); }
 };
 
 // Beeper, movie, tutor and observer in one, so the log shows their order.
@@ -127,33 +178,6 @@ public:
         case ConfigurationChange::recordLoaded: events << "changed record"; break;
         }
     }
-};
-
-// A machine wired to the fakes, with a tutor.
-struct Rig {
-    FakeClock clock;
-    FakeRandom random;
-    EventLog log;
-    Machine m{Ports{&clock, &random, &log, &log, &log, &log}};
-    // The controls the next event brings.
-    Controls in;
-
-    Rig() = default;
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-
-    // Channel 1 on (1,1) holding p1, channel 2 on (2,2) holding p2, or both
-    // on (1,1) holding p1 when shared.
-    void setChannels(int p1, int p2, bool shared = false)
-    {
-        m.state.row1 = m.state.col1 = 1;
-        m.state.row2 = m.state.col2 = shared ? 1 : 2;
-        m.state.paramTable.at(1, 1) = static_cast<i16>(p1);
-        if (!shared)
-            m.state.paramTable.at(2, 2) = static_cast<i16>(p2);
-    }
-    i16 p1() const { return m.state.paramTable.at(m.state.row1, m.state.col1); }
-    i16 p2() const { return m.state.paramTable.at(m.state.row2, m.state.col2); }
 };
 
 } // namespace rz47::test
