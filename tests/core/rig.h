@@ -1,9 +1,45 @@
 // The core tests' machine, wired to the port fakes.
 #pragma once
 
+#include <QTest>
+
+#include <cstdio>
+#include <vector>
+
 #include "tests/fakes/ports.h"
 
+namespace rz47 {
+
+// How QCOMPARE prints the core's values when they differ (found by
+// argument-dependent lookup).
+inline char* toString(Rgb c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return qstrdup(text);
+}
+
+inline char* toString(const std::vector<TutorStep>& steps)
+{
+    static constexpr const char* kNames[] = {"none", "chooseLevel", "chooseGear", "setInput", "runExperiment"};
+    QByteArray text = "{";
+    for (const TutorStep step : steps)
+        text += QByteArray(text.size() > 1 ? " " : "") + kNames[static_cast<int>(step)];
+    return qstrdup(text + "}");
+}
+
+} // namespace rz47
+
 namespace rz47::test {
+
+// The sixteen cells, row by row, for a comparison that shows them.
+inline QString cellsText(const ParamTable& table)
+{
+    QStringList rows;
+    for (const auto& row : table.cells)
+        rows << QStringLiteral("%1 %2 %3 %4").arg(row[0]).arg(row[1]).arg(row[2]).arg(row[3]);
+    return rows.join(QStringLiteral(" / "));
+}
 
 // A machine wired to the fakes, with a tutor.
 struct Rig {

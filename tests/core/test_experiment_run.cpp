@@ -259,18 +259,19 @@ void TestExperimentRun::staleInstructions()
         rig.log.drops.clear();
         rig.log.steps.clear();
         (rig.m.*c.handler)(rig.in);
-        QVERIFY2(rig.log.drops == c.drops, c.event);
-        QVERIFY2(rig.log.steps == c.steps, c.event);
+        // The event leads each comparison, so a failure shows which.
+        QCOMPARE(std::pair(QString(c.event), rig.log.drops), std::pair(QString(c.event), c.drops));
+        QCOMPARE(std::pair(QString(c.event), rig.log.steps), std::pair(QString(c.event), c.steps));
     }
 
     // A record that sets a level and a colour makes the calls for both stale.
     rig.log.drops.clear();
     rig.m.recordLoaded(rig.in);
-    QVERIFY(rig.log.drops == std::vector<S>({S::chooseLevel, S::chooseGear}));
+    QCOMPARE(rig.log.drops, std::vector<S>({S::chooseLevel, S::chooseGear}));
     rig.log.drops.clear();
     rig.in.level = "Livello1";
     rig.m.recordLoaded(rig.in);
-    QVERIFY(rig.log.drops == std::vector<S>{S::chooseGear});
+    QCOMPARE(rig.log.drops, std::vector<S>{S::chooseGear});
 }
 
 void TestExperimentRun::withoutPorts()

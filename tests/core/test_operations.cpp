@@ -132,9 +132,12 @@ void TestOperations::noCellComputesNothing()
         rig.m.setControls(rig.in);
         rig.m.run(op);
         const QByteArray name(opName(op).data(), qsizetype(opName(op).size()));
-        QVERIFY2(rig.m.screen.out1 == "a" && rig.m.screen.out2 == "b", name);
-        QVERIFY2(rig.m.state.result1 == kOldResult && rig.m.state.result2 == kOldResult, name);
-        QVERIFY2(rig.m.state.paramTable.cells == before.cells, name);
+        // Each text names the operation, so a failure shows which.
+        const QString who = QString::fromLatin1(name) + ": ";
+        QCOMPARE(who + q(rig.m.screen.out1 + " " + rig.m.screen.out2), who + "a b");
+        QCOMPARE(who + QStringLiteral("%1 %2").arg(rig.m.state.result1).arg(rig.m.state.result2),
+                 who + QStringLiteral("%1 %1").arg(kOldResult));
+        QCOMPARE(who + cellsText(rig.m.state.paramTable), who + cellsText(before));
     }
 }
 
@@ -189,7 +192,7 @@ void TestOperations::cascade()
     QCOMPARE(int(rig.m.state.result2), int(kOldResult));
     QCOMPARE(int(rig.m.state.result1), int(kOldResult));
     QCOMPARE(int(rig.m.state.lastInput), 7);
-    QVERIFY(rig.m.state.paramTable.cells == before.cells);
+    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(before));
 }
 
 void TestOperations::cascadeWithoutCell()

@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "model/lamps.h"
 #include "model/system_ports.h"
 #include "model/tutor_lines.h"
 #include "rig.h"
@@ -136,7 +135,7 @@ void TestStartAndControls::newMechanism()
 
     QTEST(int(rig.m.state.mechanism), "mechanism");
     QCOMPARE(rig.log.events, QStringList({"beep 300 100", "changed meccanismo", "beep 300 100", "changed meccanismo"}));
-    QVERIFY(rig.m.state.paramTable.cells == before.paramTable.cells);
+    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(before.paramTable));
     QCOMPARE(rig.m.state.row1, before.row1);
     QCOMPARE(rig.m.state.col2, before.col2);
     QCOMPARE(q(rig.m.screen.out1), q(screenBefore.out1));
@@ -263,8 +262,11 @@ void TestStartAndControls::gearColours()
         rig.in.gear = gear.toStdString();
         pick ? rig.m.combo1Click(rig.in) : rig.m.combo1Change(rig.in);
         const Screen& s = rig.m.screen;
-        QVERIFY(s.in1Colour == rgb(text) && s.out1Colour == rgb(text) && s.out2Colour == rgb(text));
-        QVERIFY(s.combo1Back == rgb(background) && s.combo2Back == rgb(background));
+        QCOMPARE(s.in1Colour, rgb(text));
+        QCOMPARE(s.out1Colour, rgb(text));
+        QCOMPARE(s.out2Colour, rgb(text));
+        QCOMPARE(s.combo1Back, rgb(background));
+        QCOMPARE(s.combo2Back, rgb(background));
     }
 }
 
@@ -302,7 +304,7 @@ void TestStartAndControls::levelPick()
     rig.in.level = "livello3";
     rig.m.combo2Click(rig.in);
     QCOMPARE(rig.log.events, QStringList{"speak " + q(std::string(kLevelPickedLine))});
-    QVERIFY(rig.m.state.paramTable.cells == before.paramTable.cells);
+    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(before.paramTable));
     QCOMPARE(rig.m.state.row1, before.row1);
     QCOMPARE(q(rig.m.screen.out1), QStringLiteral("Output"));
 }
@@ -362,13 +364,16 @@ void TestStartAndControls::lamps()
     for (int tick = 1; tick <= 4; ++tick) {
         rig.m.timer1Tick();
         QCOMPARE(int(rig.m.state.tickCount), tick);
-        const LampPattern& expected = tick % 2 ? kLampsOdd : kLampsEven;
-        for (std::size_t i = 0; i < 8; ++i)
-            QCOMPARE(q(rig.m.screen.lamps[i]), q(std::string(expected[i])));
+        QStringList shown;
+        for (const std::string& lamp : rig.m.screen.lamps)
+            shown << q(lamp);
+        // Image1 to Image8.
+        const QStringList odd = {"lucir.gif", "luciv.gif", "lucib.gif", "luciv.gif",
+                                 "lv.gif",    "lg.gif",    "lg.gif",    "lv.gif"};
+        const QStringList even = {"lucib.gif", "lucig.gif", "lucig.gif", "lucir.gif",
+                                  "lr.gif",    "lb.gif",    "lr.gif",    "lb.gif"};
+        QCOMPARE(shown, tick % 2 ? odd : even);
     }
-    QCOMPARE(q(std::string(kLampsOdd[0])), QStringLiteral("lucir.gif"));
-    QCOMPARE(q(std::string(kLampsOdd[4])), QStringLiteral("lv.gif"));
-    QCOMPARE(q(std::string(kLampsEven[7])), QStringLiteral("lb.gif"));
 }
 
 void TestStartAndControls::lampsPastTheCountLimit()
