@@ -142,16 +142,4 @@ void Machine::cmbmClick()
     newMechanism();
 }
 
-void Machine::speak(std::string_view text)
-{
-    if (ports.tutor)
-        ports.tutor->speak(std::string(text));
-}
-
-void Machine::playAnimation(std::string_view name)
-{
-    if (ports.tutor)
-        ports.tutor->play(std::string(name));
-}
-
 } // namespace rz47

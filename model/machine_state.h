@@ -206,8 +206,6 @@ private:
     void sendToTutor(std::span<const TutorRequest> requests);
     // Drops the tutor's waiting requests that belong to `step`.
     void dropStale(TutorStep step);
-    void speak(std::string_view text);
-    void playAnimation(std::string_view name);
     // Why the run about to happen would compute nothing, or none when it
     // will show outputs.
     const MissingStep* missingStep(std::optional<Level> level, std::optional<Gear> gear) const;

@@ -125,6 +125,4 @@ inline void appendString(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
-inline void appendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
-
 } // namespace rz47::drive

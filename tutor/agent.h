@@ -79,7 +79,6 @@ public:
     void setOwner(QWidget* window);
     // The character's size against its drawing (1 = as drawn), from the next frames on.
     void setCharacterScale(double scale);
-    double characterScale() const { return m_scale; }
     QSize characterSize() const;
     // While the character lies inside `room` (screen pixels), its balloon
     // opens to its right, inside the room too.

@@ -18,8 +18,6 @@ class ShapeItem : public QWidget {
 public:
     ShapeItem(QColor fill, bool filled, QColor border, int borderWidth, QWidget* parent);
 
-    QColor fillColour() const { return m_fill; }
-    bool isFilled() const { return m_filled; }
     int borderWidth() const { return m_borderWidth; }
     // A zoomed drawing draws its borders thicker.
     void setBorderWidth(int width)

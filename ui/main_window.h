@@ -78,8 +78,6 @@ public:
     QWidget* control(std::string_view name) const;
     // Keyboard play, names for assistive technology, focus ring and zoom.
     AccessSupport& access() const { return *m_access; }
-    // The line under the machine: what to do next, or what a command did.
-    QLabel* hintLine() const { return m_hint; }
 
 public slots:
     // One step of the lamps: the machine picks the pattern, the pictures are
