@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -256,8 +257,17 @@ void NotebookWindow::notebookChanged()
     }
     m_plotted = m_model.sections().size() - 1;
     m_behind = true;
-    if (isVisible())
-        catchUp();
+    // The machine's outputs go to the screen first: the table and the plot
+    // follow as soon as the window has painted them, once for any number of
+    // changes made in between.
+    if (isVisible() && !m_catchUpQueued) {
+        m_catchUpQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_catchUpQueued = false;
+            if (m_behind && isVisible())
+                catchUp();
+        });
+    }
 }
 
 void NotebookWindow::predictionsFilled()

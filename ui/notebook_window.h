@@ -120,6 +120,7 @@ private:
     std::size_t m_plotted = 0;
     std::size_t m_rowsSeen = 0;
     bool m_behind = false;  // the notebook changed while the panel was hidden
+    bool m_catchUpQueued = false;  // a catch-up waits for the outputs' paint
     QString m_folder;       // where the pupil last saved
 };
 

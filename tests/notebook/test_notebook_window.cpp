@@ -223,6 +223,10 @@ void TestNotebookWindow::predictionsClearAfterTheRun() {
     QVERIFY(window.predictionField(0)->text().isEmpty());
     QVERIFY(window.predictionField(1)->text().isEmpty());
     QVERIFY(window.predictionField(1)->styleSheet().isEmpty());
+    // The row follows once the machine's outputs have been painted.
+    QVERIFY(window.table()->model()->rowCount() < 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.table()->model()->rowCount(), 2);
     QCOMPARE(text(window.table(), 1, 5), QStringLiteral("10 ✓"));
     QCOMPARE(text(window.table(), 1, 7), QString());
 }
