@@ -462,4 +462,4 @@ void TestRecordCommands::loadReadsOnlyStartOfHugeFile()
 }
 
 QTEST_APPLESS_MAIN(TestRecordCommands)
-#include "tst_record_commands.moc"
+#include "test_record_commands.moc"

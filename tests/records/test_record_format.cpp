@@ -296,4 +296,4 @@ void TestRecordFormat::splitAgreesWithPositional()
 }
 
 QTEST_APPLESS_MAIN(TestRecordFormat)
-#include "tst_record_format.moc"
+#include "test_record_format.moc"
