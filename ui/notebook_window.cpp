@@ -1,6 +1,7 @@
 #include "ui/notebook_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBuffer>
 #include <QDir>
@@ -56,8 +57,8 @@ QString fromStd(const std::string& text) { return QString::fromStdString(text); 
 
 const std::array<const char*, 8>& NotebookWindow::columnTitles() { return NotebookTableModel::columnTitles(); }
 
-NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs* dialogs)
-    : QWidget(parent), m_model(model), m_dialogs(dialogs)
+NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs* dialogs, QString plotModule)
+    : QWidget(parent), m_model(model), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtNotebookDialogs>();
@@ -235,7 +236,7 @@ void NotebookWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_plot) {
-        m_plot = makeNotebookPlot();
+        m_plot = makeNotebookPlot(nullptr, m_plotModule);
         if (m_tabs->indexOf(m_table) >= 0)
             m_tabs->addTab(m_plot, QStringLiteral("grafico"));
         else

@@ -147,7 +147,8 @@ void MediaBudgetTest::loads()
         names << QString::fromLatin1(name.data(), qsizetype(name.size()));
     for (const QString& name : names) {
         QFile file(QDir(folder.path()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
 
     const ChildResult result = runChild(kind, folder.path());
