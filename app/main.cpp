@@ -1,6 +1,8 @@
 // The game: the machine with the real clock, random generator and beep, in
 // its window.
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <thread>
 
@@ -82,6 +84,31 @@ private:
     bool m_reported = false;
 };
 
+// Runs `then` once, as soon as the widget's first frame is on its way to the
+// screen: what the pupil does not see in that frame waits until after it.
+class AfterFirstFrame : public QObject {
+public:
+    AfterFirstFrame(QWidget& widget, std::function<void()> then) : m_widget(widget), m_then(std::move(then))
+    {
+        m_widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            m_widget.removeEventFilter(this);
+            // Queued: the paint in progress is flushed to the screen first.
+            QTimer::singleShot(0, this, [this] { std::exchange(m_then, nullptr)(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_widget;
+    std::function<void()> m_then;
+};
+
 // Closing the machine's window ends the game even while another window of
 // the program (the tutor's, say) is still on screen.
 class EndOnClose : public QObject {
@@ -134,13 +161,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     fontConfiguration.join();
     rz47::installFontSubstitutions();
-    app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
-
     // The toolkit's own texts (file dialog buttons, message boxes) in Italian
-    // like the rest of the game.
+    // like the rest of the game. Nothing of the toolkit's own shows in the
+    // first frame: they are read, with the window icon, right after it.
     QTranslator toolkitItalian;
-    if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&toolkitItalian);
 
     rz47::SystemClock clock;
     rz47::DefaultRandom random;
@@ -192,6 +216,12 @@ int main(int argc, char* argv[])
         window.canvas()->installEventFilter(&reporter);
         window.installEventFilter(&reporter);
     }
+
+    AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
+        if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            app.installTranslator(&toolkitItalian);
+        app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
+    });
 
     window.showMaximized();
     return app.exec();

@@ -60,7 +60,10 @@ void GearMovie::load(const std::string& fileName)
             // Without a format the reader looks at the bytes only, so the
             // ".swf" ending does not get in the way.
             QImageReader reader(&buffer);
-            reader.setDecideFormatFromContent(true);
+            if (const QByteArray format = formatFromBytes(buffer); !format.isEmpty())
+                reader.setFormat(format);
+            else
+                reader.setDecideFormatFromContent(true);
             readFrames(reader);
         }
     }

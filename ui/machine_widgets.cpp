@@ -133,6 +133,28 @@ void InfoFrame::paintEvent(QPaintEvent*)
     painter.drawText(captionBox.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
 }
 
+FlatButton::FlatButton(const QString& text, QColor back, QWidget* parent)
+    : QPushButton(text, parent), m_back(back)
+{
+    setAutoDefault(false);
+}
+
+void FlatButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool down = isDown();
+    painter.fillRect(rect(), down ? m_back.darker(150) : m_back);
+    const int edge = down || hasFocus() ? 2 : 1;
+    const QColor edgeColour = hasFocus() ? QColor(255, 240, 160) : QColor(Qt::black);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), edge), edgeColour);
+    painter.fillRect(QRect(r.left(), r.bottom() - edge + 1, r.width(), edge), edgeColour);
+    painter.fillRect(QRect(r.left(), r.top(), edge, r.height()), edgeColour);
+    painter.fillRect(QRect(r.right() - edge + 1, r.top(), edge, r.height()), edgeColour);
+    painter.setPen(Qt::black);
+    painter.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}
+
 ClickTextBox::ClickTextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent)
 {
     setReadOnly(true);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QWidget>
 
@@ -135,6 +136,21 @@ protected:
 
 private:
     ClickTracker m_click;
+};
+
+// A button drawn flat in its own colour, as the machine's buttons are (the
+// style's gradient would turn the dark red into a pale one): pressed it is
+// darker with a heavier edge, and with the focus its edge is light yellow.
+class FlatButton : public QPushButton {
+    Q_OBJECT
+public:
+    FlatButton(const QString& text, QColor back, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_back;
 };
 
 // The input slider. Besides QSlider::valueChanged (the value moved, by mouse

@@ -48,17 +48,6 @@ constexpr TwipRect kHintLine{720, 7935, 10335, 600};
 constexpr double kHintPoints = 10.5;
 constexpr int kNoticeMs = 12000;
 
-// A button painted flat in its own colour, as the machine's buttons are:
-// the style's gradient would turn the dark red into a pale one. Pressing
-// darkens it, and the focus shows as a light frame.
-QString flatButtonStyle(QColor back)
-{
-    return QStringLiteral("QPushButton { background-color: %1; color: black; border: 1px solid black; }"
-                          "QPushButton:pressed { background-color: %2; border: 2px solid black; }"
-                          "QPushButton:focus { border: 2px solid rgb(255, 240, 160); }")
-        .arg(back.name(), back.darker(150).name());
-}
-
 } // namespace
 
 MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor, QWidget* parent)
@@ -234,10 +223,8 @@ void MainWindow::buildCanvas()
             break;
         }
         case ControlKind::button: {
-            auto* button = new QPushButton(text, parent);
-            button->setAutoDefault(false);
+            auto* button = new FlatButton(text, back, parent);
             setColour(button, QPalette::Button, back);
-            button->setStyleSheet(flatButtonStyle(back));
             widget = button;
             break;
         }

@@ -1,5 +1,6 @@
 #include "ui/media_budget.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QImageReader>
 #include <QtEndian>
@@ -39,12 +40,35 @@ bool nextFitsBudget(QImageReader& reader, qint64 spent, qint64 budget)
     return bytes >= 0 && bytes <= budget - spent;
 }
 
+QByteArray formatFromBytes(QIODevice& device)
+{
+    const QByteArray head = device.peek(8);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (head.startsWith("BM"))
+        return "bmp";
+    return {};
+}
+
 QImage readPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file);
     // Trust the bytes over the name: a picture saved under another ending
     // still shows, and a file that only pretends to be a picture does not.
-    reader.setDecideFormatFromContent(true);
+    // The common kinds are told from their first bytes; asking every
+    // picture plugin instead would load each of them, and their libraries,
+    // before the first frame.
+    if (const QByteArray format = formatFromBytes(file); !format.isEmpty())
+        reader.setFormat(format);
+    else
+        reader.setDecideFormatFromContent(true);
     if (!nextFitsBudget(reader, 0, kMaxPictureBytes))
         return {};
     QImage picture = reader.read();

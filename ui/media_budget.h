@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
 class QImageReader;
 
 namespace rz47 {
@@ -33,6 +34,10 @@ QSize declaredSize(QImageReader& reader);
 // beside `spent` bytes already decoded. False when the reader cannot tell
 // the size.
 bool nextFitsBudget(QImageReader& reader, qint64 spent, qint64 budget);
+
+// The kind of picture ("png", "gif", "jpeg", "bmp") the device's first bytes
+// announce, without moving it; empty for any other kind.
+QByteArray formatFromBytes(QIODevice& device);
 
 // The picture in the file, recognised from its bytes whatever its name;
 // null when the file is missing, holds no picture or is over kMaxPictureBytes.

@@ -1,5 +1,7 @@
 #include "ui/notebook_panel.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -11,8 +13,8 @@
 
 namespace rz47 {
 
-NotebookPanel::NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs)
-    : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs)
+NotebookPanel::NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs, QString plotModule)
+    : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     // A title with no menu under it, like "Informazioni".
     m_action = window.menuBar()->addAction(QStringLiteral("quaderno"));
@@ -33,7 +35,7 @@ void NotebookPanel::toggle()
 void NotebookPanel::show()
 {
     if (!m_panel) {
-        m_panel = new NotebookWindow(m_notebook, nullptr, m_dialogs);
+        m_panel = new NotebookWindow(m_notebook, nullptr, m_dialogs, m_plotModule);
         m_panel->hide();
         m_window.setSidePanel(m_panel);
         connect(m_panel, &NotebookWindow::experimentRequested, &m_window, &MainWindow::pressExperiment);

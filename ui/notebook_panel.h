@@ -20,7 +20,9 @@ class NotebookPanel : public QObject {
 public:
     // Adds the title at the end of `window`'s menu bar. `dialogs` is the
     // panel's, null for the toolkit's own; both must outlive this object.
-    NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs = nullptr);
+    // `plotModule` names the chart module's file; by default the one in the
+    // program folder.
+    NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs = nullptr, QString plotModule = {});
 
     QAction* action() const { return m_action; }
     // Null until first shown.
@@ -42,6 +44,7 @@ private:
     MainWindow& m_window;
     Notebook& m_notebook;
     NotebookDialogs* m_dialogs;
+    QString m_plotModule;
     QAction* m_action = nullptr;
     QPointer<NotebookWindow> m_panel;
 };

@@ -32,11 +32,11 @@ public:
 
 QString plotModulePath() { return programFolder() + QStringLiteral("/rz47-plot.so"); }
 
-NotebookPlotArea* makeNotebookPlot(QWidget* parent)
+NotebookPlotArea* makeNotebookPlot(QWidget* parent, const QString& moduleFile)
 {
     // Loaded once and kept for the rest of the run: the plots it makes
     // live on until the window goes.
-    static QLibrary module(plotModulePath());
+    static QLibrary module(moduleFile.isEmpty() ? plotModulePath() : moduleFile);
     auto make = reinterpret_cast<MakeNotebookPlot>(module.resolve("rz47_make_notebook_plot"));
     if (!make)
         return new MissingPlot(module.errorString(), parent);

@@ -30,9 +30,10 @@ public:
     virtual bool cascadeShown() const = 0;
 };
 
-// The plot from the chart module; when the module cannot be loaded, a note
-// that says so in its place.
-NotebookPlotArea* makeNotebookPlot(QWidget* parent = nullptr);
+// The plot from the chart module `moduleFile`, by default the one of
+// plotModulePath(); when the module cannot be loaded, a note that says so in
+// its place. The module is loaded at the first call, for the rest of the run.
+NotebookPlotArea* makeNotebookPlot(QWidget* parent = nullptr, const QString& moduleFile = {});
 
 // The module's file, in the program's folder.
 QString plotModulePath();

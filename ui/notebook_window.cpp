@@ -1,6 +1,7 @@
 #include "ui/notebook_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -55,8 +57,8 @@ QString fromStd(const std::string& text) { return QString::fromStdString(text); 
 
 const std::array<const char*, 8>& NotebookWindow::columnTitles() { return NotebookTableModel::columnTitles(); }
 
-NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs* dialogs)
-    : QWidget(parent), m_model(model), m_dialogs(dialogs)
+NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs* dialogs, QString plotModule)
+    : QWidget(parent), m_model(model), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtNotebookDialogs>();
@@ -234,7 +236,7 @@ void NotebookWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_plot) {
-        m_plot = makeNotebookPlot();
+        m_plot = makeNotebookPlot(nullptr, m_plotModule);
         if (m_tabs->indexOf(m_table) >= 0)
             m_tabs->addTab(m_plot, QStringLiteral("grafico"));
         else
@@ -256,8 +258,17 @@ void NotebookWindow::notebookChanged()
     }
     m_plotted = m_model.sections().size() - 1;
     m_behind = true;
-    if (isVisible())
-        catchUp();
+    // The machine's outputs go to the screen first: the table and the plot
+    // follow as soon as the window has painted them, once for any number of
+    // changes made in between.
+    if (isVisible() && !m_catchUpQueued) {
+        m_catchUpQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_catchUpQueued = false;
+            if (m_behind && isVisible())
+                catchUp();
+        });
+    }
 }
 
 void NotebookWindow::predictionsFilled()

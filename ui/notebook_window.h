@@ -44,8 +44,10 @@ class NotebookWindow : public QWidget, private NotebookListener {
 public:
     // `dialogs` chooses files and shows failures; null means the toolkit's
     // own dialogs. The panel follows `model` until it is destroyed, and
-    // `model` must outlive it.
-    explicit NotebookWindow(Notebook& model, QWidget* parent = nullptr, NotebookDialogs* dialogs = nullptr);
+    // `model` must outlive it. `plotModule` names the chart module's file;
+    // by default the one in the program folder.
+    explicit NotebookWindow(Notebook& model, QWidget* parent = nullptr, NotebookDialogs* dialogs = nullptr,
+                            QString plotModule = {});
     ~NotebookWindow() override;
 
     // Columns of the table, in order.
@@ -100,6 +102,7 @@ private:
     Notebook& m_model;
     std::unique_ptr<NotebookDialogs> m_ownDialogs;
     NotebookDialogs* m_dialogs = nullptr;
+    QString m_plotModule;
 
     QVBoxLayout* m_layout = nullptr;
     QStackedWidget* m_views = nullptr;  // the splitter or the tabs
@@ -120,6 +123,7 @@ private:
     std::size_t m_plotted = 0;
     std::size_t m_rowsSeen = 0;
     bool m_behind = false;  // the notebook changed while the panel was hidden
+    bool m_catchUpQueued = false;  // a catch-up waits for the outputs' paint
     QString m_folder;       // where the pupil last saved
 };
 

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "tests/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/access_focus.h"
@@ -92,7 +94,7 @@ void ZoomTest::twiceTheDrawingAt200()
         else if (row.kind == ControlKind::line)
             QCOMPARE(twice.boxes[name], QRect(box.left() * 2, box.top() * 2, box.width() * 2, 2));
         else
-            QVERIFY2(twice.boxes[name] == times(box, 2), qPrintable(name));
+            QCOMPARE(std::pair(name, twice.boxes[name]), std::pair(name, times(box, 2)));
         QVERIFY2(qFuzzyCompare(twice.points[name], normal.points[name] * 2), qPrintable(name));
     }
     QCOMPARE(f.control<ShapeItem>("Shape7")->borderWidth(), 6);
@@ -181,7 +183,8 @@ void ZoomTest::picturesAndColoursScale()
     f.window->access().setZoom(300);
     const QImage shot = f.window->canvas()->grab().toImage();
     for (const auto& point : points)
-        QVERIFY2(shot.pixelColor(point.at * 3 * shot.devicePixelRatio()).rgb() == point.colour.rgb(), point.what);
+        QCOMPARE(std::pair(point.what, QColor(shot.pixelColor(point.at * 3 * shot.devicePixelRatio()).rgb())),
+                 std::pair(point.what, QColor(point.colour.rgb())));
 }
 
 // A window smaller than the drawing: at 100 % nothing scrolls, as always;
@@ -259,7 +262,8 @@ void ZoomTest::focusRingFollowsTheFocus()
         QCOMPARE(shot.pixelColor(left * shot.devicePixelRatio()).rgb(), FocusRing::kInner.rgb());
         QCOMPARE(shot.pixelColor(outer * shot.devicePixelRatio()).rgb(), FocusRing::kOuter.rgb());
         const QColor middle = shot.pixelColor(focus->mapTo(f.window->canvas(), focus->rect().center()) * shot.devicePixelRatio());
-        QVERIFY(middle != FocusRing::kInner && middle != FocusRing::kOuter);
+        QCOMPARE_NE(middle, FocusRing::kInner);
+        QCOMPARE_NE(middle, FocusRing::kOuter);
     }
     // On the info panel's close box, the ring is the panel's; the panel
     // closed, it moves on with the focus.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,9 +206,13 @@ void TestDrive::longScript()
             QVERIFY2(reply.contains("error"), where);
             continue;
         }
-        QVERIFY2(reply["out1"].toString() == e.out1, where);
-        QVERIFY2(reply["out2"].toString() == e.out2, where);
-        QVERIFY2(reply["experimentCount"].toInt() == e.count, where);
+        const auto sayWhere = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning("at line %s", where.constData());
+        });
+        QCOMPARE(reply["out1"].toString(), e.out1);
+        QCOMPARE(reply["out2"].toString(), e.out2);
+        QCOMPARE(reply["experimentCount"].toInt(), e.count);
     }
     // From the sixth experiment on the tutor only plays "processing".
     QCOMPARE(run.replies.last()["effects"].toArray().last().toObject(), QJsonObject({{"play", "processing"}}));

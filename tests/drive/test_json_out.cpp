@@ -1,5 +1,6 @@
 // The driver writes its replies by hand; every text must come out as the
 // JSON library writes it (compact, UTF-8 kept, ill-formed bytes replaced).
+#include <QScopeGuard>
 #include <QTest>
 
 #include <random>
@@ -81,7 +82,11 @@ void TestJsonOut::randomBytesAsTheLibraryWritesThem()
             c = static_cast<char>(kBytes[pick(random)]);
         const std::string want = byLibrary(s);
         const std::string got = byWriter(s);
-        QVERIFY2(got == want, QByteArray::fromStdString(s).toHex(' ').constData());
+        const auto sayInput = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning("for the bytes %s", QByteArray::fromStdString(s).toHex(' ').constData());
+        });
+        QCOMPARE(QByteArray::fromStdString(got), QByteArray::fromStdString(want));
     }
 }
 

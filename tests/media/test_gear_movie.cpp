@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(measureHue(shot.copy(0, 0, band - 4, 161)).colourful, 0.0);
 
         movie.load("");
-        QVERIFY(measureHue(movie.grab().toImage()).colourful == 0.0);
+        QCOMPARE(measureHue(movie.grab().toImage()).colourful, 0.0);
     }
 };
 

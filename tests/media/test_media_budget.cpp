@@ -3,6 +3,8 @@
 // the memory their headers claim. Each load runs in a child process of its
 // own, so that its peak resident size is its own.
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include "tutor/agent.h"
 #include "ui/gear_movie.h"
 #include "ui/lamp_pictures.h"
+#include "ui/media_budget.h"
 
 using namespace rz47;
 using namespace rz47::test;
@@ -101,6 +104,8 @@ class MediaBudgetTest : public QObject {
 private slots:
     void loads_data();
     void loads();
+    void picturesAreToldByTheirBytes_data();
+    void picturesAreToldByTheirBytes();
 };
 
 void MediaBudgetTest::loads_data()
@@ -142,7 +147,8 @@ void MediaBudgetTest::loads()
         names << QString::fromLatin1(name.data(), qsizetype(name.size()));
     for (const QString& name : names) {
         QFile file(QDir(folder.path()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
 
     const ChildResult result = runChild(kind, folder.path());
@@ -152,6 +158,52 @@ void MediaBudgetTest::loads()
     QVERIFY2(growth <= kGrowthLimitKib, qPrintable(QStringLiteral("grew by %1 KiB").arg(growth)));
     if (!kSanitized)
         QVERIFY2(result.peakKib <= kPeakLimitKib, qPrintable(QStringLiteral("peak %1 KiB").arg(result.peakKib)));
+}
+
+QByteArray encoded(const char* format)
+{
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+void MediaBudgetTest::picturesAreToldByTheirBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("png under a gif name") << "lucir.gif" << encoded("png") << true;
+    QTest::newRow("jpeg under a png name") << "rz47.png" << encoded("jpeg") << true;
+    QTest::newRow("bmp under a gif name") << "stelle.gif" << encoded("bmp") << true;
+    QTest::newRow("gif under a png name") << "rz47.png" << mediaFile("lucir.gif") << true;
+    QTest::newRow("a kind told by its reader (xpm)") << "lucir.gif" << encoded("xpm") << true;
+    QTest::newRow("a gif header and nothing after") << "lucir.gif" << QByteArray("GIF89a\x07\0\x05\0") << false;
+    QTest::newRow("a png signature over text") << "rz47.png" << QByteArray("\x89PNG\r\n\x1a\nnot a picture") << false;
+    QTest::newRow("text") << "lucir.gif" << QByteArray("Livello 1, rosso\r\n") << false;
+    QTest::newRow("empty") << "lucir.gif" << QByteArray() << false;
+}
+
+// A picture shows whatever its name says, and a file that only pretends to
+// be one does not.
+void MediaBudgetTest::picturesAreToldByTheirBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const QImage picture = readPicture(path);
+    QCOMPARE(!picture.isNull(), shown);
+    if (shown)
+        QCOMPARE(picture.size(), QImage::fromData(bytes).size());
 }
 
 int main(int argc, char** argv)

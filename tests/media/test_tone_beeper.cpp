@@ -97,7 +97,7 @@ private slots:
 
     void beeperNeverHoldsUpTheWindow()
     {
-        ToneBeeper beeper;
+        ToneBeeper beeper(QStringLiteral(RZ47_SOUND_MODULE));
         QElapsedTimer clock;
         clock.start();
         beeper.beep(400, 100);

@@ -112,7 +112,7 @@ private slots:
     {
         QFETCH(int, hz);
         QFETCH(int, ms);
-        ToneBeeper beeper;
+        ToneBeeper beeper(QStringLiteral(RZ47_SOUND_MODULE));
         const std::vector<double> s = record([&] { beeper.beep(hz, ms); }, 1000);
         QCOMPARE(beeper.tonesStarted(), 1);
         QVERIFY2(s.size() > std::size_t(kRate) * std::size_t(ms) / 1000, qPrintable(QString::number(s.size())));
@@ -128,7 +128,7 @@ private slots:
 
     void aNewBeepReplacesTheOneSounding()
     {
-        ToneBeeper beeper;
+        ToneBeeper beeper(QStringLiteral(RZ47_SOUND_MODULE));
         const std::vector<double> s = record(
             [&] {
                 beeper.beep(400, 2000);

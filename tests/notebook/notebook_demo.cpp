@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     };
 
     Notebook notebook;
-    NotebookWindow window(notebook);
+    NotebookWindow window(notebook, nullptr, nullptr, QStringLiteral(RZ47_PLOT_MODULE));
     window.show();
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("modello")) {
         ModelEditor* editor = window.modelEditor();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QMetaType>
 
 #include "notebook/notebook.h"
@@ -37,12 +38,15 @@ inline Step run(int input, std::string out1, std::string out2, std::string predi
     return s;
 }
 
-// Numbers the experiments 1, 2, ... as the machine does, and feeds them.
+// Numbers the experiments 1, 2, ... as the machine does, and feeds them,
+// letting a window on the notebook catch up after each step as it would
+// once the machine's outputs are painted.
 inline void play(Notebook& notebook, const std::vector<Step>& steps) {
     int number = static_cast<int>(notebook.rowCount());
     for (const Step& s : steps) {
         if (s.change) {
             notebook.configurationChanged(s.what);
+            QCoreApplication::processEvents();
             continue;
         }
         notebook.setPrediction(0, s.predict1);
@@ -50,6 +54,7 @@ inline void play(Notebook& notebook, const std::vector<Step>& steps) {
         ExperimentRecord record = s.record;
         record.number = ++number;
         notebook.experimentDone(record);
+        QCoreApplication::processEvents();
     }
 }
 

@@ -1,4 +1,5 @@
 // The formulas of the pupil's model: what they compute and how they fail.
+#include <QScopeGuard>
 #include <QTest>
 
 #include "notebook/expression.h"
@@ -77,8 +78,11 @@ void TestExpression::values()
     QFETCH(int, output1);
     QFETCH(QString, value);
     const FormulaParse parse = parseFormula(text.toStdString(), second ? FormulaOutput::second : FormulaOutput::first);
-    QVERIFY2(parse.status == FormulaParse::Status::valid,
-             parse.error ? formulaErrorText(*parse.error).c_str() : "not valid");
+    const auto sayWhy = qScopeGuard([&] {
+        if (QTest::currentTestFailed() && parse.error)
+            qWarning("%s", formulaErrorText(*parse.error).c_str());
+    });
+    QCOMPARE(parse.status, FormulaParse::Status::valid);
     const ModelValue out1 = output1 < 0 ? kNone : ModelValue(static_cast<std::int16_t>(output1));
     QCOMPARE(valueText(parse.formula->evaluate(input, out1)), value);
 }

@@ -171,7 +171,7 @@ void TestModelEditor::exportsHistory() {
 void TestModelEditor::windowShowsFilledPredictions() {
     FakeDialogs dialogs;
     Notebook notebook;
-    NotebookWindow window(notebook, nullptr, &dialogs);
+    NotebookWindow window(notebook, nullptr, &dialogs, QStringLiteral(RZ47_PLOT_MODULE));
     window.show();
     QVERIFY(window.modelEditor());
     type(window.modelEditor()->formulaField(0), "x - 2");

@@ -27,7 +27,7 @@ namespace {
 struct PanelFixture {
     Notebook notebook;  // outlives the window, whose panel follows it
     WindowFixture f;
-    NotebookPanel quaderno{*f.window, notebook};
+    NotebookPanel quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
 
     PanelFixture() { f.machine.ports.observer = &notebook; }
 

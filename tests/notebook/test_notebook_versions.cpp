@@ -174,7 +174,7 @@ void TestNotebookVersions::refusesBadFormulas() {
 
     edit = notebook.setModel("", "2 × uscita 1");
     QVERIFY(!edit.accepted);
-    QVERIFY(edit.parses[0].status == FormulaParse::Status::empty);
+    QCOMPARE(edit.parses[0].status, FormulaParse::Status::empty);
     QCOMPARE(edit.parses[1].error->column, 5);
     QVERIFY(edit.parses[1].error->message.find("non ha ancora una formula") != std::string::npos);
     QVERIFY(notebook.hasModel());

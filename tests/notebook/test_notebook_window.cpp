@@ -24,6 +24,9 @@ using namespace rz47::test;
 
 namespace {
 
+// The chart module as the build made it.
+const QString kPlotModule = QStringLiteral(RZ47_PLOT_MODULE);
+
 class FakeDialogs : public NotebookDialogs {
 public:
     QString chooseSaveFile(QWidget*, const QString&, const QString& proposedPath, const QString&,
@@ -110,7 +113,7 @@ private slots:
 void TestNotebookWindow::tableShowsSectionsAndVerdicts() {
     Notebook notebook;
     play(notebook, {run(5, "10", "impossibile", "10", "3"), change(ConfigurationChange::gearPicked), run(7, "14", "8")});
-    NotebookWindow window(notebook);
+    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
     QTableView* table = window.table();
     const int columns = table->model()->columnCount();
 
@@ -135,7 +138,7 @@ void TestNotebookWindow::tableShowsSectionsAndVerdicts() {
 
 void TestNotebookWindow::plotFollowsTheCurrentSection() {
     Notebook notebook;
-    NotebookWindow window(notebook);
+    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
     // The chart is made on the first show.
     QVERIFY(!window.plotView());
     window.show();
@@ -185,7 +188,7 @@ void TestNotebookWindow::markedPredictionIsIgnored() {
     QFETCH(QString, typed);
     QFETCH(bool, marked);
     Notebook notebook;
-    NotebookWindow window(notebook);
+    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
     const QString normalTip = window.predictionField(1)->toolTip();
     QTest::keyClicks(window.predictionField(1), typed);
 
@@ -203,7 +206,7 @@ void TestNotebookWindow::markedPredictionIsIgnored() {
 
 void TestNotebookWindow::predictionsClearAfterTheRun() {
     Notebook notebook;
-    NotebookWindow window(notebook);
+    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
     window.show();
     QTest::keyClicks(window.predictionField(0), "10");
     QTest::keyClicks(window.predictionField(1), "oops");
@@ -223,6 +226,10 @@ void TestNotebookWindow::predictionsClearAfterTheRun() {
     QVERIFY(window.predictionField(0)->text().isEmpty());
     QVERIFY(window.predictionField(1)->text().isEmpty());
     QVERIFY(window.predictionField(1)->styleSheet().isEmpty());
+    // The row follows once the machine's outputs have been painted.
+    QVERIFY(window.table()->model()->rowCount() < 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.table()->model()->rowCount(), 2);
     QCOMPARE(text(window.table(), 1, 5), QStringLiteral("10 ✓"));
     QCOMPARE(text(window.table(), 1, 7), QString());
 }
@@ -233,7 +240,7 @@ void TestNotebookWindow::exportsCsv() {
     Notebook notebook;
     play(notebook, kCascadeFixture);
     FakeDialogs dialogs;
-    NotebookWindow window(notebook, nullptr, &dialogs);
+    NotebookWindow window(notebook, nullptr, &dialogs, kPlotModule);
 
     // Cancelled: nothing is written and nothing is said.
     QVERIFY(!window.exportCsv());
@@ -278,7 +285,7 @@ void TestNotebookWindow::failedExportKeepsEarlierFile() {
     play(notebook, kCascadeFixture);
     FakeDialogs dialogs;
     dialogs.answer = path;
-    NotebookWindow window(notebook, nullptr, &dialogs);
+    NotebookWindow window(notebook, nullptr, &dialogs, kPlotModule);
     QVERIFY(notebookCsv(notebook).size() > static_cast<std::size_t>(sizeLimit));
 
     bool written = false;
@@ -301,7 +308,7 @@ void TestNotebookWindow::savesPlotAsPng() {
     play(notebook, kCascadeFixture);
     FakeDialogs dialogs;
     dialogs.answer = dir.filePath("grafico.png");
-    NotebookWindow window(notebook, nullptr, &dialogs);
+    NotebookWindow window(notebook, nullptr, &dialogs, kPlotModule);
     // As tall as a panel beside the machine.
     window.resize(500, 900);
     window.show();

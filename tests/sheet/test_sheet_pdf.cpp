@@ -2,6 +2,7 @@
 // formulas and the machine's table, and a bad call gets an Italian answer.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,7 +76,11 @@ void TestSheetPdf::holdsTheSheet() {
     QFETCH(QString, line);
     const QString pdf = m_dir.filePath(QStringLiteral("scheda%1.pdf").arg(record));
     const Run made = run(RZ47_SOLUZIONE_PATH, {m_records, "--record", QString::number(record), "-o", pdf});
-    QVERIFY2(made.code == 0, qPrintable(made.err));
+    const auto sayWhy = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qWarning("%s", qPrintable(made.err));
+    });
+    QCOMPARE(made.code, 0);
     QCOMPARE(made.out.trimmed(), pdf);
 
     const auto parsed = recordFromFileStart((line + "\r\n").toStdString());

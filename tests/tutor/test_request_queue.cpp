@@ -170,7 +170,7 @@ private slots:
         const int first = readingTimeMs("Ciao");
         run.advance(first + 250);  // inside the pause
         QCOMPARE(look.balloonText, std::string("Ciao"));
-        QVERIFY(look.frame != 2);  // resting, not speaking, during a pause
+        QCOMPARE_NE(look.frame, 2);  // resting, not speaking, during a pause
         run.advance(300);         // words again
         QVERIFY(look.balloonText.size() > 4 && look.balloonText.size() < look.balloonWords.size());
         QCOMPARE(look.frame, 2);

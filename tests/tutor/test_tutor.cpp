@@ -484,7 +484,7 @@ private slots:
         QCOMPARE(f.agent().characterWindow()->size(), f.agent().characterSize());
 
         window.move(window.pos() + QPoint(20, 0));
-        QTRY_VERIFY(f.tutor.restingPlace()->topLeft != place->topLeft);
+        QTRY_COMPARE_NE(f.tutor.restingPlace()->topLeft, place->topLeft);
         QVERIFY(f.untilIdle());
         QCOMPARE(f.agent().characterWindow()->pos(), f.tutor.restingPlace()->topLeft);
     }

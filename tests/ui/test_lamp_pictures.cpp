@@ -78,7 +78,7 @@ void LampPicturesTest::decodedOncePerChange()
         writeFile(dir, name, onePixelGif(kSecond));
     } else if (change == QLatin1String("rename")) {
         writeFile(dir, QStringLiteral("next.tmp"), onePixelGif(kSecond));
-        QVERIFY(::rename(qPrintable(dir.filePath(QStringLiteral("next.tmp"))), qPrintable(dir.filePath(name))) == 0);
+        QCOMPARE(::rename(qPrintable(dir.filePath(QStringLiteral("next.tmp"))), qPrintable(dir.filePath(name))), 0);
     } else if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(dir.filePath(name)));
     } else if (change == QLatin1String("other")) {

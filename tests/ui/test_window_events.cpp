@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -289,10 +290,13 @@ void WindowEventsTest::wholeGame()
         step.action(f);
         if (QTest::currentTestFailed())
             QFAIL(step.what);
-        const QString where = QString::fromLatin1(step.what);
-        QVERIFY2(f.control<CaptionLabel>("out1")->text() == QLatin1String(step.out1), qPrintable(where + ": out1 " + f.control<CaptionLabel>("out1")->text()));
-        QVERIFY2(f.control<CaptionLabel>("out2")->text() == QLatin1String(step.out2), qPrintable(where + ": out2 " + f.control<CaptionLabel>("out2")->text()));
-        QVERIFY2(f.control<CaptionLabel>("in1")->text() == QLatin1String(step.in1), qPrintable(where + ": in1 " + f.control<CaptionLabel>("in1")->text()));
+        const auto sayWhere = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning("after the step \"%s\"", step.what);
+        });
+        QCOMPARE(f.control<CaptionLabel>("out1")->text(), QLatin1String(step.out1));
+        QCOMPARE(f.control<CaptionLabel>("out2")->text(), QLatin1String(step.out2));
+        QCOMPARE(f.control<CaptionLabel>("in1")->text(), QLatin1String(step.in1));
     }
 
     // Seven experiments passed the guard, each with its beep; the comments of

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <utility>
 
 #include "tests/ui/window_fixture.h"
 #include "tests/media/media_bombs.h"
@@ -90,7 +91,8 @@ void WindowLampsTest::patterns()
     for (int i = 0; i < ticks; ++i)
         f.window->tick();
     for (int number = 1; number <= 8; ++number)
-        QVERIFY2(shownColour(f, number) == shown[number - 1], qPrintable(QStringLiteral("Image%1").arg(number)));
+        QCOMPARE(std::pair(QStringLiteral("Image%1").arg(number), shownColour(f, number)),
+                 std::pair(QStringLiteral("Image%1").arg(number), shown[number - 1]));
 }
 
 // A lamp file changed while the game runs shows at the next tick that
@@ -126,7 +128,7 @@ void WindowLampsTest::changedPictureShowsAtTheNextTick()
         writeFile(media, QStringLiteral("lucir.gif"), onePixelGif(QColor(20, 200, 200)));
     } else if (change == QLatin1String("rename")) {
         writeFile(media, QStringLiteral("new.tmp"), onePixelGif(QColor(20, 200, 200)));
-        QVERIFY(::rename(qPrintable(media.filePath(QStringLiteral("new.tmp"))), qPrintable(path)) == 0);
+        QCOMPARE(::rename(qPrintable(media.filePath(QStringLiteral("new.tmp"))), qPrintable(path)), 0);
     } else if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(path));
     } else {
@@ -149,7 +151,7 @@ void WindowLampsTest::countAtItsLimit()
         f.window->tick();
         QVERIFY(f.machine.state.tickCount > 0);
         const QColor now = shownColour(f, 1);
-        QVERIFY2(now != previous, qPrintable(QStringLiteral("tick %1").arg(i)));
+        QCOMPARE_NE(std::pair(i, now), std::pair(i, previous));
         previous = now;
     }
 }
@@ -214,7 +216,7 @@ void WindowLampsTest::brokenMedia()
     f.window->tick();
     for (int number = 1; number <= 8; ++number) {
         const QString name = QStringLiteral("Image%1").arg(number);
-        QVERIFY2(lamp(f, number)->picture().isNull() == emptyBoxes.contains(name), qPrintable(name));
+        QCOMPARE(std::pair(name, lamp(f, number)->picture().isNull()), std::pair(name, emptyBoxes.contains(name)));
     }
     QCOMPARE(f.control<PictureBox>("Image9")->picture().isNull(), emptyBoxes.contains(QStringLiteral("Image9")));
     f.window->tick();

@@ -397,4 +397,4 @@ void TestRecordWidget::messageBoxShowsText()
 }
 
 QTEST_MAIN(TestRecordWidget)
-#include "tst_record_widget.moc"
+#include "test_record_widget.moc"

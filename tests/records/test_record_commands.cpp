@@ -14,6 +14,16 @@ using namespace rz47::test;
 
 Q_DECLARE_METATYPE(RecordOutcome)
 
+namespace rz47 {
+
+// A colour as a failed comparison prints it.
+char* toString(const Rgb& colour)
+{
+    return QTest::toString(QStringLiteral("rgb(%1, %2, %3)").arg(colour.r).arg(colour.g).arg(colour.b));
+}
+
+} // namespace rz47
+
 namespace {
 
 std::optional<std::string> path(const QString& p) { return QFile::encodeName(p).toStdString(); }
@@ -85,8 +95,8 @@ void TestRecordCommands::saveThenLoadWorkedExample()
     // The gear box's Change: emptied displays, the blue movie, blue colours.
     QCOMPARE(loaded.screen.out1, std::string());
     QCOMPARE(movie.loads, std::vector<std::string>{"blu.swf"});
-    QVERIFY(loaded.screen.out1Colour == (rz47::Rgb{0, 0, 255}));
-    QVERIFY(loaded.screen.combo2Back == (rz47::Rgb{0, 0, 255}));
+    QCOMPARE(loaded.screen.out1Colour, (rz47::Rgb{0, 0, 255}));
+    QCOMPARE(loaded.screen.combo2Back, (rz47::Rgb{0, 0, 255}));
     QCOMPARE(observer.changes, std::vector<rz47::ConfigurationChange>{rz47::ConfigurationChange::recordLoaded});
 }
 
@@ -452,4 +462,4 @@ void TestRecordCommands::loadReadsOnlyStartOfHugeFile()
 }
 
 QTEST_APPLESS_MAIN(TestRecordCommands)
-#include "tst_record_commands.moc"
+#include "test_record_commands.moc"

@@ -119,4 +119,4 @@ void TestRecordDrive::sizeLimitGivesMessage()
 }
 
 QTEST_APPLESS_MAIN(TestRecordDrive)
-#include "tst_record_drive.moc"
+#include "test_record_drive.moc"

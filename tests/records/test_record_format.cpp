@@ -1,4 +1,5 @@
 // The record format: code page, record lines, first field and record parsing.
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <iconv.h>
@@ -65,11 +66,17 @@ void TestRecordFormat::codePageMatchesSystemConverter()
         const std::string byte(1, static_cast<char>(b));
         const auto expected = iconvConvert("UTF-8", "CP1252", byte);
         const auto decoded = rz47::decodeCp1252(byte);
-        QVERIFY2(decoded.has_value() == expected.has_value(), qPrintable(QString::number(b, 16)));
+        const auto sayByte = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning("for the byte %02x", b);
+        });
+        QCOMPARE(decoded.has_value(), expected.has_value());
         if (!expected)
             continue;
-        QVERIFY2(*decoded == *expected, qPrintable(QString::number(b, 16)));
-        QVERIFY2(rz47::encodeCp1252(*decoded) == byte, qPrintable(QString::number(b, 16)));
+        QCOMPARE(QByteArray::fromStdString(*decoded), QByteArray::fromStdString(*expected));
+        const auto encoded = rz47::encodeCp1252(*decoded);
+        QVERIFY(encoded);
+        QCOMPARE(QByteArray::fromStdString(*encoded), QByteArray::fromStdString(byte));
     }
 }
 
@@ -267,16 +274,26 @@ void TestRecordFormat::splitAgreesWithPositional()
         rz47::Machine machine = baseline;
         rz47::applyRecord(machine, *record);
 
-        const bool same = machine.screen.level == rz47::decodeCp1252(expected.level)
-            && machine.screen.gear == rz47::decodeCp1252(expected.gear) && machine.state.row2 == expected.row2
-            && machine.state.col2 == expected.col2 && machine.state.row1 == expected.row1
-            && machine.state.col1 == expected.col1 && machine.state.mechanism == expected.mechanism;
-        QVERIFY2(same, qPrintable(describe()));
+        const auto sayRecord = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning("for the record %s", qPrintable(describe()));
+        });
+        const auto expectedLevel = rz47::decodeCp1252(expected.level);
+        const auto expectedGear = rz47::decodeCp1252(expected.gear);
+        QVERIFY(expectedLevel);
+        QVERIFY(expectedGear);
+        QCOMPARE(QByteArray::fromStdString(machine.screen.level), QByteArray::fromStdString(*expectedLevel));
+        QCOMPARE(QByteArray::fromStdString(machine.screen.gear), QByteArray::fromStdString(*expectedGear));
+        QCOMPARE(int(machine.state.row2), expected.row2);
+        QCOMPARE(int(machine.state.col2), expected.col2);
+        QCOMPARE(int(machine.state.row1), expected.row1);
+        QCOMPARE(int(machine.state.col1), expected.col1);
+        QCOMPARE(int(machine.state.mechanism), expected.mechanism);
         for (int r = 1; r <= 4; ++r)
             for (int c = 1; c <= 4; ++c)
-                QVERIFY2(machine.state.paramTable.at(r, c) == expected.cells[r - 1][c - 1], qPrintable(describe()));
+                QCOMPARE(int(machine.state.paramTable.at(r, c)), expected.cells[r - 1][c - 1]);
     }
 }
 
 QTEST_APPLESS_MAIN(TestRecordFormat)
-#include "tst_record_format.moc"
+#include "test_record_format.moc"
