@@ -71,9 +71,11 @@ struct Controls {
     int slider = 0;
 };
 
-// The machine's whole state; every field starts at 0, false or absent.
+// The machine's whole state; every field but the controls starts at 0,
+// false or absent.
 struct MachineState {
-    // The controls as the last event brought them.
+    // The controls as the last event brought them; at first the boxes'
+    // starting texts and 0.
     Controls controls;
     i16 tickCount = 0;
     i16 mechanism = 0;
@@ -190,7 +192,8 @@ public:
     void expClick(const Controls& controls);
     void timer1Tick();
 
-    // The sixteen elementary operations and the four level-3 cascades.
+    // The sixteen elementary operations and the four level-3 cascades, on
+    // the input of the controls last given.
     void run(Op op);
     void cascadeAdd();
     void cascadeMul();
