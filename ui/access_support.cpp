@@ -4,8 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 
 #include "ui/access_focus.h"
@@ -15,26 +13,13 @@
 #include "ui/control_table.h"
 #include "ui/machine_widgets.h"
 #include "ui/main_window.h"
+#include "ui/menu_table.h"
 
 namespace rz47 {
 
 namespace {
 
 constexpr std::string_view kDisplays[] = {"out1", "out2", "in1"};
-
-QAction* viewAction(QMenu* menu, const char* caption, QList<QKeySequence> keys)
-{
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(caption));
-    // Platforms differ on whether their standard zoom keys hold the others.
-    QList<QKeySequence> unique;
-    for (const QKeySequence& key : keys)
-        if (!key.isEmpty() && !unique.contains(key))
-            unique << key;
-    action->setShortcuts(unique);
-    action->setShortcutContext(Qt::WindowShortcut);
-    return action;
-}
 
 } // namespace
 
@@ -87,30 +72,16 @@ CanvasScroller* AccessSupport::scroller() const { return m_scroller; }
 
 void AccessSupport::buildViewMenu()
 {
-    QMenuBar* bar = m_window.menuBar();
-    auto* view = new QMenu(QStringLiteral("vista"), bar);
-    view->setObjectName(QStringLiteral("vista"));
-    m_zoomIn = viewAction(view, "ingrandisci", {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    m_zoomOut = viewAction(view, "riduci", {QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    m_zoomNormal = viewAction(view, "dimensione normale", {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    for (QAction* action : {m_zoomIn, m_zoomOut, m_zoomNormal})
-        m_window.addAction(action);
+    Menus& menus = m_window.menus();
+    menus.add(MenuPart::access);
+    m_zoomIn = menus.action("ingrandisci");
+    m_zoomOut = menus.action("riduci");
+    m_zoomNormal = menus.action("dimensione normale");
     connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(zoomedIn(m_zoom)); });
     connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(zoomedOut(m_zoom)); });
     connect(m_zoomNormal, &QAction::triggered, this, [this] { setZoom(kZoomNormal); });
     m_zoomOut->setEnabled(false);
     m_zoomNormal->setEnabled(false);
-
-    // Right after "Informazioni", so a menu added after it stays the last.
-    const QList<QAction*> titles = bar->actions();
-    QAction* before = nullptr;
-    for (qsizetype i = 0; i + 1 < titles.size(); ++i)
-        if (titles[i]->objectName() == QLatin1String("Informazioni"))
-            before = titles[i + 1];
-    if (before)
-        bar->insertMenu(before, view);
-    else
-        bar->addMenu(view);
 }
 
 void AccessSupport::setZoom(int percent)
