@@ -18,7 +18,7 @@
 #include <QTimer>
 
 #include "model/machine_state.h"
-#include "ui/tutor_hooks.h"
+#include "tutor/tutor_hooks.h"
 
 class QAction;
 class QLabel;
