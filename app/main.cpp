@@ -1,7 +1,9 @@
 // The game: the machine with the real clock, random generator and beep, in
 // its window.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
@@ -106,6 +109,82 @@ private:
     QString m_path;
 };
 
+// The command line: -h/--help, -v/--version and the one record file. Qt's
+// own options (-platform, -display, ...) are taken out by QApplication, and
+// "--" ends the options, so a file may begin with a dash.
+class CommandLine {
+public:
+    CommandLine()
+        : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra questo aiuto.")),
+          m_version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Mostra la versione."))
+    {
+        // One dash and a word is one option, as with Qt's own: "-file.txt"
+        // is not "-f -i -l ...".
+        m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        m_parser.setApplicationDescription(QStringLiteral("RZ47, gioco didattico sul concetto di modello."));
+        m_parser.addOption(m_help);
+        m_parser.addOption(m_version);
+        m_parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("file di configurazione da aprire all'avvio"),
+                                       QStringLiteral("[FILE]"));
+    }
+
+    // Before the toolkit connects to the display, which a terminal may not
+    // have: the help or the version is printed and the status to end with
+    // returned. Qt's own options are still in `argv` here, so other faults
+    // wait for check().
+    std::optional<int> printOnly(int argc, char* argv[])
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        m_parser.parse(arguments);
+        const bool help = m_parser.isSet(m_help);
+        if (!help && !m_parser.isSet(m_version))
+            return std::nullopt;
+        // The toolkit's words around the help ("Utilizzo", "Opzioni") in
+        // Italian too; the usage line names the command, not its folder.
+        int textArgc = 1;
+        char name[] = "rz47";
+        char* textArgv[] = {name, nullptr};
+        QCoreApplication text(textArgc, textArgv);
+        QTranslator italian;
+        if (italian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            text.installTranslator(&italian);
+        const QString out = help ? m_parser.helpText() : QStringLiteral("rz47 " RZ47_VERSION "\n");
+        std::fputs(out.toLocal8Bit().constData(), stdout);
+        return EXIT_SUCCESS;
+    }
+
+    // With the application's arguments, Qt's own taken out: false, with the
+    // fault told on stderr, for an unknown option or more than one file.
+    bool check(const QStringList& arguments)
+    {
+        QString fault;
+        if (!m_parser.parse(arguments))
+            fault = m_parser.errorText();
+        else if (m_parser.positionalArguments().size() > 1)
+            fault = QStringLiteral("Un solo FILE, non %1.").arg(m_parser.positionalArguments().size());
+        if (fault.isEmpty())
+            return true;
+        std::fprintf(stderr, "rz47: %s\nAiuto: rz47 --help\n", qPrintable(fault));
+        return false;
+    }
+
+    // The record file to start on, if one is named.
+    std::optional<QString> recordFile() const
+    {
+        const QStringList files = m_parser.positionalArguments();
+        if (files.isEmpty())
+            return std::nullopt;
+        return files.first();
+    }
+
+private:
+    QCommandLineParser m_parser;
+    QCommandLineOption m_help;
+    QCommandLineOption m_version;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -121,6 +200,10 @@ int main(int argc, char* argv[])
     // A save into a file at the size limit fails with a message; the signal
     // would end the game.
     rz47::ignoreFileSizeSignal();
+
+    CommandLine commandLine;
+    if (const std::optional<int> status = commandLine.printOnly(argc, argv))
+        return *status;
 
     // The menu bar belongs in the window, as the pupil expects it, never in a
     // desktop's global menu; asking the desktop for one also costs a bus
@@ -141,6 +224,8 @@ int main(int argc, char* argv[])
     QTranslator toolkitItalian;
     if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&toolkitItalian);
+    if (!commandLine.check(app.arguments()))
+        return EXIT_FAILURE;
 
     rz47::SystemClock clock;
     rz47::DefaultRandom random;
@@ -171,11 +256,11 @@ int main(int argc, char* argv[])
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
     // would load it, right after the start-up sequence; its messages speak
     // of the file named at start.
-    const QStringList arguments = app.arguments();
+    const std::optional<QString> recordFile = commandLine.recordFile();
     std::unique_ptr<PresetChooser> presetChooser;
     std::unique_ptr<rz47::RecordCommands> preset;
-    if (arguments.size() > 1) {
-        presetChooser = std::make_unique<PresetChooser>(arguments.at(1));
+    if (recordFile) {
+        presetChooser = std::make_unique<PresetChooser>(*recordFile);
         preset = std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages,
                                                         [&window] { window.render(); });
         preset->setOrigin(rz47::FileOrigin::commandLine);
