@@ -124,7 +124,8 @@ public:
         m_parser.setApplicationDescription(QStringLiteral("RZ47, gioco didattico sul concetto di modello."));
         m_parser.addOption(m_help);
         m_parser.addOption(m_version);
-        m_parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("file di configurazione da aprire all'avvio"),
+        m_parser.addPositionalArgument(QStringLiteral("FILE"),
+                                       QStringLiteral("file di configurazione da aprire all'avvio"),
                                        QStringLiteral("[FILE]"));
     }
 

@@ -72,8 +72,8 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     buildMenus();
     buildCanvas();
     connectControls();
-    m_access = new AccessSupport({*this, *m_client, *m_canvas, *m_drawn, [this](std::string_view name) { return control(name); }},
-                                 *m_menus);
+    const auto controlNamed = [this](std::string_view name) { return control(name); };
+    m_access = new AccessSupport({*this, *m_client, *m_canvas, *m_drawn, controlNamed}, *m_menus);
     render();
 
     const QRect restored = pixelRect(kRestoredClientArea);

@@ -45,8 +45,8 @@ void MenuTableTest::titlesInTableOrder_data()
                                                 << all;
     QTest::newRow("last part first") << std::vector{MenuPart::notebook, MenuPart::access, MenuPart::window} << all;
     QTest::newRow("middle part last") << std::vector{MenuPart::window, MenuPart::notebook, MenuPart::access} << all;
-    QTest::newRow("a part twice") << std::vector{MenuPart::access, MenuPart::window, MenuPart::access, MenuPart::notebook}
-                                  << all;
+    QTest::newRow("a part twice")
+        << std::vector{MenuPart::access, MenuPart::window, MenuPart::access, MenuPart::notebook} << all;
     QTest::newRow("without the notebook") << std::vector{MenuPart::access, MenuPart::window}
                                           << QStringList{"file", "Bix", "Informazioni", "vista"};
     QTest::newRow("without the access") << std::vector{MenuPart::notebook, MenuPart::window}
