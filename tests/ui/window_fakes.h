@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "model/machine_state.h"
-#include "ui/tutor_hooks.h"
+#include "tutor/tutor_hooks.h"
 
 namespace rz47::test {
 
