@@ -1,9 +1,11 @@
 // The game: the machine with the real clock, random generator and beep, in
 // its window.
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
@@ -133,6 +136,93 @@ private:
     QString m_path;
 };
 
+// The toolkit's own texts (file dialog buttons, message boxes, command-line
+// faults) in Italian like the rest of the game.
+void installToolkitItalian(QCoreApplication& app, QTranslator& translator)
+{
+    if (translator.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+}
+
+// The command line: -h/--help, -v/--version and the one record file. Qt's
+// own options (-platform, -display, ...) are taken out by QApplication, and
+// "--" ends the options, so a file may begin with a dash.
+class CommandLine {
+public:
+    CommandLine()
+        : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra questo aiuto.")),
+          m_version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Mostra la versione."))
+    {
+        // One dash and a word is one option, as with Qt's own: "-file.txt"
+        // is not "-f -i -l ...".
+        m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        m_parser.setApplicationDescription(QStringLiteral("RZ47, gioco didattico sul concetto di modello."));
+        m_parser.addOption(m_help);
+        m_parser.addOption(m_version);
+        m_parser.addPositionalArgument(QStringLiteral("FILE"),
+                                       QStringLiteral("file di configurazione da aprire all'avvio"),
+                                       QStringLiteral("[FILE]"));
+    }
+
+    // Before the toolkit connects to the display, which a terminal may not
+    // have: the help or the version is printed and the status to end with
+    // returned. Qt's own options are still in `argv` here, so other faults
+    // wait for check().
+    std::optional<int> printOnly(int argc, char* argv[])
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        m_parser.parse(arguments);
+        const bool help = m_parser.isSet(m_help);
+        if (!help && !m_parser.isSet(m_version))
+            return std::nullopt;
+        // The toolkit's words around the help ("Utilizzo", "Opzioni") in
+        // Italian too; the usage line names the command, not its folder.
+        int textArgc = 1;
+        char name[] = "rz47";
+        char* textArgv[] = {name, nullptr};
+        QCoreApplication text(textArgc, textArgv);
+        QTranslator italian;
+        if (italian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            text.installTranslator(&italian);
+        const QString out = help ? m_parser.helpText() : QStringLiteral("rz47 " RZ47_VERSION "\n");
+        std::fputs(out.toLocal8Bit().constData(), stdout);
+        return EXIT_SUCCESS;
+    }
+
+    // With the application's arguments, Qt's own taken out: false for an
+    // unknown option or more than one file, the fault told on stderr when
+    // `tell` is set.
+    bool check(const QStringList& arguments, bool tell = false)
+    {
+        QString fault;
+        if (!m_parser.parse(arguments))
+            fault = m_parser.errorText();
+        else if (m_parser.positionalArguments().size() > 1)
+            fault = QStringLiteral("Un solo FILE, non %1.").arg(m_parser.positionalArguments().size());
+        if (fault.isEmpty())
+            return true;
+        if (tell)
+            std::fprintf(stderr, "rz47: %s\nAiuto: rz47 --help\n", qPrintable(fault));
+        return false;
+    }
+
+    // The record file to start on, if one is named.
+    std::optional<QString> recordFile() const
+    {
+        const QStringList files = m_parser.positionalArguments();
+        if (files.isEmpty())
+            return std::nullopt;
+        return files.first();
+    }
+
+private:
+    QCommandLineParser m_parser;
+    QCommandLineOption m_help;
+    QCommandLineOption m_version;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -149,6 +239,10 @@ int main(int argc, char* argv[])
     // would end the game.
     rz47::ignoreFileSizeSignal();
 
+    CommandLine commandLine;
+    if (const std::optional<int> status = commandLine.printOnly(argc, argv))
+        return *status;
+
     // The menu bar belongs in the window, as the pupil expects it, never in a
     // desktop's global menu; asking the desktop for one also costs a bus
     // round trip before the first frame.
@@ -161,10 +255,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     fontConfiguration.join();
     rz47::installFontSubstitutions();
-    // The toolkit's own texts (file dialog buttons, message boxes) in Italian
-    // like the rest of the game. Nothing of the toolkit's own shows in the
-    // first frame: they are read, with the window icon, right after it.
+    // Nothing of the toolkit's own texts shows in the first frame: they are
+    // read, with the window icon, right after it.
     QTranslator toolkitItalian;
+    if (!commandLine.check(app.arguments())) {
+        // Told again in Italian, the toolkit's words included.
+        installToolkitItalian(app, toolkitItalian);
+        commandLine.check(app.arguments(), true);
+        return EXIT_FAILURE;
+    }
 
     rz47::SystemClock clock;
     rz47::DefaultRandom random;
@@ -196,11 +295,11 @@ int main(int argc, char* argv[])
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
     // would load it, right after the start-up sequence; its messages speak
     // of the file named at start.
-    const QStringList arguments = app.arguments();
+    const std::optional<QString> recordFile = commandLine.recordFile();
     std::unique_ptr<PresetChooser> presetChooser;
     std::unique_ptr<rz47::RecordCommands> preset;
-    if (arguments.size() > 1) {
-        presetChooser = std::make_unique<PresetChooser>(arguments.at(1));
+    if (recordFile) {
+        presetChooser = std::make_unique<PresetChooser>(*recordFile);
         preset = std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages,
                                                         [&window] { window.render(); });
         preset->setOrigin(rz47::FileOrigin::commandLine);
@@ -218,8 +317,7 @@ int main(int argc, char* argv[])
     }
 
     AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
-        if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            app.installTranslator(&toolkitItalian);
+        installToolkitItalian(app, toolkitItalian);
         app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
     });
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "tutor/agent.h"
-#include "ui/tutor_hooks.h"
+#include "tutor/tutor_hooks.h"
 
 namespace rz47 {
 

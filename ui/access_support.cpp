@@ -4,8 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include "ui/access_focus.h"
@@ -14,7 +13,7 @@
 #include "ui/access_zoom.h"
 #include "ui/control_table.h"
 #include "ui/machine_widgets.h"
-#include "ui/main_window.h"
+#include "ui/menu_table.h"
 
 namespace rz47 {
 
@@ -22,32 +21,18 @@ namespace {
 
 constexpr std::string_view kDisplays[] = {"out1", "out2", "in1"};
 
-QAction* viewAction(QMenu* menu, const char* caption, QList<QKeySequence> keys)
-{
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(caption));
-    // Platforms differ on whether their standard zoom keys hold the others.
-    QList<QKeySequence> unique;
-    for (const QKeySequence& key : keys)
-        if (!key.isEmpty() && !unique.contains(key))
-            unique << key;
-    action->setShortcuts(unique);
-    action->setShortcutContext(Qt::WindowShortcut);
-    return action;
-}
-
 } // namespace
 
-AccessSupport::AccessSupport(MainWindow& window) : QObject(&window), m_window(window)
+AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.window), m_view(std::move(view))
 {
+    const auto& named = m_view.control;
+    QWidget* canvas = &m_view.canvas;
     installDisplayAccessibility();
-    nameControls([&window](std::string_view name) {
-        return name == "canvas" ? window.canvas() : window.control(name);
-    });
+    nameControls([named, canvas](std::string_view name) { return name == "canvas" ? canvas : named(name); });
 
     QWidget* previous = nullptr;
     for (std::string_view name : kTabOrder) {
-        QWidget* control = window.control(name);
+        QWidget* control = named(name);
         if (previous && control)
             QWidget::setTabOrder(previous, control);
         if (control)
@@ -57,27 +42,27 @@ AccessSupport::AccessSupport(MainWindow& window) : QObject(&window), m_window(wi
     // The keys that stand for a click where the control has none of its own:
     // a button already presses on Space, the slider and the panel's close box
     // on nothing.
-    if (auto* slider = qobject_cast<InputSlider*>(window.control("Slider1")))
+    if (auto* slider = qobject_cast<InputSlider*>(named("Slider1")))
         connect(new KeyClick(slider, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, slider,
                 &InputSlider::clicked);
     for (std::string_view name : {std::string_view("exp"), std::string_view("cmbm")})
-        if (auto* button = qobject_cast<QPushButton*>(window.control(name)))
+        if (auto* button = qobject_cast<QPushButton*>(named(name)))
             connect(new KeyClick(button, {Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, button,
                     &QPushButton::click);
-    if (auto* close = qobject_cast<ClickTextBox*>(window.control("Text1")))
+    if (auto* close = qobject_cast<ClickTextBox*>(named("Text1")))
         connect(new KeyClick(close, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, close,
                 &ClickTextBox::clicked);
 
-    enableMenuBarKeys(window);
+    enableMenuBarKeys(m_view.window);
 
-    m_ring = new FocusRing(window.canvas());
-    m_scroller = new CanvasScroller(window.machineArea(), window.canvas());
+    m_ring = new FocusRing(canvas);
+    m_scroller = new CanvasScroller(&m_view.machineArea, canvas);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
 
-    buildViewMenu();
+    buildViewMenu(menus);
 
     for (std::string_view name : kDisplays)
-        if (auto* display = qobject_cast<CaptionLabel*>(window.control(name)))
+        if (auto* display = qobject_cast<CaptionLabel*>(named(name)))
             m_captions.insert(display, display->text());
 }
 
@@ -85,32 +70,17 @@ FocusRing* AccessSupport::focusRing() const { return m_ring; }
 
 CanvasScroller* AccessSupport::scroller() const { return m_scroller; }
 
-void AccessSupport::buildViewMenu()
+void AccessSupport::buildViewMenu(Menus& menus)
 {
-    QMenuBar* bar = m_window.menuBar();
-    auto* view = new QMenu(QStringLiteral("vista"), bar);
-    view->setObjectName(QStringLiteral("vista"));
-    m_zoomIn = viewAction(view, "ingrandisci", {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    m_zoomOut = viewAction(view, "riduci", {QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    m_zoomNormal = viewAction(view, "dimensione normale", {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    for (QAction* action : {m_zoomIn, m_zoomOut, m_zoomNormal})
-        m_window.addAction(action);
+    menus.add(MenuPart::access);
+    m_zoomIn = menus.action("ingrandisci");
+    m_zoomOut = menus.action("riduci");
+    m_zoomNormal = menus.action("dimensione normale");
     connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(zoomedIn(m_zoom)); });
     connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(zoomedOut(m_zoom)); });
     connect(m_zoomNormal, &QAction::triggered, this, [this] { setZoom(kZoomNormal); });
     m_zoomOut->setEnabled(false);
     m_zoomNormal->setEnabled(false);
-
-    // Right after "Informazioni", so a menu added after it stays the last.
-    const QList<QAction*> titles = bar->actions();
-    QAction* before = nullptr;
-    for (qsizetype i = 0; i + 1 < titles.size(); ++i)
-        if (titles[i]->objectName() == QLatin1String("Informazioni"))
-            before = titles[i + 1];
-    if (before)
-        bar->insertMenu(before, view);
-    else
-        bar->addMenu(view);
 }
 
 void AccessSupport::setZoom(int percent)
@@ -122,11 +92,11 @@ void AccessSupport::setZoom(int percent)
         return;
     m_zoom = percent;
 
-    QWidget* canvas = m_window.canvas();
-    canvas->setFixedSize(zoomedCanvasSize(percent));
-    m_window.drawnLayer()->setGeometry(canvas->rect());
+    QWidget& canvas = m_view.canvas;
+    canvas.setFixedSize(zoomedCanvasSize(percent));
+    m_view.drawnLayer.setGeometry(canvas.rect());
     for (const ControlRow& row : controlTable())
-        if (QWidget* widget = m_window.control(row.name))
+        if (QWidget* widget = m_view.control(row.name))
             placeControl(*widget, row, percent);
 
     m_zoomIn->setEnabled(percent < kZoomLargest);
@@ -153,15 +123,15 @@ void AccessSupport::captionsShown()
 QWidget* AccessSupport::controlOf(QWidget* widget) const
 {
     // The focus may sit inside a control, as in a combo box's text field.
-    for (QWidget* w = widget; w && w != m_window.canvas(); w = w->parentWidget())
-        if (!w->objectName().isEmpty() && findControl(w->objectName().toStdString()) && m_window.canvas()->isAncestorOf(w))
+    for (QWidget* w = widget; w && w != &m_view.canvas; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && findControl(w->objectName().toStdString()) && m_view.canvas.isAncestorOf(w))
             return w;
     return nullptr;
 }
 
 void AccessSupport::focusMoved(QWidget* now)
 {
-    if (!now || now->window() != &m_window || !m_ring || !m_scroller)
+    if (!now || now->window() != &m_view.window || !m_ring || !m_scroller)
         return;
     QWidget* control = controlOf(now);
     m_ring->setTarget(control);

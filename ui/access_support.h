@@ -6,6 +6,7 @@
 // same event of the machine a mouse click raises.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include <QHash>
@@ -13,13 +14,25 @@
 #include <QPointer>
 
 class QAction;
+class QMainWindow;
 class QWidget;
 
 namespace rz47 {
 
 class CanvasScroller;
 class FocusRing;
-class MainWindow;
+class Menus;
+
+// The machine's window as the access code sees it: the widgets it works on,
+// which live as long as the window, and the controls by their names in the
+// control table.
+struct MachineView {
+    QMainWindow& window;
+    QWidget& machineArea;  // the part of the client area that shows the drawing
+    QWidget& canvas;       // the fixed drawing
+    QWidget& drawnLayer;   // the drawing's layer of drawn items
+    std::function<QWidget*(std::string_view)> control;  // null for a name not in the table
+};
 
 class AccessSupport : public QObject {
     Q_OBJECT
@@ -27,7 +40,8 @@ public:
     // The order Tab moves through the machine's controls.
     static constexpr std::string_view kTabOrder[] = {"Combo2", "Slider1", "Combo1", "exp", "cmbm", "Text1"};
 
-    explicit AccessSupport(MainWindow& window);
+    // Puts the "vista" titles on the bar through `menus`.
+    AccessSupport(MachineView view, Menus& menus);
 
     // The drawing's zoom in percent, 100 to 300 in steps of 25.
     int zoom() const { return m_zoom; }
@@ -45,11 +59,11 @@ signals:
     void captionAnnounced(QWidget* display);
 
 private:
-    void buildViewMenu();
+    void buildViewMenu(Menus& menus);
     void focusMoved(QWidget* now);
     QWidget* controlOf(QWidget* widget) const;
 
-    MainWindow& m_window;
+    MachineView m_view;
     // Both live in the window's client area, which goes before this object
     // when the window is destroyed; focus may still move meanwhile.
     QPointer<FocusRing> m_ring;

@@ -17,6 +17,7 @@
 #include "ui/lamp_pictures.h"
 #include "ui/machine_widgets.h"
 #include "ui/media_budget.h"
+#include "ui/menu_table.h"
 
 namespace rz47 {
 
@@ -60,7 +61,8 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     buildMenus();
     buildCanvas();
     connectControls();
-    m_access = new AccessSupport(*this);
+    const auto controlNamed = [this](std::string_view name) { return control(name); };
+    m_access = new AccessSupport({*this, *m_client, *m_canvas, *m_drawn, controlNamed}, *m_menus);
     render();
 
     const QRect restored = pixelRect(kRestoredClientArea);
@@ -92,25 +94,14 @@ MoviePlayer* MainWindow::movie() const
 void MainWindow::buildMenus()
 {
     menuBar()->setNativeMenuBar(false);
-    QMenu* file = menuBar()->addMenu(QStringLiteral("file"));
-    file->setObjectName(QStringLiteral("file"));
-    QAction* apri = file->addAction(QStringLiteral("apri"));
-    apri->setObjectName(QStringLiteral("apri"));
-    QAction* salva = file->addAction(QStringLiteral("salva"));
-    salva->setObjectName(QStringLiteral("salva"));
-    QAction* esci = file->addAction(QStringLiteral("esci"));
-    esci->setObjectName(QStringLiteral("esci"));
-
-    QMenu* bix = menuBar()->addMenu(QStringLiteral("Bix"));
-    bix->setObjectName(QStringLiteral("Bix"));
-    QAction* mostra = bix->addAction(QStringLiteral("Mostra"));
-    mostra->setObjectName(QStringLiteral("Mostra"));
-    QAction* nascondi = bix->addAction(QStringLiteral("Nascondi"));
-    nascondi->setObjectName(QStringLiteral("Nascondi"));
-
-    // A title with no menu under it: a click on the title itself acts.
-    QAction* info = menuBar()->addAction(QStringLiteral("Informazioni"));
-    info->setObjectName(QStringLiteral("Informazioni"));
+    m_menus = std::make_unique<Menus>(*menuBar(), *this);
+    m_menus->add(MenuPart::window);
+    QAction* apri = m_menus->action("apri");
+    QAction* salva = m_menus->action("salva");
+    QAction* esci = m_menus->action("esci");
+    QAction* mostra = m_menus->action("Mostra");
+    QAction* nascondi = m_menus->action("Nascondi");
+    QAction* info = m_menus->action("Informazioni");
 
     connect(apri, &QAction::triggered, this, [this] {
         if (m_ended)

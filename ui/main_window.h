@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@
 #include <QTimer>
 
 #include "model/machine_state.h"
-#include "ui/tutor_hooks.h"
+#include "tutor/tutor_hooks.h"
 
 class QAction;
 class QLabel;
@@ -31,6 +32,7 @@ class GearMovie;
 class InfoFrame;
 class InputSlider;
 class LampPictures;
+class Menus;
 class PictureBox;
 class TextCombo;
 
@@ -78,6 +80,9 @@ public:
     QWidget* control(std::string_view name) const;
     // Keyboard play, names for assistive technology, focus ring and zoom.
     AccessSupport& access() const { return *m_access; }
+    // The menu bar's titles and entries; a part beside the window puts its
+    // own titles on the bar through it.
+    Menus& menus() const { return *m_menus; }
 
 public slots:
     // One step of the lamps: the machine picks the pattern, the pictures are
@@ -142,6 +147,7 @@ private:
     QTimer m_noticeTimer;
     QString m_notice;
     AccessSupport* m_access = nullptr;
+    std::unique_ptr<Menus> m_menus;
     std::array<PictureBox*, 8> m_lamps{};
     std::array<std::string, 8> m_lampShown{};
     QImage m_startPicture;  // the lamps' picture until the first tick

@@ -4,11 +4,11 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 
 #include "ui/main_window.h"
+#include "ui/menu_table.h"
 #include "ui/notebook_window.h"
 
 namespace rz47 {
@@ -16,9 +16,8 @@ namespace rz47 {
 NotebookPanel::NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs, QString plotModule)
     : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
-    // A title with no menu under it, like "Informazioni".
-    m_action = window.menuBar()->addAction(QStringLiteral("quaderno"));
-    m_action->setObjectName(QStringLiteral("quaderno"));
+    window.menus().add(MenuPart::notebook);
+    m_action = window.menus().action("quaderno");
     connect(m_action, &QAction::triggered, this, &NotebookPanel::toggle);
 }
 

@@ -18,7 +18,8 @@ class Notebook;
 class NotebookPanel : public QObject {
     Q_OBJECT
 public:
-    // Adds the title at the end of `window`'s menu bar. `dialogs` is the
+    // Puts the title on `window`'s menu bar, in its place in the menu
+    // table (the last). `dialogs` is the
     // panel's, null for the toolkit's own; both must outlive this object.
     // `plotModule` names the chart module's file; by default the one in the
     // program folder.

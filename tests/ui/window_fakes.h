@@ -15,7 +15,7 @@
 
 #include "model/machine_state.h"
 #include "tests/fakes/ports.h"
-#include "ui/tutor_hooks.h"
+#include "tutor/tutor_hooks.h"
 
 namespace rz47::test {
 
