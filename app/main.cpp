@@ -28,16 +28,16 @@
 
 #include "model/machine_state.h"
 #include "model/system_ports.h"
-#include "ui/control_table.h"
-#include "ui/main_window.h"
+#include "ui/machine/control_table.h"
+#include "ui/window/main_window.h"
 #include "notebook/notebook.h"
 #include "records/record_file.h"
-#include "tutor/tutor.h"
-#include "ui/media_budget.h"
-#include "ui/media_paths.h"
-#include "ui/notebook_panel.h"
-#include "ui/record_commands.h"
-#include "ui/tone_beeper.h"
+#include "ui/tutor/tutor.h"
+#include "ui/machine/media_budget.h"
+#include "ui/machine/media_paths.h"
+#include "ui/notebook/notebook_panel.h"
+#include "ui/records/record_commands.h"
+#include "ui/audio/tone_beeper.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "experiment/solution_sheet.h"
+#include "notebook/solution_sheet.h"
 #include "records/record_file.h"
 #include "records/record_format.h"
 

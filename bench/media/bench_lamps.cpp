@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "model/lamps.h"
-#include "ui/lamp_pictures.h"
-#include "ui/machine_widgets.h"
+#include "ui/machine/lamp_pictures.h"
+#include "ui/machine/machine_widgets.h"
 
 using namespace rz47;
 

@@ -25,9 +25,9 @@
 #include "model/machine_state.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
-#include "ui/control_table.h"
-#include "ui/main_window.h"
-#include "ui/notebook_panel.h"
+#include "ui/machine/control_table.h"
+#include "ui/window/main_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 namespace {
 

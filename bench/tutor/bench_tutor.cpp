@@ -17,9 +17,9 @@
 
 #include "model/machine_state.h"
 #include "model/tutor_lines.h"
-#include "tutor/agent.h"
-#include "tutor/espeak_voice.h"
-#include "tutor/tutor.h"
+#include "ui/tutor/agent.h"
+#include "ui/tutor/espeak_voice.h"
+#include "ui/tutor/tutor.h"
 
 using namespace rz47;
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "model/tutor_lines.h"
-#include "tutor/tutor.h"
+#include "ui/tutor/tutor.h"
 
 namespace {
 

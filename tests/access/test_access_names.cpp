@@ -7,10 +7,10 @@
 
 #include "tests/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/access_support.h"
-#include "ui/control_table.h"
-#include "tutor/balloon_window.h"
-#include "ui/machine_widgets.h"
+#include "ui/access/access_support.h"
+#include "ui/machine/control_table.h"
+#include "ui/tutor/balloon_window.h"
+#include "ui/machine/machine_widgets.h"
 
 using namespace rz47;
 using namespace rz47::test;

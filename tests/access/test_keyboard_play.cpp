@@ -11,7 +11,7 @@
 #include "model/tutor_lines.h"
 #include "tests/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/machine_widgets.h"
+#include "ui/machine/machine_widgets.h"
 
 using namespace rz47;
 using namespace rz47::test;

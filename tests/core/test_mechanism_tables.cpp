@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "experiment/mechanism_tables.h"
+#include "model/mechanism_tables.h"
 #include "rig.h"
 
 using namespace rz47;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "experiment/mechanism_tables.h"
-#include "experiment/solution_sheet.h"
+#include "model/mechanism_tables.h"
+#include "notebook/solution_sheet.h"
 #include "rig.h"
 #include "notebook/expression.h"
 #include "records/record_commands.h"

@@ -1,7 +1,7 @@
 // The gear movie player as the machine drives it: a gear choice loads and
 // halts a movie on frame 1, an experiment sets it running.
 
-#include "ui/gear_movie.h"
+#include "ui/machine/gear_movie.h"
 
 #include "picture_measures.h"
 

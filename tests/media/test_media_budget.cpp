@@ -16,10 +16,10 @@
 
 #include "model/lamps.h"
 #include "tests/media/media_bombs.h"
-#include "tutor/agent.h"
-#include "ui/gear_movie.h"
-#include "ui/lamp_pictures.h"
-#include "ui/media_budget.h"
+#include "ui/tutor/agent.h"
+#include "ui/machine/gear_movie.h"
+#include "ui/machine/lamp_pictures.h"
+#include "ui/machine/media_budget.h"
 
 using namespace rz47;
 using namespace rz47::test;

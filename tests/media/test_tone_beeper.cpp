@@ -1,7 +1,7 @@
 // The beep: the tone's samples are checked for pitch, length and clean edges,
 // and the beeper is checked to stay quiet where there is no sound card.
 
-#include "ui/tone_beeper.h"
+#include "ui/audio/tone_beeper.h"
 #include "tests/media/goertzel.h"
 
 #include <QAudioDevice>

@@ -1,7 +1,7 @@
 // The beep through a real sound server: the tone is played on a null sink
 // and recorded back from its monitor, and the recording must carry the pitch.
 
-#include "ui/tone_beeper.h"
+#include "ui/audio/tone_beeper.h"
 #include "tests/media/goertzel.h"
 
 #include <QAudioDevice>

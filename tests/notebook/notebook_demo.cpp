@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "notebook_steps.h"
-#include "ui/model_editor.h"
-#include "ui/notebook_window.h"
+#include "ui/notebook/model_editor.h"
+#include "ui/notebook/notebook_window.h"
 
 using namespace rz47;
 using namespace rz47::test;

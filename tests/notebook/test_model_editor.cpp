@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "notebook/notebook_csv.h"
-#include "ui/model_editor.h"
-#include "ui/notebook_window.h"
+#include "ui/notebook/model_editor.h"
+#include "ui/notebook/notebook_window.h"
 
 using namespace rz47;
 

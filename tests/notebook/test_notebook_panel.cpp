@@ -14,9 +14,9 @@
 #include "notebook/notebook.h"
 #include "notebook_steps.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/notebook_panel.h"
-#include "ui/notebook_plot_area.h"
-#include "ui/notebook_table_model.h"
+#include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_plot_area.h"
+#include "ui/notebook/notebook_table_model.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -16,8 +16,8 @@
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
 #include "notebook_steps.h"
-#include "ui/notebook_plot_area.h"
-#include "ui/notebook_window.h"
+#include "ui/notebook/notebook_plot_area.h"
+#include "ui/notebook/notebook_window.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
-#include "ui/record_commands.h"
+#include "ui/records/record_commands.h"
 #include "tests/records/record_fixtures.h"
 
 using namespace rz47::test;

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "experiment/solution_sheet.h"
+#include "notebook/solution_sheet.h"
 #include "records/record_format.h"
 
 using namespace rz47;

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "tutor/character_file.h"
-#include "tutor/genie_art.h"
+#include "media/genie_art.h"
 
 using namespace rz47::tutor;
 

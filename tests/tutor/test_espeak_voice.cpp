@@ -4,8 +4,8 @@
 #include <QTest>
 #include <algorithm>
 
-#include "tutor/agent.h"
-#include "tutor/espeak_voice.h"
+#include "ui/tutor/agent.h"
+#include "ui/tutor/espeak_voice.h"
 
 using namespace rz47;
 

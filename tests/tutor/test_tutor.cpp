@@ -12,10 +12,10 @@
 #include "model/tutor_lines.h"
 #include "tutor/character_file.h"
 #include "tutor/speech_script.h"
-#include "tutor/balloon_window.h"
-#include "tutor/character_window.h"
+#include "ui/tutor/balloon_window.h"
+#include "ui/tutor/character_window.h"
 #include "tutor/introduction.h"
-#include "tutor/tutor.h"
+#include "ui/tutor/tutor.h"
 
 using namespace rz47;
 using tutor::Request;

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "tests/ui/window_fakes.h"
-#include "ui/lamp_pictures.h"
-#include "ui/media_budget.h"
+#include "ui/machine/lamp_pictures.h"
+#include "ui/machine/media_budget.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "ui/menu_table.h"
+#include "ui/machine/menu_table.h"
 
 using namespace rz47;
 

@@ -9,9 +9,9 @@
 
 #include "tests/ui/window_fixture.h"
 #include "tests/media/media_bombs.h"
-#include "ui/gear_movie.h"
-#include "ui/lamp_pictures.h"
-#include "ui/machine_widgets.h"
+#include "ui/machine/gear_movie.h"
+#include "ui/machine/lamp_pictures.h"
+#include "ui/machine/machine_widgets.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "tests/ui/window_fixture.h"
-#include "ui/machine_widgets.h"
+#include "ui/machine/machine_widgets.h"
 
 using namespace rz47;
 using namespace rz47::test;

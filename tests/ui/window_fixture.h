@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "tests/ui/window_fakes.h"
-#include "ui/control_table.h"
-#include "ui/main_window.h"
+#include "ui/machine/control_table.h"
+#include "ui/window/main_window.h"
 
 namespace rz47::test {
 

@@ -5,7 +5,7 @@
 fuzzer=fuzz_expression
 # The formulas need only the machine's number helpers, but their source
 # brings in the rest of the machine core.
-sources=('model/*.cpp' 'experiment/*.cpp' 'records/*.cpp' notebook/expression.cpp)
+sources=('model/*.cpp' 'records/*.cpp' notebook/expression.cpp)
 max_len=600
 dict=expression.dict
 source "$(dirname "$0")/../../fuzz_run.sh"

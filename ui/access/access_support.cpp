@@ -1,0 +1,141 @@
+#include "ui/access/access_support.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include "ui/access/access_focus.h"
+#include "ui/access/access_keys.h"
+#include "ui/access/access_names.h"
+#include "ui/access/access_zoom.h"
+#include "ui/machine/control_table.h"
+#include "ui/machine/machine_widgets.h"
+#include "ui/machine/menu_table.h"
+
+namespace rz47 {
+
+namespace {
+
+constexpr std::string_view kDisplays[] = {"out1", "out2", "in1"};
+
+} // namespace
+
+AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.window), m_view(std::move(view))
+{
+    const auto& named = m_view.control;
+    QWidget* canvas = &m_view.canvas;
+    installDisplayAccessibility();
+    nameControls([named, canvas](std::string_view name) { return name == "canvas" ? canvas : named(name); });
+
+    QWidget* previous = nullptr;
+    for (std::string_view name : kTabOrder) {
+        QWidget* control = named(name);
+        if (previous && control)
+            QWidget::setTabOrder(previous, control);
+        if (control)
+            previous = control;
+    }
+
+    // The keys that stand for a click where the control has none of its own:
+    // a button already presses on Space, the slider and the panel's close box
+    // on nothing.
+    if (auto* slider = qobject_cast<InputSlider*>(named("Slider1")))
+        connect(new KeyClick(slider, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, slider,
+                &InputSlider::clicked);
+    for (std::string_view name : {std::string_view("exp"), std::string_view("cmbm")})
+        if (auto* button = qobject_cast<QPushButton*>(named(name)))
+            connect(new KeyClick(button, {Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, button,
+                    &QPushButton::click);
+    if (auto* close = qobject_cast<ClickTextBox*>(named("Text1")))
+        connect(new KeyClick(close, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, close,
+                &ClickTextBox::clicked);
+
+    enableMenuBarKeys(m_view.window);
+
+    m_ring = new FocusRing(canvas);
+    m_scroller = new CanvasScroller(&m_view.machineArea, canvas);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+
+    buildViewMenu(menus);
+
+    for (std::string_view name : kDisplays)
+        if (auto* display = qobject_cast<CaptionLabel*>(named(name)))
+            m_captions.insert(display, display->text());
+}
+
+FocusRing* AccessSupport::focusRing() const { return m_ring; }
+
+CanvasScroller* AccessSupport::scroller() const { return m_scroller; }
+
+void AccessSupport::buildViewMenu(Menus& menus)
+{
+    menus.add(MenuPart::access);
+    m_zoomIn = menus.action("ingrandisci");
+    m_zoomOut = menus.action("riduci");
+    m_zoomNormal = menus.action("dimensione normale");
+    connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(zoomedIn(m_zoom)); });
+    connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(zoomedOut(m_zoom)); });
+    connect(m_zoomNormal, &QAction::triggered, this, [this] { setZoom(kZoomNormal); });
+    m_zoomOut->setEnabled(false);
+    m_zoomNormal->setEnabled(false);
+}
+
+void AccessSupport::setZoom(int percent)
+{
+    // Only the steps of the menu: 100, 125, ... 300.
+    percent = std::clamp(percent, kZoomNormal, kZoomLargest);
+    percent -= (percent - kZoomNormal) % kZoomStep;
+    if (percent == m_zoom)
+        return;
+    m_zoom = percent;
+
+    QWidget& canvas = m_view.canvas;
+    canvas.setFixedSize(zoomedCanvasSize(percent));
+    m_view.drawnLayer.setGeometry(canvas.rect());
+    for (const ControlRow& row : controlTable())
+        if (QWidget* widget = m_view.control(row.name))
+            placeControl(*widget, row, percent);
+
+    m_zoomIn->setEnabled(percent < kZoomLargest);
+    m_zoomOut->setEnabled(percent > kZoomNormal);
+    m_zoomNormal->setEnabled(percent != kZoomNormal);
+    if (m_scroller && m_ring) {
+        m_scroller->setZoomed(percent != kZoomNormal);
+        m_scroller->ensureVisible(m_ring->target());
+    }
+}
+
+void AccessSupport::captionsShown()
+{
+    for (auto it = m_captions.begin(); it != m_captions.end(); ++it) {
+        const QString now = static_cast<CaptionLabel*>(it.key())->text();
+        if (now == it.value())
+            continue;
+        it.value() = now;
+        announceCaption(it.key());
+        emit captionAnnounced(it.key());
+    }
+}
+
+QWidget* AccessSupport::controlOf(QWidget* widget) const
+{
+    // The focus may sit inside a control, as in a combo box's text field.
+    for (QWidget* w = widget; w && w != &m_view.canvas; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && findControl(w->objectName().toStdString()) && m_view.canvas.isAncestorOf(w))
+            return w;
+    return nullptr;
+}
+
+void AccessSupport::focusMoved(QWidget* now)
+{
+    if (!now || now->window() != &m_view.window || !m_ring || !m_scroller)
+        return;
+    QWidget* control = controlOf(now);
+    m_ring->setTarget(control);
+    m_scroller->ensureVisible(control);
+}
+
+} // namespace rz47

@@ -1,0 +1,283 @@
+#include "ui/machine/machine_widgets.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+
+#include "ui/machine/media_budget.h"
+
+namespace rz47 {
+
+ShapeItem::ShapeItem(QColor fill, bool filled, QColor border, int borderWidth, QWidget* parent)
+    : QWidget(parent), m_fill(fill), m_filled(filled), m_border(border), m_borderWidth(borderWidth)
+{
+}
+
+void ShapeItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect box = rect();
+    if (m_filled)
+        painter.fillRect(box, m_fill);
+    // The border lies inside the box, so a thick border never spills over
+    // the neighbours and the box stays exactly where it is placed.
+    const int w = std::min({m_borderWidth, box.width() / 2, box.height() / 2});
+    if (w <= 0)
+        return;
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), w), m_border);
+    painter.fillRect(QRect(box.left(), box.bottom() - w + 1, box.width(), w), m_border);
+    painter.fillRect(QRect(box.left(), box.top() + w, w, box.height() - 2 * w), m_border);
+    painter.fillRect(QRect(box.right() - w + 1, box.top() + w, w, box.height() - 2 * w), m_border);
+}
+
+CaptionLabel::CaptionLabel(const QString& text, QColor colour, const QFont& font, QWidget* parent)
+    : QWidget(parent), m_text(text), m_colour(colour)
+{
+    setFont(font);
+    resize(sizeHint());
+}
+
+QSize CaptionLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    // The ink of a bold or italic last letter may reach past its advance.
+    const int width = std::max(metrics.horizontalAdvance(m_text), metrics.boundingRect(m_text).right() + 1);
+    return {std::max(width, 0), metrics.height()};
+}
+
+void CaptionLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    resize(sizeHint());
+    update();
+}
+
+void CaptionLabel::setColour(QColor colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
+void CaptionLabel::paintEvent(QPaintEvent*)
+{
+    if (m_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(m_colour);
+    painter.drawText(0, QFontMetrics(font()).ascent(), m_text);
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+
+bool PictureBox::load(const QString& path)
+{
+    setPicture(readPicture(path));
+    return !m_picture.isNull();
+}
+
+void PictureBox::setPicture(const QImage& picture)
+{
+    if (picture.cacheKey() == m_picture.cacheKey() || (picture.isNull() && m_picture.isNull()))
+        return;
+    m_picture = picture;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), m_picture);
+}
+
+LineItem::LineItem(QColor colour, QWidget* parent) : QWidget(parent), m_colour(colour) {}
+
+void LineItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_colour);
+}
+
+InfoFrame::InfoFrame(const QString& caption, QColor back, QWidget* parent)
+    : QWidget(parent), m_caption(caption), m_back(back)
+{
+}
+
+void InfoFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_back);
+
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    const QRect box = rect().adjusted(0, top, -1, -1);
+    // An etched edge: a shadow line with a light line just inside it.
+    painter.setPen(m_back.darker(160));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.setPen(m_back.lighter(130));
+    painter.drawRect(box.adjusted(1, 1, 0, 0));
+
+    const int left = 8;
+    const QRect captionBox(left, 0, metrics.horizontalAdvance(m_caption) + 4, metrics.height());
+    painter.fillRect(captionBox, m_back);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(captionBox.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+}
+
+FlatButton::FlatButton(const QString& text, QColor back, QWidget* parent)
+    : QPushButton(text, parent), m_back(back)
+{
+    setAutoDefault(false);
+}
+
+void FlatButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool down = isDown();
+    painter.fillRect(rect(), down ? m_back.darker(150) : m_back);
+    const int edge = down || hasFocus() ? 2 : 1;
+    const QColor edgeColour = hasFocus() ? QColor(255, 240, 160) : QColor(Qt::black);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), edge), edgeColour);
+    painter.fillRect(QRect(r.left(), r.bottom() - edge + 1, r.width(), edge), edgeColour);
+    painter.fillRect(QRect(r.left(), r.top(), edge, r.height()), edgeColour);
+    painter.fillRect(QRect(r.right() - edge + 1, r.top(), edge, r.height()), edgeColour);
+    painter.setPen(Qt::black);
+    painter.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}
+
+ClickTextBox::ClickTextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent)
+{
+    setReadOnly(true);
+    setFrame(false);
+    setAlignment(Qt::AlignCenter);
+}
+
+void ClickTracker::press(const QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+}
+
+bool ClickTracker::release(const QMouseEvent* event, const QRect& area)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const bool click = m_pressed && area.contains(event->position().toPoint());
+    m_pressed = false;
+    return click;
+}
+
+void ClickTextBox::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    m_click.press(event);
+}
+
+void ClickTextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (m_click.release(event, rect()))
+        emit clicked();
+}
+
+InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+{
+    setMouseTracking(true);
+}
+
+void InputSlider::mousePressEvent(QMouseEvent* event)
+{
+    m_mouseHeld = true;
+    QSlider::mousePressEvent(event);
+    m_click.press(event);
+}
+
+void InputSlider::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_mouseHeld = event->buttons() != Qt::NoButton;
+    QSlider::mouseReleaseEvent(event);
+    if (m_click.release(event, rect()))
+        emit clicked();
+}
+
+void InputSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    // The slider moves its handle first, so the movement reports the value
+    // the pupil now sees.
+    QSlider::mouseMoveEvent(event);
+    emit mouseMoved();
+}
+
+TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    // The list is fixed: Return must not add the typed text to it, and no
+    // completer may finish or re-case what the pupil types.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    addItems(entries);
+    showText(text);
+
+    connect(this, qOverload<int>(&QComboBox::activated), this, &TextCombo::picked);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        syncEntryToText();
+        emit edited();
+    });
+}
+
+void TextCombo::showText(const QString& text)
+{
+    if (text == currentText() && findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) == currentIndex())
+        return;
+    const QSignalBlocker blockBox(this);
+    const QSignalBlocker blockEdit(lineEdit());
+    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (lineEdit()->text() != text)
+        lineEdit()->setText(text);
+    lineEdit()->setCursorPosition(0);
+}
+
+// QComboBox itself picks the matching entry, and reports it as activated,
+// when editing ends on a text that equals a list entry other than the current
+// one. Keeping the current entry equal to the text at every keystroke means
+// only a real pick from the list is ever reported as one; it also makes the
+// arrow keys move on from the entry the text shows.
+void TextCombo::syncEntryToText()
+{
+    const QString text = lineEdit()->text();
+    const int entry = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry == currentIndex())
+        return;
+    const QSignalBlocker blockBox(this);
+    const QSignalBlocker blockEdit(lineEdit());
+    const int cursor = lineEdit()->cursorPosition();
+    setCurrentIndex(entry);
+    if (lineEdit()->text() != text)
+        lineEdit()->setText(text);
+    lineEdit()->setCursorPosition(cursor);
+}
+
+void TextCombo::setBackColour(QColor colour)
+{
+    QPalette colours = palette();
+    if (colours.color(QPalette::Base) == colour)
+        return;
+    colours.setColor(QPalette::Base, colour);
+    colours.setColor(QPalette::Button, colour);
+    colours.setColor(QPalette::Window, colour);
+    setPalette(colours);
+    lineEdit()->setPalette(colours);
+    view()->setPalette(colours);
+}
+
+} // namespace rz47

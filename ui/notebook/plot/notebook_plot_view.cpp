@@ -1,0 +1,289 @@
+#include "ui/notebook/plot/notebook_plot_view.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLegendMarker>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QBoxLayout>
+#include <QResizeEvent>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rz47 {
+
+namespace {
+
+struct SeriesStyle {
+    const char* name;
+    QColor colour;
+    QScatterSeries::MarkerShape shape;
+    qreal size;
+};
+
+// Output 1 in blue circles, output 2 in orange squares; their "impossibile"
+// marks in the same colours as triangles, so a glance tells them apart.
+const std::array<SeriesStyle, kOutputs> kOutputStyles = {{
+    {"uscita 1", QColor(0x1f, 0x5f, 0xbf), QScatterSeries::MarkerShapeCircle, 11},
+    {"uscita 2", QColor(0xe0, 0x7b, 0x00), QScatterSeries::MarkerShapeRectangle, 10},
+}};
+const std::array<SeriesStyle, kOutputs> kImpossibleStyles = {{
+    {"uscita 1 impossibile", QColor(0x1f, 0x5f, 0xbf), QScatterSeries::MarkerShapeTriangle, 13},
+    {"uscita 2 impossibile", QColor(0xe0, 0x7b, 0x00), QScatterSeries::MarkerShapeTriangle, 13},
+}};
+const SeriesStyle kCascadeStyle = {"uscita 2 rispetto a uscita 1", QColor(0x2e, 0x8b, 0x57),
+                                   QScatterSeries::MarkerShapeCircle, 11};
+
+QScatterSeries* makeSeries(const SeriesStyle& style) {
+    auto* series = new QScatterSeries;
+    series->setName(QString::fromUtf8(style.name));
+    series->setColor(style.colour);
+    series->setBorderColor(style.colour.darker(140));
+    series->setMarkerShape(style.shape);
+    series->setMarkerSize(style.size);
+    return series;
+}
+
+QChart* makeChart() {
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    chart->setBackgroundRoundness(4);
+    chart->setMargins(QMargins(6, 6, 6, 6));
+    QFont font = chart->titleFont();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font.setBold(true);
+    chart->setTitleFont(font);
+    return chart;
+}
+
+void attach(QChart* chart, QScatterSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+QList<QPointF> toPoints(const std::vector<PlotPoint>& points, std::size_t from = 0) {
+    QList<QPointF> out;
+    out.reserve(static_cast<qsizetype>(points.size() - std::min(from, points.size())));
+    for (std::size_t i = from; i < points.size(); ++i) out.append(QPointF(points[i].x, points[i].y));
+    return out;
+}
+
+// Brings `series` to `points`: appends when they only add to what it holds,
+// else replaces them all.
+void follow(QScatterSeries* series, const std::vector<PlotPoint>& points) {
+    const qsizetype held = series->count();
+    bool extends = static_cast<std::size_t>(held) <= points.size();
+    for (qsizetype i = held; extends && i-- > 0;) {
+        const QPointF& p = series->at(i);
+        const PlotPoint& q = points[static_cast<std::size_t>(i)];
+        extends = p.x() == q.x && p.y() == q.y;
+    }
+    if (!extends)
+        series->replace(toPoints(points));
+    else if (static_cast<std::size_t>(held) < points.size())
+        series->append(toPoints(points, static_cast<std::size_t>(held)));
+}
+
+bool same(const PlotAxis& a, const PlotAxis& b) { return a.low == b.low && a.high == b.high && a.step == b.step; }
+
+constexpr double kEndRoom = 0.04;
+
+QString number(double value) { return QString::number(std::llround(value)); }
+
+// A category axis labelled on its round values, so one label can be a word:
+// "impossibile" stands at the level of the marks it names.
+void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel) {
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    // The first label needs a category that ends on it; start just below.
+    double value = range.low;
+    axis->setStartValue(range.low - range.step / 1000);
+    if (impossibleLevel) {
+        axis->append(QStringLiteral("impossibile"), *impossibleLevel);
+        value += range.step;
+    }
+    for (; value <= range.high + range.step / 2; value += range.step) axis->append(number(value), value);
+    // Set last: the chart measures the labels' room when the range changes.
+    // A little room past both ends keeps a mark on an end whole.
+    const double pad = (range.high - range.low) * kEndRoom;
+    axis->setRange(range.low - pad, range.high + pad);
+}
+
+QCategoryAxis* makeValueAxis(const QString& title) {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setTitleText(title);
+    axis->setGridLineColor(QColor(0xdd, 0xdd, 0xdd));
+    return axis;
+}
+
+} // namespace
+
+NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
+    m_inputChart = makeChart();
+    m_inputAxis = new QValueAxis;
+    m_inputAxis->setTitleText(QStringLiteral("ingresso"));
+    m_inputAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_inputAxis->setTickType(QValueAxis::TicksDynamic);
+    m_inputAxis->setTickAnchor(0);
+    m_inputAxis->setGridLineColor(QColor(0xdd, 0xdd, 0xdd));
+    m_valueAxis = makeValueAxis(QStringLiteral("uscita"));
+    m_inputChart->addAxis(m_inputAxis, Qt::AlignBottom);
+    m_inputChart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        m_impossible[i] = makeSeries(kImpossibleStyles[i]);
+        m_outputs[i] = makeSeries(kOutputStyles[i]);
+    }
+    for (QScatterSeries* s : m_outputs) attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+    for (QScatterSeries* s : m_impossible) attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+
+    m_cascadeChart = makeChart();
+    m_firstAxis = makeValueAxis(QStringLiteral("uscita 1"));
+    m_secondAxis = makeValueAxis(QStringLiteral("uscita 2"));
+    m_cascadeChart->addAxis(m_firstAxis, Qt::AlignBottom);
+    m_cascadeChart->addAxis(m_secondAxis, Qt::AlignLeft);
+    m_cascade = makeSeries(kCascadeStyle);
+    attach(m_cascadeChart, m_cascade, m_firstAxis, m_secondAxis);
+    m_cascadeChart->setTitle(QStringLiteral("uscita 2 rispetto a uscita 1"));
+
+    m_inputView = new QChartView(m_inputChart, this);
+    m_cascadeView = new QChartView(m_cascadeChart, this);
+    for (QChartView* view : {m_inputView, m_cascadeView}) {
+        view->setRenderHint(QPainter::Antialiasing);
+        // Below this the axes cut their labels to "...".
+        view->setMinimumSize(200, 220);
+        view->setFocusPolicy(Qt::NoFocus);
+    }
+    for (QChartView* view : {m_inputView, m_cascadeView}) view->installEventFilter(this);
+    m_relabel.setSingleShot(true);
+    m_relabel.setInterval(0);
+    connect(&m_relabel, &QTimer::timeout, this, &NotebookPlotView::relabel);
+    m_inputView->setObjectName(QStringLiteral("inputPlot"));
+    m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
+    m_cascadeView->hide();
+
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_inputView, 1);
+    m_layout->addWidget(m_cascadeView, 1);
+
+    showPlot(SectionPlot{}, QString());
+}
+
+void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
+    const QString heading = title.isEmpty() ? QStringLiteral("uscite e ingresso") : title;
+    if (m_inputChart->title() != heading) m_inputChart->setTitle(heading);
+
+    AxesShown now{plot.inputAxis, plot.valueAxis, plot.firstAxis, plot.secondAxis, plot.impossibleLevel, {},
+                  plot.cascade};
+    for (std::size_t i = 0; i < kOutputs; ++i) now.impossibleMarked[i] = !plot.impossible[i].empty();
+    const AxesShown* was = m_axesShown ? &*m_axesShown : nullptr;
+
+    if (!was || !same(was->input, now.input)) {
+        const double pad = (plot.inputAxis.high - plot.inputAxis.low) * kEndRoom;
+        m_inputAxis->setRange(plot.inputAxis.low - pad, plot.inputAxis.high + pad);
+        m_inputRange = plot.inputAxis;
+        fitInputTicks();
+    }
+    if (!was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel) {
+        setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
+        m_inputChart->layout()->invalidate();
+    }
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        follow(m_outputs[i], plot.outputs[i]);
+        follow(m_impossible[i], plot.impossible[i]);
+    }
+    if (!was || was->impossibleMarked != now.impossibleMarked) {
+        // An empty "impossibile" series would only crowd the legend.
+        for (std::size_t i = 0; i < kOutputs; ++i)
+            for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
+                marker->setVisible(now.impossibleMarked[i]);
+        // The legend does not lay itself out again when a marker appears.
+        m_inputChart->legend()->layout()->invalidate();
+        m_inputChart->layout()->invalidate();
+    }
+
+    bool cascadeMoved = !was || was->cascade != now.cascade;
+    if (!was || !same(was->first, now.first)) {
+        setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
+        cascadeMoved = true;
+    }
+    if (!was || !same(was->second, now.second)) {
+        setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
+        cascadeMoved = true;
+    }
+    follow(m_cascade, plot.secondAgainstFirst);
+    if (cascadeMoved) {
+        m_cascadeView->setVisible(plot.cascade);
+        m_cascadeChart->layout()->invalidate();
+    }
+    m_axesShown = now;
+}
+
+void NotebookPlotView::fitInputTicks() {
+    // As many labels as the width holds, each some 40 pixels: the step
+    // doubles until they fit.
+    const double span = m_inputRange.high - m_inputRange.low;
+    const double room = std::max(2, m_inputView->width() / 40 - 2);
+    double step = m_inputRange.step;
+    while (span / step > room) step *= 2;
+    if (m_inputAxis->tickInterval() != step) m_inputAxis->setTickInterval(step);
+}
+
+void NotebookPlotView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Two charts side by side where the room is wide, one above the other
+    // where it is tall.
+    const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
+    m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_relabel.start();
+}
+
+bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) m_relabel.start();
+    return NotebookPlotArea::eventFilter(watched, event);
+}
+
+void NotebookPlotView::relabel() {
+    // An axis cuts its labels short to the room it had when they were set,
+    // and keeps them so: labels set while the chart was small stay "..."
+    // however large it grows. Setting them again, once the size has
+    // settled, measures them anew.
+    fitInputTicks();
+    if (!m_axesShown) return;
+    const AxesShown& shown = *m_axesShown;
+    const double pad = (shown.input.high - shown.input.low) * kEndRoom;
+    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad + 1);
+    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad);
+    setValueAxis(m_valueAxis, shown.value, shown.impossibleLevel);
+    setValueAxis(m_firstAxis, shown.first, std::nullopt);
+    setValueAxis(m_secondAxis, shown.second, std::nullopt);
+    for (QChart* chart : {m_inputChart, m_cascadeChart}) chart->layout()->invalidate();
+}
+
+bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }
+
+QPixmap NotebookPlotView::picture() const {
+    if (!cascadeShown()) return m_inputView->grab();
+    const QPixmap top = m_inputView->grab();
+    const QPixmap bottom = m_cascadeView->grab();
+    QPixmap both(std::max(top.width(), bottom.width()), top.height() + bottom.height());
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, top);
+    painter.drawPixmap(0, top.height(), bottom);
+    return both;
+}
+
+} // namespace rz47
+
+extern "C" Q_DECL_EXPORT rz47::NotebookPlotArea* rz47_make_notebook_plot(QWidget* parent)
+{
+    return new rz47::NotebookPlotView(parent);
+}

@@ -1,0 +1,75 @@
+// The notebook's plot of one section: both outputs against the input, and at
+// the cascade level also the second output against the first.
+#pragma once
+
+#include <optional>
+
+#include <QPixmap>
+#include <QTimer>
+
+#include "ui/notebook/notebook_plot_area.h"
+
+QT_BEGIN_NAMESPACE
+class QBoxLayout;
+class QChart;
+class QChartView;
+class QScatterSeries;
+class QValueAxis;
+class QCategoryAxis;
+QT_END_NAMESPACE
+
+namespace rz47 {
+
+class NotebookPlotView : public NotebookPlotArea {
+    Q_OBJECT
+public:
+    explicit NotebookPlotView(QWidget* parent = nullptr);
+
+    // Draws `plot`; `title` names the section. Points that extend what is
+    // drawn are appended, and axes, title and legend are touched only when
+    // they change, so a new experiment costs one point, not a new chart.
+    void showPlot(const SectionPlot& plot, const QString& title) override;
+
+    QChart* inputChart() const override { return m_inputChart; }
+    QChart* cascadeChart() const override { return m_cascadeChart; }
+    bool cascadeShown() const override;
+
+    // The charts as they stand, for saving as a picture.
+    QPixmap picture() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitInputTicks();
+    void relabel();
+
+private:
+    QBoxLayout* m_layout = nullptr;
+    QChart* m_inputChart = nullptr;
+    QChartView* m_inputView = nullptr;
+    QValueAxis* m_inputAxis = nullptr;
+    QCategoryAxis* m_valueAxis = nullptr;
+    std::array<QScatterSeries*, kOutputs> m_outputs{};
+    std::array<QScatterSeries*, kOutputs> m_impossible{};
+
+    QChart* m_cascadeChart = nullptr;
+    QChartView* m_cascadeView = nullptr;
+    QCategoryAxis* m_firstAxis = nullptr;
+    QCategoryAxis* m_secondAxis = nullptr;
+    QScatterSeries* m_cascade = nullptr;
+
+    // What the axes and legend show now, to leave them alone when unchanged.
+    struct AxesShown {
+        PlotAxis input, value, first, second;
+        std::optional<double> impossibleLevel;
+        std::array<bool, kOutputs> impossibleMarked{};
+        bool cascade = false;
+    };
+    std::optional<AxesShown> m_axesShown;
+    PlotAxis m_inputRange;
+    QTimer m_relabel;  // after a change of size
+};
+
+} // namespace rz47

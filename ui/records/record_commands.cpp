@@ -1,0 +1,156 @@
+#include "ui/records/record_commands.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace rz47 {
+namespace {
+
+std::optional<std::string> localPath(const std::optional<QString>& chosen)
+{
+    if (!chosen)
+        return std::nullopt;
+    return QFile::encodeName(*chosen).toStdString();
+}
+
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+DialogRecordChooser::DialogRecordChooser(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+std::optional<std::size_t> DialogRecordChooser::chooseRecord(const std::vector<Record>& records)
+{
+    QDialog dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("sceltaRecord"));
+    dialog.setWindowTitle(QStringLiteral("Scegli un record"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("Il file contiene %1 record. Quale vuoi aprire?").arg(records.size()));
+    layout->addWidget(label);
+
+    auto* list = new QTreeWidget;
+    list->setObjectName(QStringLiteral("records"));
+    list->setRootIsDecorated(false);
+    list->setAllColumnsShowFocus(true);
+    list->setHeaderLabels({QStringLiteral("Numero"), QStringLiteral("Livello"), QStringLiteral("Ingranaggi")});
+    for (std::size_t i = 0; i < records.size(); ++i)
+        new QTreeWidgetItem(list, {QString::number(i + 1), utf8(records[i].level), utf8(records[i].gear)});
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->setCurrentItem(list->topLevelItem(0));
+    label->setBuddy(list);
+    layout->addWidget(list);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Open)->setText(QStringLiteral("Apri"));
+    buttons->button(QDialogButtonBox::Open)->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemActivated, &dialog, &QDialog::accept);
+    list->setFocus();
+
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return std::nullopt;
+    return static_cast<std::size_t>(list->indexOfTopLevelItem(list->currentItem()));
+}
+
+DialogFileChooser::DialogFileChooser(QWidget* parent)
+    : m_parent(parent)
+    , m_folder(startFolder())
+{
+}
+
+std::optional<QString> DialogFileChooser::remember(const QString& chosen)
+{
+    if (chosen.isEmpty())
+        return std::nullopt;
+    m_folder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+std::optional<QString> DialogFileChooser::chooseSave(const QString& filter)
+{
+    // Saving appends to the file, so picking an existing one replaces
+    // nothing: the dialog must not ask whether to overwrite it.
+    return remember(QFileDialog::getSaveFileName(m_parent, QStringLiteral("Salva la configurazione"), m_folder, filter, nullptr,
+                                                 QFileDialog::DontConfirmOverwrite));
+}
+
+std::optional<QString> DialogFileChooser::chooseOpen(const QString& filter)
+{
+    return remember(QFileDialog::getOpenFileName(m_parent, QStringLiteral("Apri una configurazione"), m_folder, filter));
+}
+
+MessageBoxSink::MessageBoxSink(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+void MessageBoxSink::show(const QString& text)
+{
+    const QString title = m_parent ? m_parent->window()->windowTitle() : QString();
+    QMessageBox::information(m_parent, title, text);
+}
+
+RecordCommands::RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages,
+                               std::function<void()> rendered, QObject* parent)
+    : QObject(parent)
+    , m_machine(machine)
+    , m_chooser(chooser)
+    , m_messages(messages)
+    , m_rendered(std::move(rendered))
+{
+}
+
+void RecordCommands::salva()
+{
+    SavedRecord saved;
+    const RecordOutcome outcome = salvaClick(m_machine, localPath(m_chooser.chooseSave(kRecordFilter)), &saved);
+    if (outcome == RecordOutcome::saved) {
+        const QString name = QFileInfo(QFile::decodeName(saved.path.c_str())).fileName();
+        emit notice(utf8(saveNotice(name.toStdString(), saved.number)));
+    }
+    tell(outcome);
+}
+
+void RecordCommands::apri()
+{
+    RecordPicker pick;
+    if (m_records)
+        pick = [this](const std::vector<Record>& records) { return m_records->chooseRecord(records); };
+    const RecordOutcome outcome = apriClick(m_machine, localPath(m_chooser.chooseOpen(kRecordFilter)), pick);
+    if (outcome == RecordOutcome::loaded && m_rendered)
+        m_rendered();
+    tell(outcome);
+}
+
+void RecordCommands::tell(RecordOutcome outcome)
+{
+    const std::string text = recordMessage(outcome, m_origin);
+    if (!text.empty())
+        m_messages.show(utf8(text));
+}
+
+} // namespace rz47
