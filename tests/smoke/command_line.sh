@@ -66,15 +66,16 @@ done
 command -v strace >/dev/null || { fail "strace is needed to see which file the game opens"; exit 1; }
 printf '"livello3*blu*2*1*3*4*7*5*9"\r\n' >"$work/-classe.txt"
 # The game writes its own pid before exec, under the tracer: ending the game
-# ends the tracer, the other way round would leave the game running.
-strace -f -qq -e trace=openat -o "$work/trace" \
+# ends the tracer, the other way round would leave the game running. One
+# trace file a thread, so that no call is split across two lines.
+strace -ff -qq -e trace=openat -o "$work/trace" \
     sh -c 'echo $$ >"$0"; exec "$@"' "$work/pid" "$program" -- -classe.txt >"$work/game.log" 2>&1 &
 tracer=$!
 for _ in $(seq 1 50); do [ -s "$work/pid" ] && break; sleep 0.1; done
 game=$(cat "$work/pid" 2>/dev/null)
 opened=no
 for _ in $(seq 1 200); do
-    if grep -E '"(\./)?-classe\.txt"' "$work/trace" 2>/dev/null | grep -qE '= [0-9]+$'; then
+    if cat "$work"/trace.* 2>/dev/null | grep -E '"(\./)?-classe\.txt"' | grep -qE '= [0-9]+$'; then
         opened=yes
         break
     fi
@@ -82,7 +83,7 @@ for _ in $(seq 1 200); do
     sleep 0.1
 done
 [ $opened = yes ] && ok "rz47 -- -classe.txt opened -classe.txt" \
-    || fail "rz47 -- -classe.txt did not open the file: $(grep -E 'classe|"--"' "$work/trace" | head -n 5; tail -n 5 "$work/game.log")"
+    || fail "rz47 -- -classe.txt did not open the file: $(cat "$work"/trace.* | grep -E 'classe|"--"' | head -n 5; tail -n 5 "$work/game.log")"
 [ -n "$game" ] && kill -TERM "$game" 2>/dev/null
 wait "$tracer" 2>/dev/null
 game=
