@@ -223,7 +223,7 @@ private:
     QCommandLineOption m_version;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -300,8 +300,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<rz47::RecordCommands> preset;
     if (recordFile) {
         presetChooser = std::make_unique<PresetChooser>(*recordFile);
-        preset = std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages,
-                                                        [&window] { window.render(); });
+        preset =
+            std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages, [&window] { window.render(); });
         preset->setOrigin(rz47::FileOrigin::commandLine);
         QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
                          Qt::QueuedConnection);

@@ -39,19 +39,19 @@ enum class Eyes { open, closed, happy };
 enum class Mouth { smile, closed, mid, open, wide, grin };
 
 struct Pose {
-    double dy = 0;          // the whole figure floats up and down
-    double tailPhase = 0;   // the smoke sways
-    Arm left{{55, 86}, {40, 106}, {56, 121}};    // the viewer's left
+    double dy = 0;  // the whole figure floats up and down
+    double tailPhase = 0;  // the smoke sways
+    Arm left{{55, 86}, {40, 106}, {56, 121}};  // the viewer's left
     Arm right{{105, 86}, {120, 106}, {104, 121}};
     Eyes eyes = Eyes::open;
     double lookX = 0, lookY = 0;
     bool browsUp = false;
     Mouth mouth = Mouth::smile;
-    int sparkles = 0;       // 0 none, 1 small, 2 big
-    double orbit = -1;      // angle of the thinking sparkles, or none
-    bool attention = false; // motion marks by the raised hand
-    double scale = 1;       // grows out of the smoke when appearing
-    double cloud = 0;       // size of the puff of smoke, 0 for none
+    int sparkles = 0;  // 0 none, 1 small, 2 big
+    double orbit = -1;  // angle of the thinking sparkles, or none
+    bool attention = false;  // motion marks by the raised hand
+    double scale = 1;  // grows out of the smoke when appearing
+    double cloud = 0;  // size of the puff of smoke, 0 for none
 };
 
 std::string fmt(const char* format, auto... args)
@@ -73,35 +73,41 @@ void tail(std::string& svg, const Pose& p)
         const double side = (i % 2 ? 1 : -1) * r * 0.45 * (0.4 + t);
         const double x = 80 + 14 * t * std::sin(t * 3.0 + p.tailPhase) + 10 * t * t + side;
         const double y = 124 + 58 * t + 4 * t * t;
-        svg += fmt(R"(<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" stroke="%s" stroke-width="2"/>)", x, y, r,
-                   kSmoke, kLine);
-        svg += fmt(R"(<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>)", x - r * 0.28, y - r * 0.3, r * 0.4,
-                   kSmokeLight);
+        svg += fmt(R"(<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" stroke="%s" stroke-width="2"/>)", x, y, r, kSmoke,
+                   kLine);
+        svg +=
+            fmt(R"(<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>)", x - r * 0.28, y - r * 0.3, r * 0.4, kSmokeLight);
     }
     // The curl at the very tip.
     const double tipX = 80 + 14 * std::sin(3.0 + p.tailPhase) + 10;
-    svg += fmt(R"(<path d="M%.1f,188 q7,6 12,-2 q3,-7 -4,-8" stroke="%s" stroke-width="5" fill="none" stroke-linecap="round"/>)",
-               tipX - 2, kLine);
-    svg += fmt(R"(<path d="M%.1f,188 q7,6 12,-2 q3,-7 -4,-8" stroke="%s" stroke-width="2.4" fill="none" stroke-linecap="round"/>)",
-               tipX - 2, kSmoke);
+    svg += fmt(
+        R"(<path d="M%.1f,188 q7,6 12,-2 q3,-7 -4,-8" stroke="%s" stroke-width="5" fill="none" stroke-linecap="round"/>)",
+        tipX - 2, kLine);
+    svg += fmt(
+        R"(<path d="M%.1f,188 q7,6 12,-2 q3,-7 -4,-8" stroke="%s" stroke-width="2.4" fill="none" stroke-linecap="round"/>)",
+        tipX - 2, kSmoke);
 }
 
 void torso(std::string& svg)
 {
-    svg += fmt(R"(<path d="M58,132 C56,112 50,96 52,86 Q54,78 66,77 L94,77 Q106,78 108,86 C110,96 104,112 102,132 Z" fill="%s" stroke="%s" stroke-width="2"/>)",
-               kBody, kLine);
+    svg += fmt(
+        R"(<path d="M58,132 C56,112 50,96 52,86 Q54,78 66,77 L94,77 Q106,78 108,86 C110,96 104,112 102,132 Z" fill="%s" stroke="%s" stroke-width="2"/>)",
+        kBody, kLine);
     // Waistcoat: two golden panels leaving the chest open in a V.
     const char* panel = R"(<path d="%s" fill="%s" stroke="%s" stroke-width="1.8"/>)";
     svg += fmt(panel, "M53,86 Q55,78 66,77 L71,77 L78,112 L74,129 L59,129 C57,112 51,97 53,86 Z", kGold, kGoldDark);
-    svg += fmt(panel, "M107,86 Q105,78 94,77 L89,77 L82,112 L86,129 L101,129 C103,112 109,97 107,86 Z", kGold, kGoldDark);
+    svg +=
+        fmt(panel, "M107,86 Q105,78 94,77 L89,77 L82,112 L86,129 L101,129 C103,112 109,97 107,86 Z", kGold, kGoldDark);
     svg += fmt(R"(<path d="M69,81 L75,111 M91,81 L85,111" stroke="%s" stroke-width="1.6" fill="none"/>)", kSash);
     for (double y : {95.0, 105.0, 115.0})
         svg += fmt(R"(<circle cx="%.1f" cy="%.1f" r="1.9" fill="%s"/>)", 73 + (y - 95) * 0.2, y, kGoldDark);
     // Sash at the waist, knotted at the side.
-    svg += fmt(R"(<path d="M58,121 Q80,127 102,121 L103,132 Q80,138 57,132 Z" fill="%s" stroke="%s" stroke-width="1.8"/>)",
-               kSash, kLine);
-    svg += fmt(R"(<path d="M98,127 L108,142 L101,141 Z M98,127 L112,134 L106,138 Z" fill="%s" stroke="%s" stroke-width="1.4"/>)",
-               kSash, kLine);
+    svg +=
+        fmt(R"(<path d="M58,121 Q80,127 102,121 L103,132 Q80,138 57,132 Z" fill="%s" stroke="%s" stroke-width="1.8"/>)",
+            kSash, kLine);
+    svg += fmt(
+        R"(<path d="M98,127 L108,142 L101,141 Z M98,127 L112,134 L106,138 Z" fill="%s" stroke="%s" stroke-width="1.4"/>)",
+        kSash, kLine);
 }
 
 void eye(std::string& svg, double cx, const Pose& p)
@@ -109,15 +115,16 @@ void eye(std::string& svg, double cx, const Pose& p)
     const double cy = 46;
     switch (p.eyes) {
     case Eyes::closed:
-        svg += fmt(R"(<path d="M%.1f,%.1f Q%.1f,%.1f %.1f,%.1f" stroke="%s" stroke-width="2.4" fill="none" stroke-linecap="round"/>)",
-                   cx - 7, cy + 1, cx, cy + 6, cx + 7, cy + 1, kLine);
+        svg += fmt(
+            R"(<path d="M%.1f,%.1f Q%.1f,%.1f %.1f,%.1f" stroke="%s" stroke-width="2.4" fill="none" stroke-linecap="round"/>)",
+            cx - 7, cy + 1, cx, cy + 6, cx + 7, cy + 1, kLine);
         return;
     case Eyes::happy:
-        svg += fmt(R"(<path d="M%.1f,%.1f Q%.1f,%.1f %.1f,%.1f" stroke="%s" stroke-width="2.6" fill="none" stroke-linecap="round"/>)",
-                   cx - 7, cy + 3, cx, cy - 6, cx + 7, cy + 3, kLine);
+        svg += fmt(
+            R"(<path d="M%.1f,%.1f Q%.1f,%.1f %.1f,%.1f" stroke="%s" stroke-width="2.6" fill="none" stroke-linecap="round"/>)",
+            cx - 7, cy + 3, cx, cy - 6, cx + 7, cy + 3, kLine);
         return;
-    case Eyes::open:
-        break;
+    case Eyes::open: break;
     }
     svg += fmt(R"(<ellipse cx="%.1f" cy="%.1f" rx="7.6" ry="9.6" fill="#ffffff" stroke="%s" stroke-width="1.8"/>)", cx,
                cy, kLine);
@@ -128,37 +135,46 @@ void eye(std::string& svg, double cx, const Pose& p)
 
 void head(std::string& svg, const Pose& p)
 {
-    svg += fmt(R"(<rect x="73" y="68" width="14" height="12" fill="%s" stroke="%s" stroke-width="1.6"/>)", kBody, kLine);
+    svg +=
+        fmt(R"(<rect x="73" y="68" width="14" height="12" fill="%s" stroke="%s" stroke-width="1.6"/>)", kBody, kLine);
     // Pointed ears, the right one with a golden ring.
-    svg += fmt(R"(<path d="M56,44 L42,34 L57,58 Z M104,44 L118,34 L103,58 Z" fill="%s" stroke="%s" stroke-width="1.8" stroke-linejoin="round"/>)",
-               kFace, kLine);
+    svg += fmt(
+        R"(<path d="M56,44 L42,34 L57,58 Z M104,44 L118,34 L103,58 Z" fill="%s" stroke="%s" stroke-width="1.8" stroke-linejoin="round"/>)",
+        kFace, kLine);
     svg += fmt(R"(<circle cx="108" cy="60" r="3.2" fill="none" stroke="%s" stroke-width="2"/>)", kGold);
     svg += fmt(R"(<circle cx="80" cy="47" r="27" fill="%s" stroke="%s" stroke-width="2"/>)", kFace, kLine);
     // Top-knot with its golden band.
-    svg += fmt(R"(<path d="M80,22 C70,20 72,6 80,8 C88,6 92,16 85,20 C90,14 96,10 98,6 C99,14 92,22 80,22 Z" fill="%s" stroke="%s" stroke-width="1.4"/>)",
-               kHair, kLine);
+    svg += fmt(
+        R"(<path d="M80,22 C70,20 72,6 80,8 C88,6 92,16 85,20 C90,14 96,10 98,6 C99,14 92,22 80,22 Z" fill="%s" stroke="%s" stroke-width="1.4"/>)",
+        kHair, kLine);
     svg += fmt(R"(<rect x="74" y="19" width="12" height="5" rx="2" fill="%s" stroke="%s" stroke-width="1.2"/>)", kGold,
                kGoldDark);
     // Brows.
     const double b = p.browsUp ? -4 : 0;
-    svg += fmt(R"(<path d="M63,%.1f Q70,%.1f 76,%.1f M84,%.1f Q90,%.1f 97,%.1f" stroke="%s" stroke-width="2.4" fill="none" stroke-linecap="round"/>)",
-               33 + b, 29 + b, 33 + b, 33 + b, 29 + b, 33 + b, kHair);
+    svg += fmt(
+        R"(<path d="M63,%.1f Q70,%.1f 76,%.1f M84,%.1f Q90,%.1f 97,%.1f" stroke="%s" stroke-width="2.4" fill="none" stroke-linecap="round"/>)",
+        33 + b, 29 + b, 33 + b, 33 + b, 29 + b, 33 + b, kHair);
     eye(svg, 70, p);
     eye(svg, 90, p);
-    svg += R"(<ellipse cx="62" cy="59" rx="4.6" ry="2.6" fill="#f39ac0"/><ellipse cx="98" cy="59" rx="4.6" ry="2.6" fill="#f39ac0"/>)";
-    svg += fmt(R"(<path d="M78,55 Q80,58 82,55" stroke="%s" stroke-width="1.6" fill="none" stroke-linecap="round"/>)", kLine);
+    svg +=
+        R"(<ellipse cx="62" cy="59" rx="4.6" ry="2.6" fill="#f39ac0"/><ellipse cx="98" cy="59" rx="4.6" ry="2.6" fill="#f39ac0"/>)";
+    svg += fmt(R"(<path d="M78,55 Q80,58 82,55" stroke="%s" stroke-width="1.6" fill="none" stroke-linecap="round"/>)",
+               kLine);
 
-    const char* open = R"(<path d="M%.1f,61 Q80,%.1f %.1f,61 Q80,%.1f %.1f,61 Z" fill="#7b1e3e" stroke="%s" stroke-width="1.6"/>)";
+    const char* open =
+        R"(<path d="M%.1f,61 Q80,%.1f %.1f,61 Q80,%.1f %.1f,61 Z" fill="#7b1e3e" stroke="%s" stroke-width="1.6"/>)";
     switch (p.mouth) {
     case Mouth::smile:
-        svg += fmt(R"(<path d="M70,61 Q80,69 90,61" stroke="%s" stroke-width="2.2" fill="none" stroke-linecap="round"/>)", kLine);
+        svg +=
+            fmt(R"(<path d="M70,61 Q80,69 90,61" stroke="%s" stroke-width="2.2" fill="none" stroke-linecap="round"/>)",
+                kLine);
         break;
     case Mouth::closed:
-        svg += fmt(R"(<path d="M72,62 Q80,66 88,62" stroke="%s" stroke-width="2.2" fill="none" stroke-linecap="round"/>)", kLine);
+        svg +=
+            fmt(R"(<path d="M72,62 Q80,66 88,62" stroke="%s" stroke-width="2.2" fill="none" stroke-linecap="round"/>)",
+                kLine);
         break;
-    case Mouth::mid:
-        svg += fmt(open, 73.0, 68.0, 87.0, 63.0, 73.0, kLine);
-        break;
+    case Mouth::mid: svg += fmt(open, 73.0, 68.0, 87.0, 63.0, 73.0, kLine); break;
     case Mouth::open:
         svg += fmt(open, 71.0, 72.0, 89.0, 64.0, 71.0, kLine);
         svg += R"(<ellipse cx="80" cy="68.5" rx="4" ry="1.8" fill="#f06a8c"/>)";
@@ -174,12 +190,14 @@ void head(std::string& svg, const Pose& p)
 
 void arm(std::string& svg, const Arm& a)
 {
-    const auto path = fmt("M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f", a.shoulder.x, a.shoulder.y, a.elbow.x, a.elbow.y,
-                          a.hand.x, a.hand.y);
-    svg += fmt(R"(<path d="%s" stroke="%s" stroke-width="13" fill="none" stroke-linecap="round" stroke-linejoin="round"/>)",
-               path.c_str(), kLine);
-    svg += fmt(R"(<path d="%s" stroke="%s" stroke-width="9" fill="none" stroke-linecap="round" stroke-linejoin="round"/>)",
-               path.c_str(), kBody);
+    const auto path =
+        fmt("M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f", a.shoulder.x, a.shoulder.y, a.elbow.x, a.elbow.y, a.hand.x, a.hand.y);
+    svg += fmt(
+        R"(<path d="%s" stroke="%s" stroke-width="13" fill="none" stroke-linecap="round" stroke-linejoin="round"/>)",
+        path.c_str(), kLine);
+    svg +=
+        fmt(R"(<path d="%s" stroke="%s" stroke-width="9" fill="none" stroke-linecap="round" stroke-linejoin="round"/>)",
+            path.c_str(), kBody);
     // A golden cuff just before the hand.
     const double cx = a.elbow.x + (a.hand.x - a.elbow.x) * 0.72;
     const double cy = a.elbow.y + (a.hand.y - a.elbow.y) * 0.72;
@@ -189,10 +207,10 @@ void arm(std::string& svg, const Arm& a)
         const double dx = a.hand.x - a.elbow.x, dy = a.hand.y - a.elbow.y;
         const double len = std::hypot(dx, dy);
         const double fx = a.hand.x + dx / len * 10, fy = a.hand.y + dy / len * 10;
-        svg += fmt(R"(<path d="M%.1f,%.1f L%.1f,%.1f" stroke="%s" stroke-width="6.5" stroke-linecap="round"/>)", a.hand.x,
-                   a.hand.y, fx, fy, kLine);
-        svg += fmt(R"(<path d="M%.1f,%.1f L%.1f,%.1f" stroke="%s" stroke-width="3.4" stroke-linecap="round"/>)", a.hand.x,
-                   a.hand.y, fx, fy, kFace);
+        svg += fmt(R"(<path d="M%.1f,%.1f L%.1f,%.1f" stroke="%s" stroke-width="6.5" stroke-linecap="round"/>)",
+                   a.hand.x, a.hand.y, fx, fy, kLine);
+        svg += fmt(R"(<path d="M%.1f,%.1f L%.1f,%.1f" stroke="%s" stroke-width="3.4" stroke-linecap="round"/>)",
+                   a.hand.x, a.hand.y, fx, fy, kFace);
     }
     svg += fmt(R"(<circle cx="%.1f" cy="%.1f" r="6.6" fill="%s" stroke="%s" stroke-width="1.8"/>)", a.hand.x, a.hand.y,
                kFace, kLine);
@@ -201,14 +219,17 @@ void arm(std::string& svg, const Arm& a)
 void star(std::string& svg, double x, double y, double r)
 {
     const double s = r * 0.3;
-    svg += fmt(R"(<path d="M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z" fill="%s" stroke="%s" stroke-width="1.2" stroke-linejoin="round"/>)",
-               x, y - r, x + s, y - s, x + r, y, x + s, y + s, x, y + r, x - s, y + s, x - r, y, x - s, y - s, kGold,
-               kGoldDark);
+    svg += fmt(
+        R"(<path d="M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z" fill="%s" stroke="%s" stroke-width="1.2" stroke-linejoin="round"/>)",
+        x, y - r, x + s, y - s, x + r, y, x + s, y + s, x, y + r, x - s, y + s, x - r, y, x - s, y - s, kGold,
+        kGoldDark);
 }
 
 void cloud(std::string& svg, double k)
 {
-    struct Puff { double x, y, r; };
+    struct Puff {
+        double x, y, r;
+    };
     static constexpr Puff kPuffs[] = {{80, 150, 26}, {54, 138, 20}, {106, 138, 20}, {62, 112, 22}, {98, 112, 22},
                                       {80, 96, 24},  {46, 162, 16}, {114, 162, 16}, {80, 122, 28}};
     for (const auto& p : kPuffs) {
@@ -231,8 +252,9 @@ std::string draw(const Pose& p)
         arm(svg, p.right);
         if (p.attention) {
             const Pt h = p.right.hand;
-            svg += fmt(R"(<path d="M%.1f,%.1f l7,-5 M%.1f,%.1f l9,0 M%.1f,%.1f l7,5" stroke="%s" stroke-width="2.4" stroke-linecap="round"/>)",
-                       h.x + 9, h.y - 6, h.x + 10, h.y + 1, h.x + 9, h.y + 8, kGoldDark);
+            svg += fmt(
+                R"(<path d="M%.1f,%.1f l7,-5 M%.1f,%.1f l9,0 M%.1f,%.1f l7,5" stroke="%s" stroke-width="2.4" stroke-linecap="round"/>)",
+                h.x + 9, h.y - 6, h.x + 10, h.y + 1, h.x + 9, h.y + 8, kGoldDark);
         }
         if (p.sparkles > 0) {
             const double r = p.sparkles == 1 ? 5 : 8;
@@ -278,7 +300,7 @@ Pose floating(int i, int of)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 CharacterFile makeGenie()
 {
@@ -293,7 +315,8 @@ CharacterFile makeGenie()
     Pose blink = floating(0, 1);
     blink.eyes = Eyes::closed;
     const int blinkFrame = b.frame("restblink", blink);
-    b.animation("rest", true, {{still, 3400}, {blinkFrame, 160}, {still, 2600}, {blinkFrame, 140}, {still, 180}, {blinkFrame, 140}});
+    b.animation("rest", true,
+                {{still, 3400}, {blinkFrame, 160}, {still, 2600}, {blinkFrame, 140}, {still, 180}, {blinkFrame, 140}});
     const std::vector<int> rest = {still};
 
     // Speaking: the mouth moves, the left hand explains.
@@ -309,7 +332,9 @@ CharacterFile makeGenie()
     b.animation("speak", true, speak);
 
     // Appearing and vanishing in a puff of smoke.
-    struct Puff { double cloud, scale; };
+    struct Puff {
+        double cloud, scale;
+    };
     const Puff puffs[] = {{0.35, 0}, {0.75, 0.2}, {1.0, 0.55}, {0.85, 0.85}, {0.45, 1.0}};
     std::vector<AnimationStep> show, hide;
     for (int i = 0; i < 5; ++i) {
@@ -338,8 +363,7 @@ CharacterFile makeGenie()
     Pose wave2 = wave1;
     wave2.right.hand = {122, 42};
     wave2.mouth = Mouth::wide;
-    const int a0 = b.frame("attention0", rising), a1 = b.frame("attention1", wave1),
-              a2 = b.frame("attention2", wave2);
+    const int a0 = b.frame("attention0", rising), a1 = b.frame("attention1", wave1), a2 = b.frame("attention2", wave2);
     b.animation("getattention", false,
                 {{a0, 120}, {a1, 150}, {a2, 150}, {a1, 150}, {a2, 150}, {a1, 150}, {a2, 150}, {a0, 120}});
 
@@ -392,4 +416,4 @@ CharacterFile makeGenie()
     return b.c;
 }
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

@@ -11,4 +11,4 @@ inline constexpr int kGenieHeight = 200;
 // The whole character "genie", ready for writeCharacterFile.
 CharacterFile makeGenie();
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

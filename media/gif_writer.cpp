@@ -58,16 +58,15 @@ std::vector<Colour> medianCut(std::vector<Entry> entries, int maxColours)
 
     std::vector<Box> boxes{measure(0, entries.size())};
     while (static_cast<int>(boxes.size()) < maxColours) {
-        auto it = std::max_element(boxes.begin(), boxes.end(),
-                                   [](const Box& a, const Box& b) { return a.score < b.score; });
+        auto it =
+            std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.score < b.score; });
         if (it->score <= 0.0)
             break;
         const Box box = *it;
         auto first = entries.begin() + static_cast<std::ptrdiff_t>(box.begin);
         auto last = entries.begin() + static_cast<std::ptrdiff_t>(box.end);
-        std::sort(first, last, [axis = box.axis](const Entry& a, const Entry& b) {
-            return a.channel(axis) < b.channel(axis);
-        });
+        std::sort(first, last,
+                  [axis = box.axis](const Entry& a, const Entry& b) { return a.channel(axis) < b.channel(axis); });
         double total = 0.0;
         for (auto p = first; p != last; ++p)
             total += p->count;
@@ -169,10 +168,9 @@ private:
     GifFileType* m_gif = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const GifOptions& options,
-              QString* error)
+bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const GifOptions& options, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error)
@@ -255,10 +253,10 @@ bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const Gi
             // The application extension browsers and Qt read as "repeat forever".
             static const GifByteType name[] = "NETSCAPE2.0";
             static const GifByteType repeatForever[] = {1, 0, 0};
-            ok = EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_OK
-                 && EGifPutExtensionBlock(gif.get(), 11, name) == GIF_OK
-                 && EGifPutExtensionBlock(gif.get(), 3, repeatForever) == GIF_OK
-                 && EGifPutExtensionTrailer(gif.get()) == GIF_OK;
+            ok = EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                 EGifPutExtensionBlock(gif.get(), 11, name) == GIF_OK &&
+                 EGifPutExtensionBlock(gif.get(), 3, repeatForever) == GIF_OK &&
+                 EGifPutExtensionTrailer(gif.get()) == GIF_OK;
         }
         for (std::size_t f = 0; ok && f < indexed.size(); ++f) {
             // After the first frame only the rectangle that changed is stored;
@@ -290,9 +288,8 @@ bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const Gi
             control.TransparentColor = transparentIndex >= 0 ? transparentIndex : NO_TRANSPARENT_COLOR;
             GifByteType extension[4];
             EGifGCBToExtension(&control, extension);
-            ok = EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK
-                 && EGifPutImageDesc(gif.get(), left, top, right - left + 1, bottom - top + 1, false, nullptr)
-                        == GIF_OK;
+            ok = EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+                 EGifPutImageDesc(gif.get(), left, top, right - left + 1, bottom - top + 1, false, nullptr) == GIF_OK;
             for (int y = top; ok && y <= bottom; ++y) {
                 auto* row = const_cast<GifByteType*>(indexed[f].data() + y * size.width() + left);
                 ok = EGifPutLine(gif.get(), row, right - left + 1) == GIF_OK;
@@ -307,8 +304,8 @@ bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const Gi
         return fail(QStringLiteral("cannot write %1").arg(temporary));
     }
     // giflib creates its files for the owner only; media are for everyone.
-    QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                         | QFileDevice::ReadOther);
+    QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther);
     QFile::remove(path);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
@@ -317,4 +314,4 @@ bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const Gi
     return true;
 }
 
-} // namespace rz47media
+}  // namespace rz47media

@@ -11,8 +11,8 @@
 namespace rz47media {
 
 struct GifFrame {
-    QImage image;      // every frame the size of the first
-    int delayCs = 0;   // hundredths of a second on screen; 0 for a still
+    QImage image;  // every frame the size of the first
+    int delayCs = 0;  // hundredths of a second on screen; 0 for a still
 };
 
 struct GifOptions {
@@ -31,7 +31,6 @@ struct GifOptions {
 // Writes the frames to `path` (through a temporary file, so a half-written
 // picture never takes the place of a good one). Returns false on failure and
 // sets `error`.
-bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const GifOptions& options,
-              QString* error);
+bool writeGif(const QString& path, const std::vector<GifFrame>& frames, const GifOptions& options, QString* error);
 
-} // namespace rz47media
+}  // namespace rz47media

@@ -59,10 +59,10 @@ QColor shade(const QColor& c, double factor)
 // ---------------------------------------------------------------- lamps
 
 struct LampColour {
-    const char* roundName;    // the left box's lamp
+    const char* roundName;  // the left box's lamp
     const char* facetedName;  // the right box's lamp
-    QColor glow;              // the colour when lit
-    QColor core;              // the hot centre
+    QColor glow;  // the colour when lit
+    QColor core;  // the hot centre
 };
 
 const LampColour kLampColours[] = {
@@ -73,7 +73,7 @@ const LampColour kLampColours[] = {
 };
 
 constexpr int kLampSize = 33;  // the lamp boxes are 495 twips square
-constexpr int kOver = 4;       // supersampling factor
+constexpr int kOver = 4;  // supersampling factor
 
 void drawBezel(QPainter& p, const QPainterPath& outer, const QRectF& box)
 {
@@ -247,7 +247,7 @@ struct Gear {
     QPointF centre;
     int teeth;
     int spokes;
-    double phase;     // degrees at rest
+    double phase;  // degrees at rest
     double turnRate;  // degrees turned for each tooth that passes the mesh
     QColor colour;
 };
@@ -279,8 +279,8 @@ QPainterPath toothOutline(const Gear& g, double angleDeg)
                 const double r = root + (tip - root) * t;
                 // Quadratic through root, pitch and tip half-widths.
                 const double tp = (pitch - root) / (tip - root);
-                const double w = halfRoot * (t - tp) * (t - 1) / (tp) + halfPitch * t * (t - 1) / (tp * (tp - 1))
-                                 + halfTip * t * (t - tp) / (1 - tp);
+                const double w = halfRoot * (t - tp) * (t - 1) / (tp) + halfPitch * t * (t - 1) / (tp * (tp - 1)) +
+                                 halfTip * t * (t - tp) / (1 - tp);
                 poly << at(r, a + side * w * step);
             }
             if (side < 0)
@@ -461,8 +461,8 @@ constexpr int kTeethPerLoop = 4;
 std::vector<Gear> gearTrain(const MovieColour& colour)
 {
     // Three gears in a chain: 24 teeth drive 16, which drive 12.
-    std::vector<Gear> gears{{{}, 24, 6, 0, 0, colour.big}, {{}, 16, 4, 0, 0, colour.middle},
-                            {{}, 12, 6, 0, 0, colour.small}};
+    std::vector<Gear> gears{
+        {{}, 24, 6, 0, 0, colour.big}, {{}, 16, 4, 0, 0, colour.middle}, {{}, 12, 6, 0, 0, colour.small}};
     const double meshAngle[] = {0, -28, 62};  // direction from the previous gear, degrees
     gears[0].centre = QPointF(0, 0);
     gears[0].turnRate = 360.0 / gears[0].teeth;
@@ -528,15 +528,11 @@ QString machineSvg()
     QString gear;
     QTextStream d(&gear);
     // Same tooth shape as the movies', scaled down to fit the window.
-    const QPainterPath outline = QTransform()
-                                     .translate(50, 29)
-                                     .scale(0.36, 0.36)
-                                     .translate(-50, -29)
-                                     .map(toothOutline(g, 9));
+    const QPainterPath outline =
+        QTransform().translate(50, 29).scale(0.36, 0.36).translate(-50, -29).map(toothOutline(g, 9));
     for (int i = 0; i < outline.elementCount(); ++i) {
         const auto e = outline.elementAt(i);
-        d << (e.isMoveTo() ? "M" : "L") << QString::number(e.x, 'f', 2) << ' ' << QString::number(e.y, 'f', 2)
-          << ' ';
+        d << (e.isMoveTo() ? "M" : "L") << QString::number(e.x, 'f', 2) << ' ' << QString::number(e.y, 'f', 2) << ' ';
     }
     d << 'Z';
     return QStringLiteral(
@@ -574,8 +570,8 @@ QString machineSvg()
   <rect x="90" y="19.5" width="5" height="16" rx="1.5" fill="url(#pipe)"/>
   <rect x="22" y="10" width="56" height="40" rx="5" fill="url(#box)"/>
   <rect x="37" y="16" width="26" height="26" rx="3" fill="url(#window)" stroke="#0e2238"/>
-  <path d=")svg")
-           + gear + QStringLiteral(R"svg(" fill="url(#gear)" stroke="#3a2204" stroke-width="0.6"/>
+  <path d=")svg") +
+           gear + QStringLiteral(R"svg(" fill="url(#gear)" stroke="#3a2204" stroke-width="0.6"/>
   <circle cx="50" cy="29" r="1.6" fill="#222" stroke="none"/>
   <circle cx="29" cy="42" r="3" fill="url(#lampR)" stroke="#2a0505" stroke-width="0.8"/>
   <circle cx="71" cy="42" r="3" fill="url(#lampG)" stroke="#052a0a" stroke-width="0.8"/>
@@ -591,8 +587,8 @@ QString infoPictureSvg()
   <stop offset="0" stop-color="#1c5fd6"/><stop offset="1" stop-color="#ffffff"/>
 </linearGradient></defs>
 <rect width="100" height="74" fill="url(#sky)"/>
-)svg") + machineSvg()
-           + QStringLiteral("</svg>\n");
+)svg") + machineSvg() +
+           QStringLiteral("</svg>\n");
 }
 
 QString iconSvg()
@@ -607,8 +603,8 @@ QString iconSvg()
 <rect x="8" y="8" width="240" height="240" rx="46" fill="none" stroke="#3d0402" stroke-width="4"/>
 <path d="M40 22 H216 Q234 22 234 40" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="5" stroke-linecap="round"/>
 <g transform="translate(13 44) scale(2.3)">
-)svg") + machineSvg()
-           + QStringLiteral("</g>\n</svg>\n");
+)svg") + machineSvg() +
+           QStringLiteral("</g>\n</svg>\n");
 }
 
 QImage renderSvg(const QString& svg, int w, int h, int over)
@@ -647,7 +643,7 @@ bool writePng(const QString& path, const QImage& image)
     return QFile::rename(part, path);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

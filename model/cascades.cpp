@@ -65,11 +65,11 @@ void runCascade(Machine& m, CascadeRule rule)
     display = std::to_string(static_cast<long long>(result + 0.0));
 }
 
-} // namespace
+}  // namespace
 
 void Machine::cascadeAdd() { runCascade(*this, CascadeRule::add); }
 void Machine::cascadeMul() { runCascade(*this, CascadeRule::mul); }
 void Machine::cascadeAbsSub() { runCascade(*this, CascadeRule::absSub); }
 void Machine::cascadeIntDiv() { runCascade(*this, CascadeRule::intDiv); }
 
-} // namespace rz47
+}  // namespace rz47

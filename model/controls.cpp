@@ -11,7 +11,7 @@ namespace rz47 {
 namespace {
 
 struct GearColours {
-    Rgb text;        // in1, out1, out2
+    Rgb text;  // in1, out1, out2
     Rgb background;  // Combo1, Combo2
 };
 
@@ -23,7 +23,7 @@ constexpr std::array<GearColours, 4> kGearColours = {{
     {{0, 0, 0}, {255, 255, 255}},
 }};
 
-} // namespace
+}  // namespace
 
 void Machine::sendToTutor(std::span<const TutorRequest> requests)
 {
@@ -191,4 +191,4 @@ void Machine::slider1MouseMove(const Controls& controls)
     screen.in1 = std::to_string(state.controls.slider);
 }
 
-} // namespace rz47
+}  // namespace rz47

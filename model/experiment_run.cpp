@@ -82,4 +82,4 @@ const MissingStep* Machine::missingStep(std::optional<Level> level, std::optiona
     return nullptr;
 }
 
-} // namespace rz47
+}  // namespace rz47

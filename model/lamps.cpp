@@ -22,4 +22,4 @@ void Machine::timer1Tick()
         screen.lamps[i] = pattern[i];
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -17,4 +17,4 @@ inline constexpr LampPattern kLampsEven = {
     "lucib.gif", "lucig.gif", "lucig.gif", "lucir.gif", "lr.gif", "lb.gif", "lr.gif", "lb.gif",
 };
 
-} // namespace rz47
+}  // namespace rz47

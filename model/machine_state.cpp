@@ -48,8 +48,8 @@ std::optional<std::string> movieFileName(std::string_view gearText)
     // name, so only a bare name inside the program folder is let through.
     if (gearText.empty() || gearText.size() > 64)
         return std::nullopt;
-    if (gearText.find('/') != std::string_view::npos || gearText.find('\\') != std::string_view::npos
-        || gearText.find("..") != std::string_view::npos)
+    if (gearText.find('/') != std::string_view::npos || gearText.find('\\') != std::string_view::npos ||
+        gearText.find("..") != std::string_view::npos)
         return std::nullopt;
     const bool control = std::any_of(gearText.begin(), gearText.end(), [](char ch) {
         const auto u = static_cast<unsigned char>(ch);
@@ -60,16 +60,13 @@ std::optional<std::string> movieFileName(std::string_view gearText)
     return std::string(gearText) + ".swf";
 }
 
-Machine::Machine(Ports ports)
-    : ports(ports)
-{
-}
+Machine::Machine(Ports ports) : ports(ports) {}
 
 namespace {
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-} // namespace
+}  // namespace
 
 i16 Machine::timeDigit()
 {
@@ -142,4 +139,4 @@ void Machine::cmbmClick()
     newMechanism();
 }
 
-} // namespace rz47
+}  // namespace rz47

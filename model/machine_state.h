@@ -41,8 +41,7 @@ inline constexpr Tone kExperimentBeep{400, 100};
 inline constexpr Tone kMechanismBeep{300, 100};
 
 // The level and gear texts the machine recognises, compared exactly.
-inline constexpr std::array<std::string_view, 4> kLevelTexts = {"livello1", "livello2", "livello3",
-                                                                 "livello4"};
+inline constexpr std::array<std::string_view, 4> kLevelTexts = {"livello1", "livello2", "livello3", "livello4"};
 inline constexpr std::array<std::string_view, 4> kGearTexts = {"rosso", "verde", "blu", "grigio"};
 inline constexpr std::string_view kInitialLevelText = "   Livello";
 inline constexpr std::string_view kInitialGearText = "Ingranaggi";
@@ -115,8 +114,8 @@ struct Screen {
     // What the level box, the gear box and the slider show: the controls the
     // machine was last given, or a loaded record's texts.
     std::string level{kInitialLevelText};  // text of Combo2
-    std::string gear{kInitialGearText};    // text of Combo1
-    int slider = 0;                        // value of Slider1, 0 to 50
+    std::string gear{kInitialGearText};  // text of Combo1
+    int slider = 0;  // value of Slider1, 0 to 50
 
     Rgb out1Colour{255, 0, 0};
     Rgb out2Colour{255, 0, 0};
@@ -131,11 +130,11 @@ struct Screen {
 
 // One experiment as the notebook sees it, after the outputs are written.
 struct ExperimentRecord {
-    int number = 0;        // experimentCount after the run
-    std::string level;     // Combo2 text at the press
-    std::string gear;      // Combo1 text at the press
-    int input = 0;         // slider value
-    std::string out1;      // display texts after the run
+    int number = 0;  // experimentCount after the run
+    std::string level;  // Combo2 text at the press
+    std::string gear;  // Combo1 text at the press
+    int input = 0;  // slider value
+    std::string out1;  // display texts after the run
     std::string out2;
 };
 
@@ -214,4 +213,4 @@ private:
     const MissingStep* missingStep(std::optional<Level> level, std::optional<Gear> gear) const;
 };
 
-} // namespace rz47
+}  // namespace rz47

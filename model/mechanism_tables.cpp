@@ -35,6 +35,7 @@ constexpr Kind A = Kind::add, M = Kind::mul, S = Kind::sub, D = Kind::div;
 
 using Table = std::array<std::array<MechanismCell, 4>, kMechanisms>;
 
+// clang-format off
 // Rows are mechanisms 1 to 9; columns "rosso", "verde", "blu", "grigio".
 constexpr Table kLevel1 = {{
     {pair(calc1Add, calc2Mul), pair(calc1Add, calc2Sub), pair(calc1Add, calc2Div), pair(calc1Mul, calc2Sub)},
@@ -88,11 +89,12 @@ constexpr Table kLevel4 = {{
     {mod3(S), even(M), mod3(S), mod3(D)},
     {mod3(M), even(A), mod3(D), even(S)},
 }};
+// clang-format on
 
 // Indexed by Level - 1.
 constexpr std::array<const Table*, 4> kTables = {&kLevel1, &kLevel2, &kLevel3, &kLevel4};
 
-} // namespace
+}  // namespace
 
 std::optional<MechanismCell> mechanismCell(Level level, int mechanism, Gear gear)
 {
@@ -110,4 +112,4 @@ std::optional<OpPair> cellOps(Level level, int mechanism, Gear gear, i16 timeSec
     return flagValue(cell->flag, timeSeconds) ? cell->whenTrue : cell->whenFalse;
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -35,7 +35,7 @@ using OpPair = std::array<Op, 2>;
 
 struct MechanismCell {
     ClockFlag flag = ClockFlag::none;
-    OpPair whenTrue{};   // the only pair of a cell without a flag
+    OpPair whenTrue{};  // the only pair of a cell without a flag
     OpPair whenFalse{};
 };
 
@@ -48,4 +48,4 @@ std::optional<MechanismCell> mechanismCell(Level level, int mechanism, Gear gear
 // The two operations that cell runs at this second, in call order.
 std::optional<OpPair> cellOps(Level level, int mechanism, Gear gear, i16 timeSeconds);
 
-} // namespace rz47
+}  // namespace rz47

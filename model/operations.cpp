@@ -28,10 +28,22 @@ struct OpShape {
 
 // In the order of the first sixteen entries of Op.
 constexpr std::array<OpShape, 16> kShapes = {{
-    {1, Rule::add, false}, {1, Rule::mul, false}, {1, Rule::sub, false}, {1, Rule::div, false},
-    {2, Rule::add, false}, {2, Rule::mul, false}, {2, Rule::sub, false}, {2, Rule::div, false},
-    {1, Rule::add, true},  {1, Rule::mul, true},  {1, Rule::sub, true},  {1, Rule::div, true},
-    {2, Rule::add, true},  {2, Rule::mul, true},  {2, Rule::sub, true},  {2, Rule::div, true},
+    {1, Rule::add, false},
+    {1, Rule::mul, false},
+    {1, Rule::sub, false},
+    {1, Rule::div, false},
+    {2, Rule::add, false},
+    {2, Rule::mul, false},
+    {2, Rule::sub, false},
+    {2, Rule::div, false},
+    {1, Rule::add, true},
+    {1, Rule::mul, true},
+    {1, Rule::sub, true},
+    {1, Rule::div, true},
+    {2, Rule::add, true},
+    {2, Rule::mul, true},
+    {2, Rule::sub, true},
+    {2, Rule::div, true},
 }};
 
 void runElementary(Machine& m, OpShape shape)
@@ -55,12 +67,8 @@ void runElementary(Machine& m, OpShape shape)
 
     std::optional<i16> value;
     switch (shape.rule) {
-    case Rule::add:
-        value = checked16(static_cast<long long>(cell) + x);
-        break;
-    case Rule::mul:
-        value = checked16(static_cast<long long>(cell) * x);
-        break;
+    case Rule::add: value = checked16(static_cast<long long>(cell) + x); break;
+    case Rule::mul: value = checked16(static_cast<long long>(cell) * x); break;
     case Rule::sub:
         if (x >= cell)
             value = checked16(static_cast<long long>(x) - cell);
@@ -81,7 +89,7 @@ void runElementary(Machine& m, OpShape shape)
     display = std::to_string(*value);
 }
 
-} // namespace
+}  // namespace
 
 void Machine::run(Op op)
 {
@@ -92,11 +100,14 @@ void Machine::run(Op op)
     }
     using Cascade = void (Machine::*)();
     static constexpr std::array<Cascade, 4> kCascades = {
-        &Machine::cascadeAdd, &Machine::cascadeMul, &Machine::cascadeAbsSub, &Machine::cascadeIntDiv,
+        &Machine::cascadeAdd,
+        &Machine::cascadeMul,
+        &Machine::cascadeAbsSub,
+        &Machine::cascadeIntDiv,
     };
     const std::size_t cascade = index - kShapes.size();
     if (cascade < kCascades.size())
         (this->*kCascades[cascade])();
 }
 
-} // namespace rz47
+}  // namespace rz47

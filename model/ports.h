@@ -86,4 +86,4 @@ public:
     virtual void inputChanged(int /*input*/) {}
 };
 
-} // namespace rz47
+}  // namespace rz47

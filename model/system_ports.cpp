@@ -23,8 +23,8 @@ double DefaultRandom::next()
     // Two 32-bit outputs make the 53 bits of a double's mantissa, so the
     // sequence is the same with every standard library.
     const auto high = static_cast<std::uint64_t>(m_engine()) >> 5;  // 27 bits
-    const auto low = static_cast<std::uint64_t>(m_engine()) >> 6;   // 26 bits
+    const auto low = static_cast<std::uint64_t>(m_engine()) >> 6;  // 26 bits
     return static_cast<double>((high << 26) | low) / 9007199254740992.0;  // 2^53
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -23,4 +23,4 @@ private:
     std::mt19937 m_engine;  // default state
 };
 
-} // namespace rz47
+}  // namespace rz47

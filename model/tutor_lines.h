@@ -53,26 +53,25 @@ struct MissingStep {
     std::string_view text;
 };
 inline constexpr MissingStep kMissingLevel = {
-    TutorStep::chooseLevel,
-    "La macchina non ha calcolato niente: manca il livello. Scegline uno dal menù Livello."};
+    TutorStep::chooseLevel, "La macchina non ha calcolato niente: manca il livello. Scegline uno dal menù Livello."};
 inline constexpr MissingStep kMissingGear = {
     TutorStep::chooseGear,
     "La macchina non ha calcolato niente: manca il colore degli ingranaggi. Sceglilo dal menù Ingranaggi."};
 // Level and colour are there, but the colour was not picked from its list
 // while a level was set, so the machine has not prepared its calculation.
 inline constexpr MissingStep kMissingCells = {
-    TutorStep::chooseGear,
-    "La macchina non ha calcolato niente: scegli di nuovo il colore dal menù Ingranaggi."};
+    TutorStep::chooseGear, "La macchina non ha calcolato niente: scegli di nuovo il colore dal menù Ingranaggi."};
 // Only a record can leave the machine without a mechanism.
 inline constexpr MissingStep kMissingMechanism = {
-    TutorStep::none,
-    "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
+    TutorStep::none, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
 
 // The comment after experiment n is kExperimentComments[n - 1] for n from 1
 // to 5; every later experiment gets kLaterExperimentComment.
 inline constexpr std::array<TutorRequest, 2> kComment1 = {
-    speakLine(R"(\pau=550\Guarda,la macchina ha prodotto due output,eseguendo dei calcoli,con il valore che hai inserito.)"),
-    speakLine(R"(\pau=600\ Devi scoprire i tipi di calcolo.Per farlo puoi ripetere piu' volte l'esperimento inserendo dati diversi)"),
+    speakLine(
+        R"(\pau=550\Guarda,la macchina ha prodotto due output,eseguendo dei calcoli,con il valore che hai inserito.)"),
+    speakLine(
+        R"(\pau=600\ Devi scoprire i tipi di calcolo.Per farlo puoi ripetere piu' volte l'esperimento inserendo dati diversi)"),
 };
 inline constexpr std::array<TutorRequest, 1> kComment2 = {
     speakLine(R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"),
@@ -83,11 +82,14 @@ inline constexpr std::array<TutorRequest, 3> kComment3 = {
     speakLine(".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"),
 };
 inline constexpr std::array<TutorRequest, 1> kComment4 = {
-    speakLine(R"(\pau=500\Ricorda!.....nessuno ti dirà  se il tuo modello è valido,tantomeno io o la macchina....\pau=550\Solo piu' conferme rendono il tuo modello affidabile.)"),
+    speakLine(
+        R"(\pau=500\Ricorda!.....nessuno ti dirà  se il tuo modello è valido,tantomeno io o la macchina....\pau=550\Solo piu' conferme rendono il tuo modello affidabile.)"),
 };
 inline constexpr std::array<TutorRequest, 2> kComment5 = {
-    speakLine("Quando hai fiducia nel modello trovato,prova a cambiare meccanismo di calcolo,per scoprire nuovi modelli"),
-    speakLine("Ricorda......puoi cambiare meccanismo di calcolo.... scegliendo un colore diverso...oppure cliccando su nuovo meccanismo di calcolo"),
+    speakLine(
+        "Quando hai fiducia nel modello trovato,prova a cambiare meccanismo di calcolo,per scoprire nuovi modelli"),
+    speakLine(
+        "Ricorda......puoi cambiare meccanismo di calcolo.... scegliendo un colore diverso...oppure cliccando su nuovo meccanismo di calcolo"),
 };
 inline constexpr std::array<TutorRequest, 1> kLaterExperimentComment = {
     playAnimationNamed("processing"),
@@ -105,4 +107,4 @@ constexpr std::span<const TutorRequest> experimentComment(int number)
     return kLaterExperimentComment;
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -20,15 +20,28 @@ std::string formulaErrorText(const FormulaError& error)
 namespace {
 
 enum class Tok {
-    end, number, input, output1, output2, impossible, plus, minus, times, divide, open, close, bar, equals,
+    end,
+    number,
+    input,
+    output1,
+    output2,
+    impossible,
+    plus,
+    minus,
+    times,
+    divide,
+    open,
+    close,
+    bar,
+    equals,
 };
 
 struct Token {
     Tok kind = Tok::end;
-    int column = 0;        // first character, from 1
-    std::string text;      // as written, for the messages
+    int column = 0;  // first character, from 1
+    std::string text;  // as written, for the messages
     long long number = 0;  // for Tok::number
-    char bracket = 0;      // '(' '[' '{' or ')' ']' '}'
+    char bracket = 0;  // '(' '[' '{' or ')' ']' '}'
 };
 
 // One character of UTF-8 text: its code point and its bytes. A byte that
@@ -160,13 +173,12 @@ LexResult lex(std::string_view text)
                     at = look + 1;
                     column = lookColumn + 1;
                 } else {
-                    return fail(startColumn, "dopo " + quoted("uscita") + " scrivi il numero dell'uscita: " +
-                                                 quoted("uscita 1"));
+                    return fail(startColumn,
+                                "dopo " + quoted("uscita") + " scrivi il numero dell'uscita: " + quoted("uscita 1"));
                 }
             } else {
-                return fail(startColumn, quoted(word) +
-                                             " non è un nome che il modello conosce: scrivi x (l'ingresso) "
-                                             "oppure uscita 1");
+                return fail(startColumn, quoted(word) + " non è un nome che il modello conosce: scrivi x (l'ingresso) "
+                                                        "oppure uscita 1");
             }
             result.tokens.push_back(token);
             continue;
@@ -175,14 +187,25 @@ LexResult lex(std::string_view text)
         token.text = std::string(text.substr(start, at - start));
         switch (c.value) {
         case '+': token.kind = Tok::plus; break;
-        case '-': case 0x2212: case 0x2013: token.kind = Tok::minus; break;
-        case '*': case 0xD7: case 0xB7: case 0x22C5: token.kind = Tok::times; break;
-        case '/': case ':': case 0xF7: token.kind = Tok::divide; break;
-        case '(': case '[': case '{':
+        case '-':
+        case 0x2212:
+        case 0x2013: token.kind = Tok::minus; break;
+        case '*':
+        case 0xD7:
+        case 0xB7:
+        case 0x22C5: token.kind = Tok::times; break;
+        case '/':
+        case ':':
+        case 0xF7: token.kind = Tok::divide; break;
+        case '(':
+        case '[':
+        case '{':
             token.kind = Tok::open;
             token.bracket = static_cast<char>(c.value);
             break;
-        case ')': case ']': case '}':
+        case ')':
+        case ']':
+        case '}':
             token.kind = Tok::close;
             token.bracket = static_cast<char>(c.value);
             break;
@@ -204,7 +227,7 @@ LexResult lex(std::string_view text)
 
 char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
-} // namespace
+}  // namespace
 
 class FormulaParser {
 public:
@@ -263,8 +286,8 @@ private:
     void skipOwnName()
     {
         const Token& first = peek();
-        const bool named = (first.kind == Tok::output1 || first.kind == Tok::output2) &&
-                           m_tokens[m_at + 1].kind == Tok::equals;
+        const bool named =
+            (first.kind == Tok::output1 || first.kind == Tok::output2) && m_tokens[m_at + 1].kind == Tok::equals;
         if (first.kind == Tok::equals) {
             take();
             return;
@@ -274,8 +297,7 @@ private:
         const bool own = (first.kind == Tok::output1) == (m_output == FormulaOutput::first);
         if (!own) {
             fail(first, std::string("questa è la formula dell'") +
-                            (m_output == FormulaOutput::first ? "uscita 1" : "uscita 2") + ", non dell'" +
-                            first.text);
+                            (m_output == FormulaOutput::first ? "uscita 1" : "uscita 2") + ", non dell'" + first.text);
             return;
         }
         m_at += 2;
@@ -350,15 +372,9 @@ private:
     {
         const Token& t = peek();
         switch (t.kind) {
-        case Tok::number:
-            take();
-            return add(Kind::number, -1, -1, static_cast<std::int16_t>(t.number));
-        case Tok::input:
-            take();
-            return add(Kind::input);
-        case Tok::impossible:
-            take();
-            return add(Kind::impossible);
+        case Tok::number: take(); return add(Kind::number, -1, -1, static_cast<std::int16_t>(t.number));
+        case Tok::input: take(); return add(Kind::input);
+        case Tok::impossible: take(); return add(Kind::impossible);
         case Tok::output1:
             if (m_output == FormulaOutput::first) {
                 fail(t, "la formula dell'uscita 1 non può usare l'uscita 1 stessa");
@@ -369,9 +385,7 @@ private:
                 m_formula.m_output1Column = t.column;
             m_formula.m_readsOutput1 = true;
             return add(Kind::output1);
-        case Tok::output2:
-            fail(t, "il modello non può usare l'uscita 2: la calcola proprio questa formula");
-            return -1;
+        case Tok::output2: fail(t, "il modello non può usare l'uscita 2: la calcola proprio questa formula"); return -1;
         case Tok::open: {
             const Token open = take();
             if (peek().kind == Tok::close) {
@@ -391,9 +405,8 @@ private:
                                " aperta al carattere " + std::to_string(open.column) + ": ci vuole " +
                                quoted(std::string(1, closing(open.bracket))));
             else if (shut.kind == Tok::end)
-                fail(shut, "manca la parentesi " + quoted(std::string(1, closing(open.bracket))) +
-                               " che chiude la " + quoted(open.text) + " aperta al carattere " +
-                               std::to_string(open.column));
+                fail(shut, "manca la parentesi " + quoted(std::string(1, closing(open.bracket))) + " che chiude la " +
+                               quoted(open.text) + " aperta al carattere " + std::to_string(open.column));
             else
                 unexpectedAfterTerm();
             return -1;
@@ -425,18 +438,14 @@ private:
                 fail(t, "la formula finisce troppo presto: dopo " + quoted(m_tokens[m_at - 1].text) +
                             " manca un numero, x o una parentesi");
             return -1;
-        case Tok::close:
-            fail(t, "qui ci vuole un numero, x o una parentesi aperta, non " + quoted(t.text));
-            return -1;
+        case Tok::close: fail(t, "qui ci vuole un numero, x o una parentesi aperta, non " + quoted(t.text)); return -1;
         case Tok::equals:
             fail(t, "il segno " + quoted("=") + " va solo dopo il nome dell'uscita, all'inizio");
             return -1;
         case Tok::plus:
         case Tok::minus:
         case Tok::times:
-        case Tok::divide:
-            fail(t, "prima di " + quoted(t.text) + " manca un numero, x o una parentesi");
-            return -1;
+        case Tok::divide: fail(t, "prima di " + quoted(t.text) + " manca un numero, x o una parentesi"); return -1;
         }
         return -1;
     }
@@ -468,9 +477,9 @@ FormulaParse parseFormula(std::string_view text, FormulaOutput output)
     // Counted in numbers, names and signs, which the formula written out
     // again never has more of, so that text is always taken back.
     if (lexed.tokens.size() - 1 > kMaxFormulaTokens) {
-        parse.error = FormulaError{lexed.tokens[kMaxFormulaTokens].column,
-                                   "la formula è troppo lunga: al massimo " + std::to_string(kMaxFormulaTokens) +
-                                       " numeri, nomi e segni"};
+        parse.error = FormulaError{lexed.tokens[kMaxFormulaTokens].column, "la formula è troppo lunga: al massimo " +
+                                                                               std::to_string(kMaxFormulaTokens) +
+                                                                               " numeri, nomi e segni"};
         return parse;
     }
     return FormulaParser(std::move(lexed.tokens), output).run();
@@ -530,14 +539,16 @@ int precedence(Formula::Node::Kind kind)
 {
     using K = Formula::Node::Kind;
     switch (kind) {
-    case K::add: case K::sub: return 1;
-    case K::mul: case K::div: return 2;
+    case K::add:
+    case K::sub: return 1;
+    case K::mul:
+    case K::div: return 2;
     case K::negate: return 3;
     default: return 4;
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string Formula::printNode(int index) const
 {
@@ -578,4 +589,4 @@ std::string Formula::printNode(int index) const
 
 std::string Formula::canonical() const { return m_root < 0 ? std::string() : printNode(m_root); }
 
-} // namespace rz47
+}  // namespace rz47

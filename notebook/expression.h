@@ -32,7 +32,7 @@ enum class FormulaOutput { first, second };
 inline constexpr std::size_t kMaxFormulaTokens = 120;
 
 struct FormulaError {
-    int column = 0;       // the character the error is at, counted from 1
+    int column = 0;  // the character the error is at, counted from 1
     std::string message;  // Italian, without the column
 };
 
@@ -72,7 +72,7 @@ private:
 struct FormulaParse {
     enum class Status { empty, valid, invalid };
     Status status = Status::empty;
-    std::optional<Formula> formula;     // when valid
+    std::optional<Formula> formula;  // when valid
     std::optional<FormulaError> error;  // when invalid
 };
 
@@ -81,4 +81,4 @@ struct FormulaParse {
 // own "uscita 1 =" or "uscita 2 =".
 FormulaParse parseFormula(std::string_view text, FormulaOutput output);
 
-} // namespace rz47
+}  // namespace rz47

@@ -8,15 +8,11 @@ namespace {
 
 // Heading tails, indexed by SectionCause; the first section needs none.
 constexpr std::array<std::string_view, 6> kCauseTexts = {
-    "",
-    "nuovo meccanismo di calcolo",
-    "ingranaggi scelti",
-    "record caricato",
-    "livello cambiato",
-    "colore cambiato",
+    "", "nuovo meccanismo di calcolo", "ingranaggi scelti", "record caricato", "livello cambiato", "colore cambiato",
 };
 
-SectionCause causeOf(ConfigurationChange change) {
+SectionCause causeOf(ConfigurationChange change)
+{
     switch (change) {
     case ConfigurationChange::newMechanism: return SectionCause::mechanism;
     case ConfigurationChange::gearPicked: return SectionCause::gears;
@@ -25,65 +21,80 @@ SectionCause causeOf(ConfigurationChange change) {
     return SectionCause::mechanism;
 }
 
-CheckOutcome check(const NotebookRow& row, const NotebookSection& section) {
+CheckOutcome check(const NotebookRow& row, const NotebookSection& section)
+{
     const auto& v = row.verdicts;
-    if (std::find(v.begin(), v.end(), Verdict::wrong) != v.end()) return CheckOutcome::refuted;
-    if (!std::all_of(v.begin(), v.end(), [](Verdict x) { return x == Verdict::right; })) return CheckOutcome::unjudged;
+    if (std::find(v.begin(), v.end(), Verdict::wrong) != v.end())
+        return CheckOutcome::refuted;
+    if (!std::all_of(v.begin(), v.end(), [](Verdict x) { return x == Verdict::right; }))
+        return CheckOutcome::unjudged;
     const auto& seen = section.streakInputs;
     return std::find(seen.begin(), seen.end(), row.record.input) != seen.end() ? CheckOutcome::repeated
-                                                                                : CheckOutcome::confirmed;
+                                                                               : CheckOutcome::confirmed;
 }
 
-} // namespace
+}  // namespace
 
-std::string sectionHeading(const NotebookSection& section) {
+std::string sectionHeading(const NotebookSection& section)
+{
     std::string heading = "Sezione " + std::to_string(section.number);
     const std::string_view tail = kCauseTexts[static_cast<std::size_t>(section.cause)];
-    if (!tail.empty()) heading += " — " + std::string(tail);
+    if (!tail.empty())
+        heading += " — " + std::string(tail);
     return heading;
 }
 
-std::string streakText(const NotebookSection& section) {
+std::string streakText(const NotebookSection& section)
+{
     return "Previsioni giuste di fila: " + std::to_string(section.streak);
 }
 
 namespace {
 
-std::string joined(const std::vector<int>& numbers) {
+std::string joined(const std::vector<int>& numbers)
+{
     std::string text;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0) text += i + 1 == numbers.size() ? " e " : ", ";
+        if (i > 0)
+            text += i + 1 == numbers.size() ? " e " : ", ";
         text += std::to_string(numbers[i]);
     }
     return text;
 }
 
 // "agli ingressi 3, 8 e 12" or "all'ingresso 3".
-std::string atInputs(const std::vector<int>& inputs) {
+std::string atInputs(const std::vector<int>& inputs)
+{
     return (inputs.size() == 1 ? "all'ingresso " : "agli ingressi ") + joined(inputs);
 }
 
-std::string streakFacts(const NotebookSection& section) {
-    if (section.streak == 0) return "";
+std::string streakFacts(const NotebookSection& section)
+{
+    if (section.streak == 0)
+        return "";
     return "Entrambe le uscite come previsto " + atInputs(section.streakInputs) + ".";
 }
 
 // "l'uscita 2 è stata 3, la previsione era 4" for every output predicted wrong.
-std::string missedFacts(const NotebookRow& row) {
+std::string missedFacts(const NotebookRow& row)
+{
     const std::array<const std::string*, kOutputs> shown = {&row.record.out1, &row.record.out2};
     std::string text;
     for (std::size_t i = 0; i < kOutputs; ++i) {
-        if (row.verdicts[i] != Verdict::wrong) continue;
-        if (!text.empty()) text += "; ";
+        if (row.verdicts[i] != Verdict::wrong)
+            continue;
+        if (!text.empty())
+            text += "; ";
         text += "l'uscita " + std::to_string(i + 1) + " è stata " + *shown[i] + ", la previsione era " +
                 predictionText(*row.predictions[i]);
     }
     return text;
 }
 
-} // namespace
+}  // namespace
 
-std::string factsText(const NotebookSection& section) {
+std::string factsText(const NotebookSection& section)
+{
     switch (section.lastCheck) {
     case CheckOutcome::none:
         return "Prima di premere «esperimento» scrivi nelle caselle delle previsioni che cosa ti aspetti nelle "
@@ -97,26 +108,29 @@ std::string factsText(const NotebookSection& section) {
         return "L'ingresso " + std::to_string(section.rows.back().record.input) +
                " era già nel conto: il conto resta " + std::to_string(section.streak) + ". " + streakFacts(section);
     case CheckOutcome::confirmed:
-    case CheckOutcome::unjudged:
-        break;
+    case CheckOutcome::unjudged: break;
     }
     return streakFacts(section);
 }
 
 Notebook::Notebook() { m_sections.push_back(NotebookSection{}); }
 
-std::size_t Notebook::rowCount() const {
+std::size_t Notebook::rowCount() const
+{
     std::size_t count = 0;
-    for (const auto& section : m_sections) count += section.rows.size();
+    for (const auto& section : m_sections)
+        count += section.rows.size();
     return count;
 }
 
-void Notebook::beginSection(SectionCause cause) {
+void Notebook::beginSection(SectionCause cause)
+{
     NotebookSection& current = m_sections.back();
     if (current.rows.empty()) {
         // Several changes before any experiment make one section, named
         // after the last; the first section is the start of the notebook.
-        if (m_sections.size() > 1) current.cause = cause;
+        if (m_sections.size() > 1)
+            current.cause = cause;
         return;
     }
     NotebookSection next;
@@ -133,14 +147,17 @@ void Notebook::beginSection(SectionCause cause) {
     m_sections.push_back(std::move(next));
 }
 
-const ModelVersion* Notebook::currentVersion() const {
+const ModelVersion* Notebook::currentVersion() const
+{
     const auto& versions = m_sections.back().versions;
     return m_modelActive && !versions.empty() ? &versions.back() : nullptr;
 }
 
-std::array<std::optional<Prediction>, kOutputs> Notebook::modelPredictions(int input) const {
+std::array<std::optional<Prediction>, kOutputs> Notebook::modelPredictions(int input) const
+{
     std::array<std::optional<Prediction>, kOutputs> out{};
-    if (!m_modelActive) return out;
+    if (!m_modelActive)
+        return out;
     // Output 2 reads output 1 as the model itself predicts it.
     ModelValue first;
     if (m_model[0]) {
@@ -154,7 +171,8 @@ std::array<std::optional<Prediction>, kOutputs> Notebook::modelPredictions(int i
     return out;
 }
 
-ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula2) {
+ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula2)
+{
     ModelEdit edit;
     edit.parses = {parseFormula(formula1, FormulaOutput::first), parseFormula(formula2, FormulaOutput::second)};
     FormulaParse& second = edit.parses[1];
@@ -165,7 +183,8 @@ ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula
         second.error = FormulaError{column, "l'uscita 1 non ha ancora una formula da cui leggere"};
     }
     for (const FormulaParse& parse : edit.parses)
-        if (parse.status == FormulaParse::Status::invalid) return edit;
+        if (parse.status == FormulaParse::Status::invalid)
+            return edit;
     edit.accepted = true;
 
     const bool empty = !edit.parses[0].formula && !edit.parses[1].formula;
@@ -181,8 +200,10 @@ ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula
             m_model[i] = edit.parses[i].formula;
             written.canonical[i] = m_model[i] ? m_model[i]->canonical() : std::string();
             std::string_view text = typed[i];
-            while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-            while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+            while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+                text.remove_prefix(1);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+                text.remove_suffix(1);
             written.formulas[i] = m_model[i] ? std::string(text) : std::string();
         }
         const ModelVersion* current = currentVersion();
@@ -203,26 +224,33 @@ ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula
     return edit;
 }
 
-void Notebook::inputChanged(int input) {
-    if (m_input == input) return;
+void Notebook::inputChanged(int input)
+{
+    if (m_input == input)
+        return;
     m_input = input;
     fillFromModel();
 }
 
-void Notebook::fillFromModel() {
-    if (!m_modelActive || !m_input) return;
+void Notebook::fillFromModel()
+{
+    if (!m_modelActive || !m_input)
+        return;
     const auto predicted = modelPredictions(*m_input);
     for (std::size_t i = 0; i < kOutputs; ++i)
-        if (predicted[i]) m_pending[i] = predicted[i];
+        if (predicted[i])
+            m_pending[i] = predicted[i];
     const std::vector<NotebookListener*> listeners = m_listeners;
     for (NotebookListener* listener : listeners)
         if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
             listener->predictionsFilled();
 }
 
-void Notebook::scoreVersion(NotebookRow& row) {
+void Notebook::scoreVersion(NotebookRow& row)
+{
     const ModelVersion* current = currentVersion();
-    if (!current) return;
+    if (!current)
+        return;
     ModelVersion& version = m_sections.back().versions.back();
     row.version = version.number;
     row.modelPredictions = modelPredictions(row.record.input);
@@ -233,7 +261,8 @@ void Notebook::scoreVersion(NotebookRow& row) {
         judged = judged || verdict != Verdict::none;
         wrong = wrong || verdict == Verdict::wrong;
     }
-    if (!judged) return;
+    if (!judged)
+        return;
     ++version.predicted;
     if (!wrong)
         ++version.cameTrue;
@@ -241,12 +270,14 @@ void Notebook::scoreVersion(NotebookRow& row) {
         version.firstFailedInput = row.record.input;
 }
 
-void Notebook::configurationChanged(ConfigurationChange change) {
+void Notebook::configurationChanged(ConfigurationChange change)
+{
     beginSection(causeOf(change));
     notify();
 }
 
-void Notebook::experimentDone(const ExperimentRecord& record) {
+void Notebook::experimentDone(const ExperimentRecord& record)
+{
     if (!m_sections.back().rows.empty()) {
         const ExperimentRecord& last = m_sections.back().rows.back().record;
         if (last.level != record.level)
@@ -260,7 +291,8 @@ void Notebook::experimentDone(const ExperimentRecord& record) {
     row.record = record;
     row.predictions = m_pending;
     const std::array<const std::string*, kOutputs> shown = {&record.out1, &record.out2};
-    for (std::size_t i = 0; i < kOutputs; ++i) row.verdicts[i] = judge(row.predictions[i], *shown[i]);
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        row.verdicts[i] = judge(row.predictions[i], *shown[i]);
     m_pending = {};
     scoreVersion(row);
 
@@ -276,8 +308,7 @@ void Notebook::experimentDone(const ExperimentRecord& record) {
         break;
     case CheckOutcome::none:
     case CheckOutcome::unjudged:
-    case CheckOutcome::repeated:
-        break;
+    case CheckOutcome::repeated: break;
     }
     section.rows.push_back(std::move(row));
     notify();
@@ -286,8 +317,10 @@ void Notebook::experimentDone(const ExperimentRecord& record) {
     fillFromModel();
 }
 
-PredictionStatus Notebook::setPrediction(std::size_t output, std::string_view typed) {
-    if (output >= kOutputs) return PredictionStatus::invalid;
+PredictionStatus Notebook::setPrediction(std::size_t output, std::string_view typed)
+{
+    if (output >= kOutputs)
+        return PredictionStatus::invalid;
     const PredictionParse parsed = parsePrediction(typed);
     if (parsed.status == PredictionStatus::valid)
         m_pending[output] = parsed.prediction;
@@ -296,16 +329,16 @@ PredictionStatus Notebook::setPrediction(std::size_t output, std::string_view ty
     return parsed.status;
 }
 
-void Notebook::addListener(NotebookListener* listener) {
+void Notebook::addListener(NotebookListener* listener)
+{
     if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
 }
 
-void Notebook::removeListener(NotebookListener* listener) {
-    std::erase(m_listeners, listener);
-}
+void Notebook::removeListener(NotebookListener* listener) { std::erase(m_listeners, listener); }
 
-void Notebook::notify() {
+void Notebook::notify()
+{
     // A listener may remove itself (or another) while being told.
     const std::vector<NotebookListener*> listeners = m_listeners;
     for (NotebookListener* listener : listeners)
@@ -313,4 +346,4 @@ void Notebook::notify() {
             listener->notebookChanged();
 }
 
-} // namespace rz47
+}  // namespace rz47

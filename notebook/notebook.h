@@ -43,27 +43,27 @@ struct NotebookRow {
 // how it fared against the machine.
 struct ModelVersion {
     int number = 1;
-    std::array<std::string, kOutputs> formulas;   // as written, blanks trimmed; empty when not written
+    std::array<std::string, kOutputs> formulas;  // as written, blanks trimmed; empty when not written
     std::array<std::string, kOutputs> canonical;  // the same written out evenly
-    int predicted = 0;                            // runs it predicted an output of
-    int cameTrue = 0;                             // of those, runs with none of its predictions wrong
-    std::optional<int> firstFailedInput;          // the input of its first wrong prediction
+    int predicted = 0;  // runs it predicted an output of
+    int cameTrue = 0;  // of those, runs with none of its predictions wrong
+    std::optional<int> firstFailedInput;  // the input of its first wrong prediction
 };
 
 // What became of the formulas the pupil handed in.
 struct ModelEdit {
     std::array<FormulaParse, kOutputs> parses;
-    bool accepted = false;    // both formulas empty or valid: the model is now these
+    bool accepted = false;  // both formulas empty or valid: the model is now these
     bool newVersion = false;  // and they started a version of their own
 };
 
 // How the last experiment of a section bore on the pupil's model.
 enum class CheckOutcome {
-    none,         // no experiment yet
-    unjudged,     // not both outputs predicted (or a display held no result), none wrong
-    confirmed,    // both predicted, both right, at an input new to the streak
-    repeated,     // both right, but at an input the streak had already confirmed
-    refuted,      // at least one prediction wrong
+    none,  // no experiment yet
+    unjudged,  // not both outputs predicted (or a display held no result), none wrong
+    confirmed,  // both predicted, both right, at an input new to the streak
+    repeated,  // both right, but at an input the streak had already confirmed
+    refuted,  // at least one prediction wrong
 };
 
 struct NotebookSection {
@@ -83,7 +83,7 @@ struct NotebookSection {
 
 // The pupil-facing texts of a section, in Italian.
 std::string sectionHeading(const NotebookSection& section);  // "Sezione 2 — nuovo meccanismo di calcolo"
-std::string streakText(const NotebookSection& section);      // "Previsioni giuste di fila: 2"
+std::string streakText(const NotebookSection& section);  // "Previsioni giuste di fila: 2"
 // What the last experiment showed of the pupil's predictions, as facts: which
 // came true, at which inputs, which did not. It never rates the model.
 std::string factsText(const NotebookSection& section);
@@ -149,4 +149,4 @@ private:
     std::array<std::string, kOutputs> m_modelTexts;
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -7,16 +7,22 @@ namespace rz47 {
 namespace {
 
 constexpr std::array<std::string_view, 12> kHeader = {
-    "sezione",  "n.",           "livello",  "ingranaggi", "ingresso",     "uscita 1",
-    "previsione 1", "esito 1",  "uscita 2", "previsione 2", "esito 2", "versione del modello",
+    "sezione",      "n.",      "livello",  "ingranaggi",   "ingresso", "uscita 1",
+    "previsione 1", "esito 1", "uscita 2", "previsione 2", "esito 2",  "versione del modello",
 };
 
 constexpr std::array<std::string_view, 7> kHistoryHeader = {
-    "sezione", "versione", "uscita 1 =", "uscita 2 =", "esperimenti previsti", "previsioni avverate",
+    "sezione",
+    "versione",
+    "uscita 1 =",
+    "uscita 2 =",
+    "esperimenti previsti",
+    "previsioni avverate",
     "primo ingresso sbagliato",
 };
 
-std::string verdictText(Verdict verdict) {
+std::string verdictText(Verdict verdict)
+{
     switch (verdict) {
     case Verdict::right: return "giusta";
     case Verdict::wrong: return "sbagliata";
@@ -25,39 +31,47 @@ std::string verdictText(Verdict verdict) {
     return "";
 }
 
-std::string predictionField(const std::optional<Prediction>& prediction) {
+std::string predictionField(const std::optional<Prediction>& prediction)
+{
     return prediction ? predictionText(*prediction) : std::string();
 }
 
 template <std::size_t N>
-void appendLine(std::string& out, const std::array<std::string, N>& fields) {
+void appendLine(std::string& out, const std::array<std::string, N>& fields)
+{
     for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) out += ',';
+        if (i > 0)
+            out += ',';
         out += csvField(fields[i]);
     }
     out += "\r\n";
 }
 
-} // namespace
+}  // namespace
 
-std::string csvField(std::string_view text) {
-    const bool needsQuotes = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                             (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                                                text.front() == '\t' || text.back() == '\t'));
-    if (!needsQuotes) return std::string(text);
+std::string csvField(std::string_view text)
+{
+    const bool needsQuotes =
+        text.find_first_of(",\"\r\n") != std::string_view::npos ||
+        (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'));
+    if (!needsQuotes)
+        return std::string(text);
     std::string quoted = "\"";
     for (char c : text) {
-        if (c == '"') quoted += '"';
+        if (c == '"')
+            quoted += '"';
         quoted += c;
     }
     quoted += '"';
     return quoted;
 }
 
-std::string notebookCsv(const Notebook& notebook) {
+std::string notebookCsv(const Notebook& notebook)
+{
     std::string out;
     std::array<std::string, kHeader.size()> fields;
-    for (std::size_t i = 0; i < kHeader.size(); ++i) fields[i] = std::string(kHeader[i]);
+    for (std::size_t i = 0; i < kHeader.size(); ++i)
+        fields[i] = std::string(kHeader[i]);
     appendLine(out, fields);
     for (const NotebookSection& section : notebook.sections()) {
         for (const NotebookRow& row : section.rows) {
@@ -80,10 +94,12 @@ std::string notebookCsv(const Notebook& notebook) {
     return out;
 }
 
-std::string modelHistoryCsv(const Notebook& notebook) {
+std::string modelHistoryCsv(const Notebook& notebook)
+{
     std::string out;
     std::array<std::string, kHistoryHeader.size()> fields;
-    for (std::size_t i = 0; i < kHistoryHeader.size(); ++i) fields[i] = std::string(kHistoryHeader[i]);
+    for (std::size_t i = 0; i < kHistoryHeader.size(); ++i)
+        fields[i] = std::string(kHistoryHeader[i]);
     appendLine(out, fields);
     for (const NotebookSection& section : notebook.sections()) {
         for (const ModelVersion& version : section.versions) {
@@ -100,4 +116,4 @@ std::string modelHistoryCsv(const Notebook& notebook) {
     return out;
 }
 
-} // namespace rz47
+}  // namespace rz47

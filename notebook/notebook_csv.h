@@ -21,4 +21,4 @@ std::string notebookCsv(const Notebook& notebook);
 // input of its first wrong prediction.
 std::string modelHistoryCsv(const Notebook& notebook);
 
-} // namespace rz47
+}  // namespace rz47

@@ -18,17 +18,20 @@ struct Span {
     bool any = false;
     double low = 0;
     double high = 0;
-    void add(double v) {
+    void add(double v)
+    {
         low = any ? std::min(low, v) : v;
         high = any ? std::max(high, v) : v;
         any = true;
     }
 };
 
-} // namespace
+}  // namespace
 
-PlotAxis niceAxis(double low, double high, int ticks) {
-    if (high < low) std::swap(low, high);
+PlotAxis niceAxis(double low, double high, int ticks)
+{
+    if (high < low)
+        std::swap(low, high);
     const double span = std::max(high - low, 1.0);
     // The machine's values are whole numbers: no step below 1.
     const double raw = std::max(span / std::max(ticks, 1), 1.0);
@@ -36,13 +39,15 @@ PlotAxis niceAxis(double low, double high, int ticks) {
     double step = magnitude;
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
         step = factor * magnitude;
-        if (step >= raw) break;
+        if (step >= raw)
+            break;
     }
     PlotAxis axis;
     axis.step = step;
     axis.low = std::floor(low / step) * step;
     axis.high = std::ceil(high / step) * step;
-    if (axis.high <= axis.low) axis.high = axis.low + step;
+    if (axis.high <= axis.low)
+        axis.high = axis.low + step;
     return axis;
 }
 
@@ -54,8 +59,10 @@ namespace {
 class PointSet {
 public:
     explicit PointSet(std::vector<PlotPoint>& points) : m_points(points) {}
-    void add(PlotPoint point) {
-        if (m_seen.insert({point.x, point.y}).second) m_points.push_back(point);
+    void add(PlotPoint point)
+    {
+        if (m_seen.insert({point.x, point.y}).second)
+            m_points.push_back(point);
     }
 
 private:
@@ -63,9 +70,10 @@ private:
     std::set<std::pair<double, double>> m_seen;
 };
 
-} // namespace
+}  // namespace
 
-SectionPlot plotSection(const NotebookSection& section) {
+SectionPlot plotSection(const NotebookSection& section)
+{
     SectionPlot plot;
     std::array<PointSet, kOutputs> outputs = {PointSet(plot.outputs[0]), PointSet(plot.outputs[1])};
     std::array<PointSet, kOutputs> impossible = {PointSet(plot.impossible[0]), PointSet(plot.impossible[1])};
@@ -99,7 +107,8 @@ SectionPlot plotSection(const NotebookSection& section) {
     }
 
     plot.inputAxis = niceAxis(inputs.low, inputs.high, 10);
-    if (!values.any) values.add(0);
+    if (!values.any)
+        values.add(0);
     plot.valueAxis = niceAxis(values.low, values.high, kValueTicks);
     if (anyImpossible) {
         // One extra step at the bottom holds the "impossibile" marks, low in
@@ -107,7 +116,8 @@ SectionPlot plotSection(const NotebookSection& section) {
         plot.valueAxis.low -= plot.valueAxis.step;
         plot.impossibleLevel = plot.valueAxis.low + plot.valueAxis.step / 4;
         for (auto& marks : plot.impossible)
-            for (PlotPoint& p : marks) p.y = *plot.impossibleLevel;
+            for (PlotPoint& p : marks)
+                p.y = *plot.impossibleLevel;
     }
 
     plot.cascade = !section.rows.empty() && section.rows.front().record.level == kCascadeLevel;
@@ -120,4 +130,4 @@ SectionPlot plotSection(const NotebookSection& section) {
     return plot;
 }
 
-} // namespace rz47
+}  // namespace rz47

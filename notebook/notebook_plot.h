@@ -54,4 +54,4 @@ PlotAxis niceAxis(double low, double high, int ticks = 6);
 
 SectionPlot plotSection(const NotebookSection& section);
 
-} // namespace rz47
+}  // namespace rz47

@@ -43,4 +43,4 @@ enum class Verdict { none, right, wrong };
 // A missing prediction, or a display that holds no result, gives no verdict.
 Verdict judge(const std::optional<Prediction>& prediction, std::string_view displayText);
 
-} // namespace rz47
+}  // namespace rz47

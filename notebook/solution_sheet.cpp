@@ -12,7 +12,7 @@ enum class Rule { add, mul, sub, div };
 
 struct OpInfo {
     bool cascade = false;
-    int channel = 1;       // elementary operations
+    int channel = 1;  // elementary operations
     bool crossed = false;  // shows in the other channel's display
     Rule rule = Rule::add;
 };
@@ -173,7 +173,7 @@ private:
     std::string m_text;
 };
 
-} // namespace
+}  // namespace
 
 std::string piecesText(const std::vector<SheetPiece>& pieces)
 {
@@ -218,9 +218,9 @@ std::optional<SolutionSheet> solutionSheet(const Record& record, std::string* wh
     const auto level = levelFromText(record.level);
     if (!level || !validNumbers(record)) {
         if (whyNot)
-            *whyNot = !level ? "il record non indica un livello della macchina (livello1 … livello4): «" +
-                                   record.level + "»"
-                             : "i numeri del record non sono quelli di una macchina";
+            *whyNot =
+                !level ? "il record non indica un livello della macchina (livello1 … livello4): «" + record.level + "»"
+                       : "i numeri del record non sono quelli di una macchina";
         return std::nullopt;
     }
     SolutionSheet sheet;
@@ -250,4 +250,4 @@ std::optional<SolutionSheet> solutionSheet(const Record& record, std::string* wh
     return sheet;
 }
 
-} // namespace rz47
+}  // namespace rz47

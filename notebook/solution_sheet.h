@@ -28,7 +28,7 @@ struct SheetPiece {
 
 // What the machine computes in the seconds of `seconds`.
 struct SheetCase {
-    std::string when;          // "ai secondi pari (0, 2, 4 … 58)"; empty when every second is alike
+    std::string when;  // "ai secondi pari (0, 2, 4 … 58)"; empty when every second is alike
     std::vector<int> seconds;  // those seconds, 0 to 59
     std::array<std::vector<SheetPiece>, 2> outputs;
 };
@@ -51,9 +51,9 @@ struct SolutionSheet {
     Record record;
     Level level = Level::livello1;
     std::optional<Gear> recordGear;  // none when the record's gear text is no colour
-    bool sharedCell = false;         // both channels read one cell of the table
+    bool sharedCell = false;  // both channels read one cell of the table
     std::array<SheetColour, 4> colours;
-    std::vector<SheetRow> table;     // inputs 0 to 50 for the record's gear; empty without one
+    std::vector<SheetRow> table;  // inputs 0 to 50 for the record's gear; empty without one
 };
 
 // The sheet for a record with valid numbers, or none with the Italian
@@ -71,4 +71,4 @@ std::string piecesText(const std::vector<SheetPiece>& pieces);
 std::vector<std::array<std::string, 2>> machineOutputs(const Record& record, Gear gear, int second,
                                                        const std::vector<int>& inputs);
 
-} // namespace rz47
+}  // namespace rz47

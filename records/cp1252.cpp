@@ -9,10 +9,9 @@ namespace {
 // Bytes 0x80 to 0x9F; every other byte stands for the code point of its own
 // value. Zero marks the five bytes the code page leaves undefined.
 constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 std::optional<char32_t> byteToCodePoint(unsigned char b)
@@ -90,7 +89,7 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> encodeCp1252(std::string_view utf8)
 {
@@ -122,4 +121,4 @@ std::optional<std::string> decodeCp1252(std::string_view bytes)
     return out;
 }
 
-} // namespace rz47
+}  // namespace rz47

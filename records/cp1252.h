@@ -17,4 +17,4 @@ std::optional<std::string> encodeCp1252(std::string_view utf8);
 // the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 std::optional<std::string> decodeCp1252(std::string_view bytes);
 
-} // namespace rz47
+}  // namespace rz47

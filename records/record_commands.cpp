@@ -10,17 +10,14 @@ namespace rz47 {
 namespace {
 
 constexpr std::array<std::pair<RecordOutcome, std::string_view>, 5> kMessages = {{
-    {RecordOutcome::cellsNotChosen,
-     "Non c'è ancora niente da salvare: prima scegli un livello e poi gli ingranaggi."},
-    {RecordOutcome::textNotSavable,
-     "Il livello o gli ingranaggi contengono caratteri che non si possono salvare "
-     "(per esempio \" oppure *). Correggi il testo e riprova."},
+    {RecordOutcome::cellsNotChosen, "Non c'è ancora niente da salvare: prima scegli un livello e poi gli ingranaggi."},
+    {RecordOutcome::textNotSavable, "Il livello o gli ingranaggi contengono caratteri che non si possono salvare "
+                                    "(per esempio \" oppure *). Correggi il testo e riprova."},
     {RecordOutcome::writeFailed,
      "Non è stato possibile salvare nel file scelto. Controlla di poter scrivere nella cartella "
      "e che il disco non sia pieno. Il file non è stato modificato."},
     {RecordOutcome::fileNotFound, "File non trovato. La macchina non è stata cambiata."},
-    {RecordOutcome::noValidRecord,
-     "Il file scelto non contiene un record valido. La macchina non è stata cambiata."},
+    {RecordOutcome::noValidRecord, "Il file scelto non contiene un record valido. La macchina non è stata cambiata."},
 }};
 
 // The texts that differ for a file named at start, which nobody chose.
@@ -45,12 +42,9 @@ bool endsWithExtension(std::string_view path)
     });
 }
 
-bool cancelled(const std::optional<std::string>& chosenPath)
-{
-    return !chosenPath || chosenPath->empty();
-}
+bool cancelled(const std::optional<std::string>& chosenPath) { return !chosenPath || chosenPath->empty(); }
 
-} // namespace
+}  // namespace
 
 std::string recordMessage(RecordOutcome outcome, FileOrigin origin)
 {
@@ -98,8 +92,15 @@ std::optional<Record> recordFromMachine(const Machine& machine)
     const MachineState& s = machine.state;
     if (!ParamTable::valid(s.row1, s.col1) || !ParamTable::valid(s.row2, s.col2))
         return std::nullopt;
-    return Record{s.controls.level, s.controls.gear, s.row2, s.col2, s.row1, s.col1,
-                  s.mechanism, s.paramTable.at(s.row1, s.col1), s.paramTable.at(s.row2, s.col2)};
+    return Record{s.controls.level,
+                  s.controls.gear,
+                  s.row2,
+                  s.col2,
+                  s.row1,
+                  s.col1,
+                  s.mechanism,
+                  s.paramTable.at(s.row1, s.col1),
+                  s.paramTable.at(s.row2, s.col2)};
 }
 
 void applyRecord(Machine& machine, const Record& record)
@@ -175,4 +176,4 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
     return RecordOutcome::loaded;
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -18,19 +18,19 @@
 namespace rz47 {
 
 enum class RecordOutcome {
-    saved,           // one line appended
-    loaded,          // the configuration restored from the first record
-    cancelled,       // the dialog was closed without a choice: nothing done
+    saved,  // one line appended
+    loaded,  // the configuration restored from the first record
+    cancelled,  // the dialog was closed without a choice: nothing done
     cellsNotChosen,  // save before a gear was picked for a level
     textNotSavable,  // a box text the file cannot hold and give back
-    writeFailed,     // the file could not take the line
-    fileNotFound,    // no file at the name given
-    noValidRecord,   // the file's first line holds no record
+    writeFailed,  // the file could not take the line
+    fileNotFound,  // no file at the name given
+    noValidRecord,  // the file's first line holds no record
 };
 
 // Where the file's name came from, which the messages refer to.
 enum class FileOrigin {
-    dialog,       // the pupil chose it in a file dialog
+    dialog,  // the pupil chose it in a file dialog
     commandLine,  // it was named when the program was started
 };
 
@@ -80,7 +80,6 @@ RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string
 // first line holds no valid record changes nothing at all. When the file
 // holds more than one record, `pick` chooses which one is loaded (without it,
 // the first); a pick given up changes nothing.
-RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath,
-                        const RecordPicker& pick = {});
+RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick = {});
 
-} // namespace rz47
+}  // namespace rz47

@@ -204,8 +204,8 @@ int createTemp(const std::string& folder, const std::string& base, mode_t mode, 
     static std::atomic<unsigned> counter{0};
     static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned long long seed = static_cast<unsigned long long>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+        unsigned long long seed =
+            static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
         seed ^= static_cast<unsigned long long>(::getpid()) << 32;
         seed += 0x9e3779b97f4a7c15ull * ++counter;
         std::string suffix;
@@ -219,7 +219,7 @@ int createTemp(const std::string& folder, const std::string& base, mode_t mode, 
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 bool appendLine(const std::string& path, std::string_view line, std::string* before)
 {
@@ -326,4 +326,4 @@ std::optional<std::string> readFileStart(const std::string& path, std::size_t li
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-} // namespace rz47
+}  // namespace rz47

@@ -35,4 +35,4 @@ std::optional<std::string> readFileStart(const std::string& path, std::size_t li
 // ending the process. Programs that save call this once at start.
 void ignoreFileSizeSignal();
 
-} // namespace rz47
+}  // namespace rz47

@@ -37,13 +37,12 @@ std::optional<std::int16_t> parseNumber(std::string_view text, int least, int mo
 
 bool inRange(int value, int least, int most) { return value >= least && value <= most; }
 
-} // namespace
+}  // namespace
 
 bool validNumbers(const Record& r)
 {
-    return inRange(r.row2, 1, 4) && inRange(r.col2, 1, 4) && inRange(r.row1, 1, 4) &&
-           inRange(r.col1, 1, 4) && inRange(r.mechanism, 1, 9) && inRange(r.p1, 1, 32767) &&
-           inRange(r.p2, 1, 32767);
+    return inRange(r.row2, 1, 4) && inRange(r.col2, 1, 4) && inRange(r.row1, 1, 4) && inRange(r.col1, 1, 4) &&
+           inRange(r.mechanism, 1, 9) && inRange(r.p1, 1, 32767) && inRange(r.p2, 1, 32767);
 }
 
 std::string recordText(const Record& r)
@@ -134,4 +133,4 @@ std::optional<Record> recordFromFileStart(std::string_view fileStart)
     return parseRecord(*field);
 }
 
-} // namespace rz47
+}  // namespace rz47

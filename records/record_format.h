@@ -16,7 +16,7 @@ namespace rz47 {
 
 struct Record {
     std::string level;  // UTF-8, as the level box holds it
-    std::string gear;   // UTF-8, as the gear box holds it
+    std::string gear;  // UTF-8, as the gear box holds it
     std::int16_t row2 = 0;
     std::int16_t col2 = 0;
     std::int16_t row1 = 0;
@@ -60,4 +60,4 @@ std::optional<Record> parseRecord(std::string_view fieldBytes);
 // firstField then parseRecord.
 std::optional<Record> recordFromFileStart(std::string_view fileStart);
 
-} // namespace rz47
+}  // namespace rz47

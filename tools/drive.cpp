@@ -69,18 +69,14 @@ void startMachine(LineContext& line)
     line.machine.startMachine();
 }
 
-const bool registered = registerEvent("Combo2.Click", combo2Click)
-                        && registerEvent("Combo1.Change", combo1Change)
-                        && registerEvent("Combo1.Click", combo1Click)
-                        && registerEvent("Slider1.Change", slider1Change)
-                        && registerEvent("Slider1.Click", slider1Click)
-                        && registerEvent("Slider1.MouseMove", slider1MouseMove)
-                        && registerEvent("exp.Click", expClick)
-                        && registerEvent("cmbm.Click", cmbmClick)
-                        && registerEvent("startMachine", startMachine);
+const bool registered = registerEvent("Combo2.Click", combo2Click) && registerEvent("Combo1.Change", combo1Change) &&
+                        registerEvent("Combo1.Click", combo1Click) && registerEvent("Slider1.Change", slider1Change) &&
+                        registerEvent("Slider1.Click", slider1Click) &&
+                        registerEvent("Slider1.MouseMove", slider1MouseMove) && registerEvent("exp.Click", expClick) &&
+                        registerEvent("cmbm.Click", cmbmClick) && registerEvent("startMachine", startMachine);
 
-} // namespace
-} // namespace rz47::drive
+}  // namespace
+}  // namespace rz47::drive
 
 // Reads stdin in large blocks and answers every whole line in a block before
 // writing the replies in one go; a block that ends the input's current

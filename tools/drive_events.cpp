@@ -71,7 +71,7 @@ void addMovieEffect(std::string& effects, std::string_view what)
     appendString(effects, what);
 }
 
-} // namespace
+}  // namespace
 
 void DriveFakes::reset()
 {
@@ -302,12 +302,12 @@ void applySnapshot(const Json& state, Machine& machine)
     // The controls go to the machine as one, once the whole state is read.
     Controls controls = s.controls;
     const std::map<std::string, i16*> numbers = {
-        {"row1", &s.row1}, {"col1", &s.col1}, {"row2", &s.row2}, {"col2", &s.col2},
+        {"row1", &s.row1},           {"col1", &s.col1},       {"row2", &s.row2},       {"col2", &s.col2},
         {"mechanism", &s.mechanism}, {"result1", &s.result1}, {"result2", &s.result2},
     };
     const std::map<std::string, std::string*> texts = {
         {"out1", &machine.screen.out1}, {"out2", &machine.screen.out2}, {"in1", &machine.screen.in1},
-        {"level", &controls.level}, {"gear", &controls.gear},
+        {"level", &controls.level},     {"gear", &controls.gear},
     };
 
     for (const auto& [key, value] : state.items()) {
@@ -405,13 +405,9 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
     }
 }
 
-} // namespace
+}  // namespace
 
-Driver::Driver()
-    : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr, &m_fakes})
-    , m_before(m_machine)
-{
-}
+Driver::Driver() : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr, &m_fakes}), m_before(m_machine) {}
 
 void Driver::reply(std::string_view text, std::string& out)
 {
@@ -447,4 +443,4 @@ void Driver::reply(std::string_view text, std::string& out)
     }
 }
 
-} // namespace rz47::drive
+}  // namespace rz47::drive

@@ -67,10 +67,7 @@ public:
 
 class LineContext {
 public:
-    LineContext(const Json& line, Machine& machine, DriveFakes& fakes)
-        : line(line), machine(machine), fakes(fakes)
-    {
-    }
+    LineContext(const Json& line, Machine& machine, DriveFakes& fakes) : line(line), machine(machine), fakes(fakes) {}
 
     const Json& line;
     Machine& machine;  // changes are kept only if the line succeeds
@@ -121,4 +118,4 @@ private:
     Machine m_before;  // the machine as it was before the current line
 };
 
-} // namespace rz47::drive
+}  // namespace rz47::drive

@@ -37,8 +37,8 @@ void salva(LineContext& line)
     const RecordOutcome outcome = salvaClick(line.machine, chosenFile(line), &saved);
     if (outcome == RecordOutcome::saved) {
         const auto slash = saved.path.rfind('/');
-        line.replyText("notice", saveNotice(slash == std::string::npos ? saved.path : saved.path.substr(slash + 1),
-                                             saved.number));
+        line.replyText(
+            "notice", saveNotice(slash == std::string::npos ? saved.path : saved.path.substr(slash + 1), saved.number));
     }
     tell(line, outcome);
 }
@@ -59,5 +59,5 @@ void apri(LineContext& line)
 
 const bool registered = registerEvent("salva", salva) && registerEvent("apri", apri);
 
-} // namespace
-} // namespace rz47::drive
+}  // namespace
+}  // namespace rz47::drive

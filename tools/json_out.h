@@ -66,7 +66,7 @@ inline std::size_t utf8Length(std::string_view s, std::size_t i, std::size_t& ac
 // A byte written as it is, outside any multi-byte character.
 constexpr bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
-} // namespace detail
+}  // namespace detail
 
 // Appends `text` as a JSON string, quotes included.
 inline void appendString(std::string& out, std::string_view text)
@@ -125,4 +125,4 @@ inline void appendString(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
-} // namespace rz47::drive
+}  // namespace rz47::drive

@@ -147,8 +147,8 @@ void drawFormulas(SheetPainter& page, const SolutionSheet& sheet)
                 indent = 9;
             }
             for (std::size_t o = 0; o < c.outputs.size(); ++o)
-                page.text(QStringLiteral("uscita %1 = %2").arg(o + 1).arg(q(piecesText(c.outputs[o]))),
-                          page.font(10.5), indent, 0.6);
+                page.text(QStringLiteral("uscita %1 = %2").arg(o + 1).arg(q(piecesText(c.outputs[o]))), page.font(10.5),
+                          indent, 0.6);
         }
         for (const std::string& note : colour.notes)
             page.text(q(note), page.font(8.5, false, true), 4, 0.6);
@@ -294,7 +294,7 @@ bool writeSheet(const SolutionSheet& sheet, const QString& source, int recordNum
     return page.painter().end();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -17,9 +17,8 @@ bool validName(std::string_view name)
 {
     if (name.empty() || name.size() > 64)
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -98,7 +97,7 @@ std::optional<Animation> parseAnimation(const CharacterFile& c, const std::vecto
     return a;
 }
 
-} // namespace
+}  // namespace
 
 int Animation::durationMs() const
 {
@@ -243,8 +242,10 @@ std::string writeCharacterFile(const CharacterFile& c)
     for (const auto& a : c.animations) {
         out.append("animation ").append(a.name).append(a.loops ? " loop" : " once");
         for (const auto& s : a.steps) {
-            out.append(" ").append(c.frames[static_cast<std::size_t>(s.frame)].name).append(":").append(
-                std::to_string(s.ms));
+            out.append(" ")
+                .append(c.frames[static_cast<std::size_t>(s.frame)].name)
+                .append(":")
+                .append(std::to_string(s.ms));
         }
         out.append("\n");
     }
@@ -264,4 +265,4 @@ bool hasTutorAnimations(const CharacterFile& c)
     return true;
 }
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

@@ -76,4 +76,4 @@ std::string writeCharacterFile(const CharacterFile& character);
 // The animations a tutor's character must hold to be usable at all.
 bool hasTutorAnimations(const CharacterFile& character);
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

@@ -17,7 +17,7 @@ std::optional<std::int16_t> round16(float value)
     return static_cast<std::int16_t>(r);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Position> introductionPosition(float widthTwips, float heightTwips, float twipsPerPixelX,
                                              float twipsPerPixelY)
@@ -31,4 +31,4 @@ std::optional<Position> introductionPosition(float widthTwips, float heightTwips
     return Position{*x, *y};
 }
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

@@ -51,4 +51,4 @@ inline constexpr std::array<IntroductionStep, 9> kIntroduction = {{
 }};
 static_assert(kIntroduction[kRestingMove].kind == RequestKind::moveTo);
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

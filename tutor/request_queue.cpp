@@ -20,21 +20,13 @@ std::size_t wordEnd(const std::string& words, std::size_t pos)
     return i;
 }
 
-double easeInOut(double t)
-{
-    return t < 0.5 ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
-}
+double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2; }
 
-} // namespace
+}  // namespace
 
 RequestQueue::RequestQueue(const CharacterFile& character, Voice* voice, std::int64_t now)
-    : m_character(character),
-      m_rest(character.animation("rest")),
-      m_speak(character.animation("speak")),
-      m_show(character.animation("show")),
-      m_hide(character.animation("hide")),
-      m_voice(voice),
-      m_restStart(now),
+    : m_character(character), m_rest(character.animation("rest")), m_speak(character.animation("speak")),
+      m_show(character.animation("show")), m_hide(character.animation("hide")), m_voice(voice), m_restStart(now),
       m_now(now)
 {
     m_look.frame = restFrame(now);
@@ -138,8 +130,7 @@ bool RequestQueue::begin(Running& r, std::int64_t now)
         m_look.visible = true;
         m_look.opacity = 0.0;
         return true;
-    case RequestKind::hide:
-        return m_look.visible;
+    case RequestKind::hide: return m_look.visible;
     case RequestKind::play:
         if (!m_look.visible)
             return false;
@@ -189,9 +180,7 @@ bool RequestQueue::advance(Running& r, std::int64_t now)
         m_look.opacity = 0.0;
         return false;
     }
-    case RequestKind::play:
-        m_look.frame = r.animation->frameAt(elapsed);
-        return elapsed < r.animation->durationMs();
+    case RequestKind::play: m_look.frame = r.animation->frameAt(elapsed); return elapsed < r.animation->durationMs();
     case RequestKind::speak:
         if (advanceSpeech(r, now))
             return true;
@@ -279,10 +268,7 @@ void RequestQueue::rest(std::int64_t now)
     m_look.frame = restFrame(now);
 }
 
-int RequestQueue::restFrame(std::int64_t now) const
-{
-    return m_rest->frameAt(now - m_restStart);
-}
+int RequestQueue::restFrame(std::int64_t now) const { return m_rest->frameAt(now - m_restStart); }
 
 bool RequestQueue::showHeld() const
 {
@@ -320,8 +306,7 @@ std::int64_t RequestQueue::nextUpdate() const
         return m_now + kFrameMs;
     case RequestKind::moveTo:
     case RequestKind::show:
-    case RequestKind::hide:
-        break;
+    case RequestKind::hide: break;
     }
     return m_now + kFrameMs;
 }
@@ -335,4 +320,4 @@ std::vector<Request> RequestQueue::requests() const
     return out;
 }
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

@@ -39,7 +39,7 @@ class Voice {
 public:
     struct Progress {
         std::size_t spokenBytes = 0;  // of the words given to say(), up to the end of the word being heard
-        bool finished = false;        // every sample has been played
+        bool finished = false;  // every sample has been played
     };
     virtual ~Voice() = default;
     // Whether words given now would be heard: a synthesiser, its language
@@ -55,9 +55,9 @@ struct Look {
     bool visible = false;
     double opacity = 0.0;
     int x = 0, y = 0;
-    int frame = 0;             // index into the character's frames
+    int frame = 0;  // index into the character's frames
     bool balloon = false;
-    std::string balloonText;   // the words shown so far
+    std::string balloonText;  // the words shown so far
     std::string balloonWords;  // the whole text of the balloon, so it can be sized once
     friend bool operator==(const Look&, const Look&) = default;
 };
@@ -69,7 +69,7 @@ public:
     static constexpr int kMaxMoveMs = 1000;
     static constexpr double kMovePixelsPerMs = 0.9;
     static constexpr int kBalloonHoldMs = 1000;  // the whole text stays readable this long after the last word
-    static constexpr int kFrameMs = 40;          // refresh while something moves
+    static constexpr int kFrameMs = 40;  // refresh while something moves
 
     // The character must outlive the queue and hold the tutor's animations.
     RequestQueue(const CharacterFile& character, Voice* voice, std::int64_t now);
@@ -116,7 +116,7 @@ private:
         std::int64_t holdUntil = -1;
     };
 
-    bool begin(Running& r, std::int64_t now);    // false when it is over at once
+    bool begin(Running& r, std::int64_t now);  // false when it is over at once
     bool advance(Running& r, std::int64_t now);  // false when it is over
     bool advanceSpeech(Running& r, std::int64_t now);
     bool startSegment(Running& r, std::int64_t now);
@@ -138,4 +138,4 @@ private:
     Look m_look;
 };
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

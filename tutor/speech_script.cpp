@@ -52,7 +52,7 @@ void appendWords(SpeechScript& script, std::string_view words)
         script.segments.push_back({SpeechSegment::Kind::words, std::string(words), 0});
 }
 
-} // namespace
+}  // namespace
 
 int SpeechScript::totalPauseMs() const
 {
@@ -106,4 +106,4 @@ std::size_t utf8Prefix(std::string_view text, std::size_t characters)
     return text.size();
 }
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

@@ -22,12 +22,12 @@ struct SpeechSegment {
     enum class Kind { words, pause };
     Kind kind = Kind::words;
     std::string words;  // for words: the text to show and say
-    int pauseMs = 0;    // for pause
+    int pauseMs = 0;  // for pause
 };
 
 struct SpeechScript {
-    std::string shown;                   // everything the balloon shows, tags removed
-    std::vector<SpeechSegment> segments; // words and pauses, in order; words concatenate to `shown`
+    std::string shown;  // everything the balloon shows, tags removed
+    std::vector<SpeechSegment> segments;  // words and pauses, in order; words concatenate to `shown`
     int totalPauseMs() const;
 };
 
@@ -41,4 +41,4 @@ int readingTimeMs(std::string_view words);
 // characters (all of it when it has fewer).
 std::size_t utf8Prefix(std::string_view text, std::size_t characters);
 
-} // namespace rz47::tutor
+}  // namespace rz47::tutor

@@ -16,4 +16,4 @@ public:
     virtual void hideTutor() = 0;
 };
 
-} // namespace rz47
+}  // namespace rz47

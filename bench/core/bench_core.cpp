@@ -40,7 +40,7 @@ void keep(T& value)
     asm volatile("" : "+r,m"(value) : : "memory");
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -62,8 +62,7 @@ int main()
     const auto start = Clock::now();
     for (int i = 0; i < kExperiments; ++i) {
         const rz47::Controls controls{std::string(rz47::kLevelTexts[static_cast<std::size_t>(i % 4)]),
-                                      std::string(rz47::kGearTexts[static_cast<std::size_t>((i / 4) % 4)]),
-                                      i % 51};
+                                      std::string(rz47::kGearTexts[static_cast<std::size_t>((i / 4) % 4)]), i % 51};
         machine.state.mechanism = static_cast<rz47::i16>((i / 16) % 9 + 1);
         machine.expClick(controls);
         checksum += machine.screen.out1.size() + machine.screen.out2.size();

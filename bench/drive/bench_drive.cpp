@@ -153,7 +153,7 @@ Spread spread(std::vector<double> v)
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -29,20 +29,17 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-QString nameOf(std::string_view name)
-{
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
+QString nameOf(std::string_view name) { return QString::fromLatin1(name.data(), qsizetype(name.size())); }
 
 void printRow(const char* label, std::vector<double> us)
 {
     std::sort(us.begin(), us.end());
     const double median = us[us.size() / 2];
-    std::printf("%-28s %9.1f %9.1f %9.1f us/tick   %.4f %% of a core at one tick a second\n", label, us.front(),
-                median, us.back(), median / 1e4);
+    std::printf("%-28s %9.1f %9.1f %9.1f us/tick   %.4f %% of a core at one tick a second\n", label, us.front(), median,
+                us.back(), median / 1e4);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

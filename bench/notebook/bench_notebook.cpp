@@ -133,7 +133,7 @@ struct Game {
     bool ready() { return QTest::qWaitForWindowActive(&window); }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -221,14 +221,14 @@ int main(int argc, char* argv[])
     std::printf("notebook at %zu rows at the end\n", game.notebook.rowCount());
     withPanel.print("click to outputs, panel shown, 2000+ rows");
     withoutPanel.print("click to outputs, panel hidden (baseline)");
-    std::printf("%-44s %.2f  (goal: shown <= 5 ms: %s)\n", "ratio shown / hidden", withPanel.median() / withoutPanel.median(),
-                withPanel.median() <= 5 ? "met" : "NOT met");
+    std::printf("%-44s %.2f  (goal: shown <= 5 ms: %s)\n", "ratio shown / hidden",
+                withPanel.median() / withoutPanel.median(), withPanel.median() <= 5 ? "met" : "NOT met");
     openFull.print("first open at 1000 rows");
     openEmpty.print("first open at 0 rows (baseline)");
-    std::printf("%-44s %.2f  (goal: 1000 rows <= 60 ms: %s)\n", "ratio 1000 / 0 rows", openFull.median() / openEmpty.median(),
-                openFull.median() <= 60 ? "met" : "NOT met");
+    std::printf("%-44s %.2f  (goal: 1000 rows <= 60 ms: %s)\n", "ratio 1000 / 0 rows",
+                openFull.median() / openEmpty.median(), openFull.median() <= 60 ? "met" : "NOT met");
     std::printf("%-44s %.3f MiB\n", "heap per 1000 rows, notebook alone", core / 1048576.0);
-    std::printf("%-44s %.3f MiB  (goal <= 1 MiB: %s)\n", "heap per 1000 rows, notebook + panel shown", panel / 1048576.0,
-                panel <= 1048576 ? "met" : "NOT met");
+    std::printf("%-44s %.3f MiB  (goal <= 1 MiB: %s)\n", "heap per 1000 rows, notebook + panel shown",
+                panel / 1048576.0, panel <= 1048576 ? "met" : "NOT met");
     return 0;
 }

@@ -26,7 +26,7 @@ void report(const char* what, std::vector<double> us)
                 us.back(), us.size());
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

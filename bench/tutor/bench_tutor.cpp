@@ -64,10 +64,7 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-QString folder()
-{
-    return QCoreApplication::applicationDirPath();
-}
+QString folder() { return QCoreApplication::applicationDirPath(); }
 
 double median(std::vector<double> v)
 {
@@ -148,9 +145,10 @@ int memory(bool withVoice)
     spin(1000);
     const long after = rssKb();
     const double addedMb = double(after - before) / 1024.0;
-    std::printf("memory%s: resident %.1f MB before the tutor, %.1f MB after its introduction: +%.1f MB (goal < 15 MB)\n",
-                withVoice ? " (with the espeak-ng voice)" : " (silent, as without a sound card)", before / 1024.0,
-                after / 1024.0, addedMb);
+    std::printf(
+        "memory%s: resident %.1f MB before the tutor, %.1f MB after its introduction: +%.1f MB (goal < 15 MB)\n",
+        withVoice ? " (with the espeak-ng voice)" : " (silent, as without a sound card)", before / 1024.0,
+        after / 1024.0, addedMb);
     tutor.hideTutor();
     spinUntil([&] { return tutor.agent()->requests().empty(); }, 5000);
     spin(1000);
@@ -196,11 +194,11 @@ int cpu()
     QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     const double resting = (cpuSeconds() - start) / (double(t.elapsed()) / 1000.0) * 100.0;
-    std::printf("cpu: resting tutor %.2f %% of a core; baseline without it %.2f %%; the tutor adds %.2f %% (goal < 1 %%)\n",
-                resting, baseline, resting - baseline);
+    std::printf(
+        "cpu: resting tutor %.2f %% of a core; baseline without it %.2f %%; the tutor adds %.2f %% (goal < 1 %%)\n",
+        resting, baseline, resting - baseline);
     return resting - baseline < 1.0 ? 0 : 1;
 }
-
 
 // The longest the window's thread is held up while Bix is loaded and first
 // shows himself: a timer asks for the thread every millisecond and the widest
@@ -393,12 +391,16 @@ int pace(bool voiced)
     std::printf("%s: brisk pupil: Bix done %.1f s after the 5th experiment's click\n", how,
                 double(end - lastClick) / 1000);
     std::printf("%s: brisk pupil: \"scegli un colore\" %s; \"agisci sul cursore\" %s\n", how,
-                colour < 0 ? "never shown" : colour > gearAt ? "shown after the gear was picked" : "shown in time",
-                cursor < 0 ? "never shown" : cursor > sliderAt ? "shown after the input was set" : "shown in time");
+                colour < 0        ? "never shown"
+                : colour > gearAt ? "shown after the gear was picked"
+                                  : "shown in time",
+                cursor < 0          ? "never shown"
+                : cursor > sliderAt ? "shown after the input was set"
+                                    : "shown in time");
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

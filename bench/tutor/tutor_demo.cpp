@@ -20,7 +20,7 @@ void send(rz47::TutorPort& port, std::span<const rz47::TutorRequest> requests)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

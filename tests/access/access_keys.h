@@ -16,14 +16,22 @@ struct NamedKey {
 };
 
 inline constexpr NamedKey kNamedKeys[] = {
-    {"Tab", Qt::Key_Tab, Qt::NoModifier},       {"S-Tab", Qt::Key_Backtab, Qt::ShiftModifier},
-    {"Down", Qt::Key_Down, Qt::NoModifier},     {"Up", Qt::Key_Up, Qt::NoModifier},
-    {"Left", Qt::Key_Left, Qt::NoModifier},     {"Right", Qt::Key_Right, Qt::NoModifier},
-    {"PgUp", Qt::Key_PageUp, Qt::NoModifier},   {"Return", Qt::Key_Return, Qt::NoModifier},
-    {"Enter", Qt::Key_Enter, Qt::KeypadModifier}, {"Space", Qt::Key_Space, Qt::NoModifier},
-    {"Escape", Qt::Key_Escape, Qt::NoModifier}, {"F4", Qt::Key_F4, Qt::NoModifier},
-    {"F10", Qt::Key_F10, Qt::NoModifier},       {"C-plus", Qt::Key_Plus, Qt::ControlModifier},
-    {"C-minus", Qt::Key_Minus, Qt::ControlModifier}, {"C-0", Qt::Key_0, Qt::ControlModifier},
+    {"Tab", Qt::Key_Tab, Qt::NoModifier},
+    {"S-Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    {"Down", Qt::Key_Down, Qt::NoModifier},
+    {"Up", Qt::Key_Up, Qt::NoModifier},
+    {"Left", Qt::Key_Left, Qt::NoModifier},
+    {"Right", Qt::Key_Right, Qt::NoModifier},
+    {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
+    {"Return", Qt::Key_Return, Qt::NoModifier},
+    {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    {"Space", Qt::Key_Space, Qt::NoModifier},
+    {"Escape", Qt::Key_Escape, Qt::NoModifier},
+    {"F4", Qt::Key_F4, Qt::NoModifier},
+    {"F10", Qt::Key_F10, Qt::NoModifier},
+    {"C-plus", Qt::Key_Plus, Qt::ControlModifier},
+    {"C-minus", Qt::Key_Minus, Qt::ControlModifier},
+    {"C-0", Qt::Key_0, Qt::ControlModifier},
     {"C-kp-plus", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier},
     {"C-kp-minus", Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier},
 };
@@ -72,4 +80,4 @@ inline QString focusName()
     return focus ? focus->objectName() : QString();
 }
 
-} // namespace rz47::test
+}  // namespace rz47::test

@@ -22,7 +22,7 @@ QAccessibleInterface* accessibleOf(const WindowFixture& f, const char* name)
     return QAccessible::queryAccessibleInterface(f.control(name));
 }
 
-} // namespace
+}  // namespace
 
 class AccessNamesTest : public QObject {
     Q_OBJECT
@@ -36,6 +36,7 @@ private slots:
     void tutorBalloonIsRead();
 };
 
+// clang-format off
 void AccessNamesTest::controlNames_data()
 {
     QTest::addColumn<QString>("name");
@@ -51,6 +52,7 @@ void AccessNamesTest::controlNames_data()
     QTest::newRow("out2") << "risultato 2" << QAccessible::StaticText;
     QTest::newRow("Image1") << "spia 1 del risultato 1" << QAccessible::Graphic;
 }
+// clang-format on
 
 void AccessNamesTest::controlNames()
 {

@@ -20,7 +20,7 @@ namespace {
 
 QString caption(const WindowFixture& f, const char* name) { return f.control<CaptionLabel>(name)->text(); }
 
-} // namespace
+}  // namespace
 
 class KeyboardPlayTest : public QObject {
     Q_OBJECT
@@ -36,6 +36,7 @@ private slots:
     void wholeGameOnKeys();
 };
 
+// clang-format off
 void KeyboardPlayTest::tabOrder_data()
 {
     QTest::addColumn<bool>("infoShown");
@@ -49,6 +50,7 @@ void KeyboardPlayTest::tabOrder_data()
     QTest::newRow("Tab, info shown") << true << "Tab"
                                      << QStringList{"Combo2", "Slider1", "Combo1", "exp", "cmbm", "Text1", "Combo2"};
 }
+// clang-format on
 
 void KeyboardPlayTest::tabOrder()
 {
@@ -71,6 +73,7 @@ void KeyboardPlayTest::tabOrder()
 
 // Each key on the control that has the focus, after the slider was set to 7
 // and, where `armed`, clicked once (so exp can run).
+// clang-format off
 void KeyboardPlayTest::clickKeys_data()
 {
     QTest::addColumn<QString>("control");
@@ -94,6 +97,7 @@ void KeyboardPlayTest::clickKeys_data()
     QTest::newRow("Return on cmbm") << "cmbm" << false << "Return" << QStringList{"beep 300 100"} << "Input"
                                     << false;
 }
+// clang-format on
 
 void KeyboardPlayTest::clickKeys()
 {
@@ -142,6 +146,7 @@ void KeyboardPlayTest::heldKeyClicksOnce()
 
 // The menu bar from the keyboard: a lone Alt or F10 highlights "file", the
 // arrows and Return do the rest, and the focus comes back to the slider.
+// clang-format off
 void KeyboardPlayTest::menuBarKeys_data()
 {
     QTest::addColumn<bool>("alt");
@@ -161,6 +166,7 @@ void KeyboardPlayTest::menuBarKeys_data()
         QTest::newRow(qPrintable(how + QStringLiteral("Escape"))) << alt << "Escape" << none << false;
     }
 }
+// clang-format on
 
 void KeyboardPlayTest::menuBarKeys()
 {

@@ -59,7 +59,7 @@ bool inSight(const WindowFixture& f, const QWidget* widget)
     return shown.contains(box);
 }
 
-} // namespace
+}  // namespace
 
 class ZoomTest : public QObject {
     Q_OBJECT
@@ -108,6 +108,7 @@ void ZoomTest::twiceTheDrawingAt200()
     QCOMPARE(f.control<ShapeItem>("Shape7")->borderWidth(), 3);
 }
 
+// clang-format off
 void ZoomTest::zoomKeys_data()
 {
     QTest::addColumn<QString>("keys");
@@ -121,6 +122,7 @@ void ZoomTest::zoomKeys_data()
     QTest::newRow("Ctrl+0") << "C-plus*5 C-0" << 100;
     QTest::newRow("the keypad's + and -") << "C-kp-plus*3 C-kp-minus" << 150;
 }
+// clang-format on
 
 void ZoomTest::zoomKeys()
 {
@@ -134,7 +136,8 @@ void ZoomTest::zoomKeys()
     // exp is 201 x 33 pixels at (160, 440) in the drawing as designed.
     const QRect exp = f.control("exp")->geometry();
     const double scale = zoom / 100.0;
-    QVERIFY2(qAbs(exp.left() - 160 * scale) <= 1 && qAbs(exp.width() - 201 * scale) <= 1, qPrintable(QString::number(exp.width())));
+    QVERIFY2(qAbs(exp.left() - 160 * scale) <= 1 && qAbs(exp.width() - 201 * scale) <= 1,
+             qPrintable(QString::number(exp.width())));
     QVERIFY(qAbs(exp.top() - 440 * scale) <= 1 && qAbs(exp.height() - 33 * scale) <= 1);
     // The zoom is the window's; the machine saw no key.
     QVERIFY(f.beeper.calls.isEmpty());
@@ -189,12 +192,14 @@ void ZoomTest::picturesAndColoursScale()
 
 // A window smaller than the drawing: at 100 % nothing scrolls, as always;
 // zoomed, the client area scrolls to the control the focus is on.
+// clang-format off
 void ZoomTest::scrollsOnlyWhenZoomed_data()
 {
     QTest::addColumn<int>("zoom");
     QTest::newRow("100 %") << 100;
     QTest::newRow("250 %") << 250;
 }
+// clang-format on
 
 void ZoomTest::scrollsOnlyWhenZoomed()
 {
@@ -261,7 +266,8 @@ void ZoomTest::focusRingFollowsTheFocus()
         const QPoint outer = left - QPoint(1, 0);
         QCOMPARE(shot.pixelColor(left * shot.devicePixelRatio()).rgb(), FocusRing::kInner.rgb());
         QCOMPARE(shot.pixelColor(outer * shot.devicePixelRatio()).rgb(), FocusRing::kOuter.rgb());
-        const QColor middle = shot.pixelColor(focus->mapTo(f.window->canvas(), focus->rect().center()) * shot.devicePixelRatio());
+        const QColor middle =
+            shot.pixelColor(focus->mapTo(f.window->canvas(), focus->rect().center()) * shot.devicePixelRatio());
         QCOMPARE_NE(middle, FocusRing::kInner);
         QCOMPARE_NE(middle, FocusRing::kOuter);
     }

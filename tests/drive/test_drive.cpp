@@ -39,7 +39,10 @@ Run drive(const QStringList& lines)
     return run;
 }
 
-QString line(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+QString line(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 // Level 4, mechanism 1, "rosso": sums, crossed at odd seconds. Channel 1 on
 // (3,4) holding 6, channel 2 on (1,2) holding 2.
@@ -48,7 +51,7 @@ const QString kReadyState = QStringLiteral(
     R"("mechanism":1,"result1":0,"result2":0,"lastInput":0,"inputReady":true,"experimentCount":0,)"
     R"("out1":"","out2":"","in1":"","level":"livello4","gear":"rosso","slider":0}})");
 
-} // namespace
+}  // namespace
 
 class TestDrive : public QObject {
     Q_OBJECT
@@ -89,8 +92,9 @@ void TestDrive::firstGame()
 
     // Digit 3 names cell (3,3), which holds 1; at level 1 both channels share it.
     const QJsonObject picked = run.replies[2];
-    QCOMPARE(QList<int>({picked["row1"].toInt(), picked["col1"].toInt(), picked["row2"].toInt(), picked["col2"].toInt()}),
-             QList<int>({3, 3, 3, 3}));
+    QCOMPARE(
+        QList<int>({picked["row1"].toInt(), picked["col1"].toInt(), picked["row2"].toInt(), picked["col2"].toInt()}),
+        QList<int>({3, 3, 3, 3}));
     QCOMPARE(picked["gear"].toString(), QStringLiteral("verde"));
     const QJsonArray pickEffects = picked["effects"].toArray();
     QCOMPARE(pickEffects.size(), 6);
@@ -118,6 +122,7 @@ void TestDrive::firstGame()
     QCOMPARE(run.replies[7]["out1"].toString(), QStringLiteral("20"));
 }
 
+// clang-format off
 void TestDrive::badLineThenGoodLine_data()
 {
     QTest::addColumn<QString>("bad");
@@ -152,6 +157,7 @@ void TestDrive::badLineThenGoodLine_data()
     QTest::newRow("state bool as number") << R"({"state":{"inputReady":1}})";
     QTest::newRow("state negative count") << R"({"state":{"experimentCount":-1}})";
 }
+// clang-format on
 
 void TestDrive::badLineThenGoodLine()
 {
@@ -252,7 +258,8 @@ void TestDrive::referenceScript()
     QVERIFY(goldenFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> golden = goldenFile.readAll().split('\n');
     for (int i = 0; i < std::min(got.size(), golden.size()); ++i)
-        QVERIFY2(got[i] == golden[i], "line " + QByteArray::number(i + 1) + "\n got: " + got[i] + "\n want: " + golden[i]);
+        QVERIFY2(got[i] == golden[i],
+                 "line " + QByteArray::number(i + 1) + "\n got: " + got[i] + "\n want: " + golden[i]);
     QCOMPARE(got.size(), golden.size());
 }
 
@@ -287,7 +294,8 @@ void TestDrive::linesLongerThanAReadAndUnended()
     process.start(g_drive, {});
     QVERIFY(process.waitForStarted());
     process.write(R"({"event":"Combo2.Click","text":")" + longText.toUtf8() + "\"}\r\n");
-    process.write(R"({"event":"Slider1.Change","value":9})" "\n\r");
+    process.write(R"({"event":"Slider1.Change","value":9})"
+                  "\n\r");
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(10000));
     const QList<QByteArray> replies = process.readAllStandardOutput().split('\n');

@@ -24,7 +24,7 @@ std::string byWriter(const std::string& text)
     return out.substr(6);
 }
 
-} // namespace
+}  // namespace
 
 class TestJsonOut : public QObject {
     Q_OBJECT
@@ -36,6 +36,7 @@ private slots:
     void integers();
 };
 
+// clang-format off
 void TestJsonOut::textsAsTheLibraryWritesThem_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -60,6 +61,7 @@ void TestJsonOut::textsAsTheLibraryWritesThem_data()
     row("lead after lead", "\xC3\xC3\xA9");
     row("cp1252 bytes", "livell\xF2 \x80*bl\xF9");
 }
+// clang-format on
 
 void TestJsonOut::textsAsTheLibraryWritesThem()
 {
@@ -72,7 +74,7 @@ void TestJsonOut::randomBytesAsTheLibraryWritesThem()
 {
     // Short strings over a small alphabet of the bytes that matter, so every
     // way of breaking a sequence turns up.
-    static constexpr unsigned char kBytes[] = {'a', '"', '\\', 0x00, 0x1f, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0,
+    static constexpr unsigned char kBytes[] = {'a',  '"',  '\\', 0x00, 0x1f, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0,
                                                0xbf, 0xc1, 0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
     std::mt19937 random(47);
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kBytes - 1), length(0, 8);

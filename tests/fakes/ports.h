@@ -180,4 +180,4 @@ public:
     }
 };
 
-} // namespace rz47::test
+}  // namespace rz47::test

@@ -20,4 +20,4 @@ double powerAt(const std::vector<Sample>& samples, double hz, int sampleRate)
     return a * a + b * b - k * a * b;
 }
 
-} // namespace rz47::test
+}  // namespace rz47::test

@@ -24,12 +24,12 @@ inline QByteArray oversizedGif(int side, int frames)
     QByteArray gif("GIF89a");
     le16(gif, side);
     le16(gif, side);
-    gif.append("\x80\x00\x00", 3);              // a two-colour table follows
+    gif.append("\x80\x00\x00", 3);  // a two-colour table follows
     gif.append("\xff\x00\x00\x00\x00\xff", 6);  // red, blue
     if (frames > 1)
         gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop forever
     for (int i = 0; i < frames; ++i) {
-        gif.append("\x21\xf9\x04\x00\x05\x00\x00\x00", 8);    // 50 ms
+        gif.append("\x21\xf9\x04\x00\x05\x00\x00\x00", 8);  // 50 ms
         gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // 1 x 1 at the corner
         gif.append("\x02\x02\x44\x01\x00", 5);
     }
@@ -46,11 +46,13 @@ inline QByteArray oversizedCharacter(int side, int frames)
     c.width = side;
     c.height = side;
     for (int i = 0; i < frames; ++i)
-        c.frames.push_back({"f" + std::to_string(i),
-                            "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>"});
-    for (const char* name : {"rest", "speak", "show", "hide", "getattention", "gestureleft", "congratulate", "processing"})
+        c.frames.push_back(
+            {"f" + std::to_string(i),
+             "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>"});
+    for (const char* name :
+         {"rest", "speak", "show", "hide", "getattention", "gestureleft", "congratulate", "processing"})
         c.animations.push_back({name, false, {{0, 100}, {frames - 1, 100}}});
     return QByteArray::fromStdString(tutor::writeCharacterFile(c));
 }
 
-} // namespace rz47::test
+}  // namespace rz47::test

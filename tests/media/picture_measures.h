@@ -11,8 +11,8 @@
 namespace rz47test {
 
 struct HueMeasure {
-    double hue = -1;          // mean hue in degrees of the colourful pixels; -1 if none
-    double colourful = 0;     // share of opaque pixels that are colourful
+    double hue = -1;  // mean hue in degrees of the colourful pixels; -1 if none
+    double colourful = 0;  // share of opaque pixels that are colourful
 };
 
 // Pixels that are both bright enough and saturated enough to have a
@@ -64,10 +64,10 @@ inline double meanDifference(const QImage& a, const QImage& b)
     for (int j = 0; j < x.height(); ++j)
         for (int i = 0; i < x.width(); ++i) {
             const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
-                   + std::abs(qAlpha(p) - qAlpha(q));
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                   std::abs(qAlpha(p) - qAlpha(q));
         }
     return sum / (4.0 * x.width() * x.height());
 }
 
-} // namespace rz47test
+}  // namespace rz47test

@@ -18,10 +18,7 @@ namespace {
 const QString kFolder = QStringLiteral(RZ47_MEDIA_DIR);
 
 // The screen's colour where no movie is drawn.
-bool isDarkScreen(QRgb p)
-{
-    return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
-}
+bool isDarkScreen(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
 
 // The machine's gear-choice sequence.
 void chooseGear(GearMovie& movie, const std::string& name)
@@ -31,7 +28,7 @@ void chooseGear(GearMovie& movie, const std::string& name)
     movie.stop();
 }
 
-} // namespace
+}  // namespace
 
 class GearMovieTest : public QObject {
     Q_OBJECT

@@ -96,7 +96,7 @@ QByteArray mediaFile(const char* name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 class MediaBudgetTest : public QObject {
     Q_OBJECT
@@ -108,6 +108,7 @@ private slots:
     void picturesAreToldByTheirBytes();
 };
 
+// clang-format off
 void MediaBudgetTest::loads_data()
 {
     QTest::addColumn<QString>("kind");
@@ -131,6 +132,7 @@ void MediaBudgetTest::loads_data()
     QTest::newRow("our character") << "character" << mediaFile("genie.acs") << true;
     QTest::newRow("character: 512 frames of 1024 x 1024") << "character" << characterBomb << false;
 }
+// clang-format on
 
 void MediaBudgetTest::loads()
 {
@@ -171,6 +173,7 @@ QByteArray encoded(const char* format)
     return bytes;
 }
 
+// clang-format off
 void MediaBudgetTest::picturesAreToldByTheirBytes_data()
 {
     QTest::addColumn<QString>("name");
@@ -186,6 +189,7 @@ void MediaBudgetTest::picturesAreToldByTheirBytes_data()
     QTest::newRow("text") << "lucir.gif" << QByteArray("Livello 1, rosso\r\n") << false;
     QTest::newRow("empty") << "lucir.gif" << QByteArray() << false;
 }
+// clang-format on
 
 // A picture shows whatever its name says, and a file that only pretends to
 // be one does not.

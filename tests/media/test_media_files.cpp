@@ -38,12 +38,9 @@ std::vector<QImage> readFrames(const QString& name, int* loops = nullptr)
     return frames;
 }
 
-bool transparentAt(const QImage& image, int x, int y)
-{
-    return qAlpha(image.pixel(x, y)) == 0;
-}
+bool transparentAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) == 0; }
 
-} // namespace
+}  // namespace
 
 class MediaFilesTest : public QObject {
     Q_OBJECT
@@ -54,8 +51,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("transparent");
         const QSize lamp(33, 33), movie(217, 161);
-        for (const char* name : {"lucir.gif", "luciv.gif", "lucib.gif", "lucig.gif", "lr.gif", "lv.gif", "lb.gif",
-                                 "lg.gif"})
+        for (const char* name :
+             {"lucir.gif", "luciv.gif", "lucib.gif", "lucig.gif", "lr.gif", "lv.gif", "lb.gif", "lg.gif"})
             QTest::newRow(name) << QString::fromLatin1(name) << lamp << true;
         QTest::newRow("stelle.gif") << QStringLiteral("stelle.gif") << QSize(31, 35) << true;
         QTest::newRow("image9.gif") << QStringLiteral("image9.gif") << QSize(50, 37) << false;
@@ -88,8 +85,10 @@ private slots:
             const char* round;
             const char* faceted;
             double hue;
-        } lamps[] = {{"lucir.gif", "lr.gif", 0}, {"luciv.gif", "lv.gif", 125},
-                     {"lucib.gif", "lb.gif", 222}, {"lucig.gif", "lg.gif", -1}};
+        } lamps[] = {{"lucir.gif", "lr.gif", 0},
+                     {"luciv.gif", "lv.gif", 125},
+                     {"lucib.gif", "lb.gif", 222},
+                     {"lucig.gif", "lg.gif", -1}};
         for (const auto& l : lamps) {
             QTest::newRow(l.round) << QString::fromLatin1(l.round) << l.hue;
             QTest::newRow(l.faceted) << QString::fromLatin1(l.faceted) << l.hue;
@@ -115,8 +114,10 @@ private slots:
 
     void theTwoLampSetsLookDifferent()
     {
-        for (const auto& [round, faceted] : {std::pair{"lucir.gif", "lr.gif"}, {"luciv.gif", "lv.gif"},
-                                             {"lucib.gif", "lb.gif"}, {"lucig.gif", "lg.gif"}}) {
+        for (const auto& [round, faceted] : {std::pair{"lucir.gif", "lr.gif"},
+                                             {"luciv.gif", "lv.gif"},
+                                             {"lucib.gif", "lb.gif"},
+                                             {"lucig.gif", "lg.gif"}}) {
             const double d = meanDifference(readFrames(QString::fromLatin1(round)).front(),
                                             readFrames(QString::fromLatin1(faceted)).front());
             QVERIFY2(d > 12, qPrintable(QStringLiteral("%1 vs %2: %3").arg(round, faceted).arg(d)));

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <vector>
 
-using rz47::toneSamples;
 using rz47::ToneBeeper;
+using rz47::toneSamples;
 
 using rz47::test::powerAt;
 
@@ -28,7 +28,7 @@ std::vector<int> decode(const QByteArray& bytes)
     return samples;
 }
 
-} // namespace
+}  // namespace
 
 class ToneBeeperTest : public QObject {
     Q_OBJECT

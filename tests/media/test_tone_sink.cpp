@@ -89,7 +89,7 @@ Heard measure(const std::vector<double>& s)
     return h;
 }
 
-} // namespace
+}  // namespace
 
 class ToneSinkTest : public QObject {
     Q_OBJECT

@@ -28,7 +28,7 @@ inline char* toString(const std::vector<TutorStep>& steps)
     return qstrdup(text + "}");
 }
 
-} // namespace rz47
+}  // namespace rz47
 
 namespace rz47::test {
 
@@ -68,4 +68,4 @@ struct Rig {
     i16 p2() const { return m.state.paramTable.at(m.state.row2, m.state.col2); }
 };
 
-} // namespace rz47::test
+}  // namespace rz47::test

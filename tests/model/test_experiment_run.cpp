@@ -31,7 +31,7 @@ void ready(Rig& rig)
     rig.log.movieFile = "rosso.swf";
 }
 
-} // namespace
+}  // namespace
 
 class TestExperimentRun : public QObject {
     Q_OBJECT
@@ -85,6 +85,7 @@ void TestExperimentRun::orderOfRequests()
     QCOMPARE(rig.log.moviePlaying, true);
 }
 
+// clang-format off
 void TestExperimentRun::comments_data()
 {
     QTest::addColumn<int>("number");
@@ -97,6 +98,7 @@ void TestExperimentRun::comments_data()
     QTest::newRow("6") << 6 << QStringList{"anim processing"};
     QTest::newRow("1000") << 1000 << QStringList{"anim processing"};
 }
+// clang-format on
 
 void TestExperimentRun::comments()
 {
@@ -115,6 +117,7 @@ void TestExperimentRun::comments()
     QVERIFY(requestsOf(kComment3)[1].endsWith(QStringLiteral("più output")));
 }
 
+// clang-format off
 void TestExperimentRun::matchesNothing_data()
 {
     QTest::addColumn<QString>("level");
@@ -143,6 +146,7 @@ void TestExperimentRun::matchesNothing_data()
     QTest::newRow("gear typed, never picked") << "livello3" << 1 << "blu" << false << text(kMissingCells)
                                               << step(kMissingCells);
 }
+// clang-format on
 
 void TestExperimentRun::matchesNothing()
 {

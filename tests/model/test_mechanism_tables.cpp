@@ -68,8 +68,8 @@ const std::array<Row, 9> kExpectedLevel4 = {{
     {"T:M", "E:A", "T:D", "E:S"},
 }};
 
-const std::array<const std::array<Row, 9>*, 4> kExpected = {&kExpectedLevel1, &kExpectedLevel2,
-                                                           &kExpectedLevel3, &kExpectedLevel4};
+const std::array<const std::array<Row, 9>*, 4> kExpected = {&kExpectedLevel1, &kExpectedLevel2, &kExpectedLevel3,
+                                                            &kExpectedLevel4};
 
 // The two operation tokens a cell runs at this second.
 QStringList expectedTokens(const QString& cell, int seconds)
@@ -102,7 +102,7 @@ long long apply(QChar kind, long long p, long long x)
     case 'A': return p + x;
     case 'M': return p * x;
     case 'S': return x - p;  // the fixture keeps x above every parameter
-    default: return x / p;   // positive operands: truncation is rounding down
+    default: return x / p;  // positive operands: truncation is rounding down
     }
 }
 
@@ -119,7 +119,7 @@ long long applyCascade(QChar kind, long long v, long long p2)
 const char* const kGears[] = {"rosso", "verde", "blu", "grigio"};
 const int kSeconds[] = {0, 2, 3, 31};
 
-} // namespace
+}  // namespace
 
 class TestMechanismTables : public QObject {
     Q_OBJECT
@@ -146,8 +146,7 @@ void TestMechanismTables::everyCell_data()
             for (int gear = 0; gear < 4; ++gear)
                 for (int s : kSeconds)
                     QTest::addRow("livello%d m%d %s s%d", level, mech, kGears[gear], s)
-                        << level << mech << gear << s
-                        << QString((*kExpected[level - 1])[mech - 1][gear]);
+                        << level << mech << gear << s << QString((*kExpected[level - 1])[mech - 1][gear]);
 }
 
 void TestMechanismTables::everyCell()
@@ -204,6 +203,7 @@ void TestMechanismTables::everyCell()
     QCOMPARE(int(rig.m.state.result2), int(result2));
 }
 
+// clang-format off
 void TestMechanismTables::clockFlags_data()
 {
     QTest::addColumn<int>("seconds");
@@ -221,6 +221,7 @@ void TestMechanismTables::clockFlags_data()
     QTest::newRow("59: none") << 59 << false << false << false;
     QTest::newRow("62: mod31 and even") << 62 << true << true << false;
 }
+// clang-format on
 
 void TestMechanismTables::clockFlags()
 {
@@ -236,6 +237,7 @@ void TestMechanismTables::outsideTheTable()
         QVERIFY2(!cellOps(Level::livello1, mech, Gear::rosso, 0), qPrintable(QString::number(mech)));
 }
 
+// clang-format off
 void TestMechanismTables::worked_data()
 {
     QTest::addColumn<QString>("level");
@@ -288,6 +290,7 @@ void TestMechanismTables::worked_data()
     QTest::newRow("L4 clock text without seconds: direct") << "livello4" << 1 << "rosso" << 3 << 5 << 10 << "10:20:0x" << 1 << "13" << "15" << 3;
     QTest::newRow("L4 m5 grigio odd: all crossed") << "livello4" << 5 << "grigio" << 3 << 5 << 10 << "10:20:13" << 1 << "2" << "3" << 3;
 }
+// clang-format on
 
 void TestMechanismTables::worked()
 {

@@ -22,6 +22,7 @@ private slots:
 
 static constexpr i16 kOldResult = -99;
 
+// clang-format off
 void TestOperations::elementary_data()
 {
     QTest::addColumn<QString>("op");
@@ -71,6 +72,7 @@ void TestOperations::elementary_data()
     QTest::newRow("mul below -32768") << "calc1Mul" << -656 << 7 << false << 50 << "impossibile" << "old" << old << old << -656 << 7;
     QTest::newRow("sub past 32767") << "calc1Sub" << -32768 << 7 << false << 50 << "impossibile" << "old" << old << old << -32768 << 7;
 }
+// clang-format on
 
 void TestOperations::elementary()
 {
@@ -100,6 +102,7 @@ void TestOperations::elementary()
     QCOMPARE(rig.log.events, QStringList{});
 }
 
+// clang-format off
 void TestOperations::noCellComputesNothing_data()
 {
     QTest::addColumn<int>("row");
@@ -111,6 +114,7 @@ void TestOperations::noCellComputesNothing_data()
     QTest::newRow("col 9") << 4 << 9;
     QTest::newRow("row 32767") << 32767 << 1;
 }
+// clang-format on
 
 void TestOperations::noCellComputesNothing()
 {
@@ -141,6 +145,7 @@ void TestOperations::noCellComputesNothing()
     }
 }
 
+// clang-format off
 void TestOperations::cascade_data()
 {
     QTest::addColumn<QString>("op");
@@ -170,6 +175,7 @@ void TestOperations::cascade_data()
     QTest::newRow("huge text") << "cascadeMul" << "99999999999999999999999" << 2 << "impossibile";
     QTest::newRow("below -32768") << "cascadeMul" << "-32768" << 2 << "impossibile";
 }
+// clang-format on
 
 void TestOperations::cascade()
 {

@@ -37,7 +37,8 @@ constexpr std::array<Params, 10> kParams = {{
     {"large", false, 700, 80},
 }};
 
-Record recordOf(Level level, int mechanism, Gear gear, const Params& p) {
+Record recordOf(Level level, int mechanism, Gear gear, const Params& p)
+{
     Record r;
     r.level = std::string(kLevelTexts[static_cast<std::size_t>(level) - 1]);
     r.gear = std::string(kGearTexts[static_cast<std::size_t>(gear)]);
@@ -53,7 +54,8 @@ Record recordOf(Level level, int mechanism, Gear gear, const Params& p) {
 
 // The machine as the pupil meets it: the record loaded, the input set, one
 // experiment after another at the given second, the first at input 0.
-std::vector<std::array<std::string, 2>> runMachine(const Record& record, int second) {
+std::vector<std::array<std::string, 2>> runMachine(const Record& record, int second)
+{
     FakeClock clock;
     clock.whenEmpty = secondsText(second);
     Machine m(Ports{&clock, nullptr, nullptr, nullptr, nullptr});
@@ -71,14 +73,16 @@ std::vector<std::array<std::string, 2>> runMachine(const Record& record, int sec
     return shown;
 }
 
-const SheetPiece& pieceFor(const std::vector<SheetPiece>& pieces, int x) {
+const SheetPiece& pieceFor(const std::vector<SheetPiece>& pieces, int x)
+{
     for (const SheetPiece& piece : pieces)
-        if (piece.from <= x && x <= piece.to) return piece;
+        if (piece.from <= x && x <= piece.to)
+            return piece;
     static const SheetPiece none{0, -1, ""};
     return none;
 }
 
-} // namespace
+}  // namespace
 
 class TestSolutionSheet : public QObject {
     Q_OBJECT
@@ -92,19 +96,22 @@ private slots:
     void refusesNoLevel();
 };
 
+// clang-format off
 void TestSolutionSheet::formulasAreTheMachines_data() {
     QTest::addColumn<int>("params");
     for (std::size_t i = 0; i < kParams.size(); ++i) QTest::newRow(kParams[i].name) << static_cast<int>(i);
 }
+// clang-format on
 
-void TestSolutionSheet::formulasAreTheMachines() {
+void TestSolutionSheet::formulasAreTheMachines()
+{
     QFETCH(int, params);
     int compared = 0;
     for (int level = 1; level <= 4; ++level)
         for (int mechanism = 1; mechanism <= kMechanisms; ++mechanism) {
             // The record's own gear does not matter: the sheet holds all four.
-            const Record record = recordOf(static_cast<Level>(level), mechanism, Gear::rosso,
-                                           kParams[static_cast<std::size_t>(params)]);
+            const Record record =
+                recordOf(static_cast<Level>(level), mechanism, Gear::rosso, kParams[static_cast<std::size_t>(params)]);
             const auto sheet = solutionSheet(record);
             QVERIFY(sheet);
             for (const SheetColour& colour : sheet->colours) {
@@ -115,26 +122,27 @@ void TestSolutionSheet::formulasAreTheMachines() {
                     // the first and the last second of each case with the
                     // others, which keeps the run short under the sanitizers.
                     std::vector<int> seconds = c.seconds;
-                    if (params > 0) seconds = {c.seconds.front(), c.seconds.back()};
+                    if (params > 0)
+                        seconds = {c.seconds.front(), c.seconds.back()};
                     for (int second : seconds) {
                         const auto shown = runMachine(asColour, second);
                         for (int x = 0; x <= kLargestInput; ++x) {
-                            const std::string where = asColour.level + " mechanism " + std::to_string(mechanism) +
-                                                      " " + asColour.gear + " second " + std::to_string(second) +
-                                                      " input " + std::to_string(x);
+                            const std::string where = asColour.level + " mechanism " + std::to_string(mechanism) + " " +
+                                                      asColour.gear + " second " + std::to_string(second) + " input " +
+                                                      std::to_string(x);
                             const SheetPiece& piece1 = pieceFor(c.outputs[0], x);
                             const SheetPiece& piece2 = pieceFor(c.outputs[1], x);
                             const auto f1 = parseFormula(piece1.formula, FormulaOutput::first);
                             const auto f2 = parseFormula(piece2.formula, FormulaOutput::second);
-                            QVERIFY2(f1.formula && f2.formula, (where + ": " + piece1.formula + " / " +
-                                                                piece2.formula).c_str());
+                            QVERIFY2(f1.formula && f2.formula,
+                                     (where + ": " + piece1.formula + " / " + piece2.formula).c_str());
                             const ModelValue out1 = f1.formula->evaluate(x);
                             const ModelValue out2 = f2.formula->evaluate(x, out1);
                             const auto i = static_cast<std::size_t>(x);
                             QVERIFY2(modelValueText(out1) == shown[i][0] && modelValueText(out2) == shown[i][1],
                                      (where + ": sheet " + modelValueText(out1) + " " + modelValueText(out2) +
-                                      ", machine " + shown[i][0] + " " + shown[i][1] + " (" + piece1.formula +
-                                      " / " + piece2.formula + ")")
+                                      ", machine " + shown[i][0] + " " + shown[i][1] + " (" + piece1.formula + " / " +
+                                      piece2.formula + ")")
                                          .c_str());
                             ++compared;
                         }
@@ -145,7 +153,8 @@ void TestSolutionSheet::formulasAreTheMachines() {
     qInfo("%d experiments compared", compared);
 }
 
-void TestSolutionSheet::tableIsTheMachines() {
+void TestSolutionSheet::tableIsTheMachines()
+{
     const Record record = recordOf(Level::livello4, 1, Gear::grigio, kParams[1]);
     const auto sheet = solutionSheet(record);
     QVERIFY(sheet);
@@ -154,24 +163,29 @@ void TestSolutionSheet::tableIsTheMachines() {
     QCOMPARE(sheet->table.size(), std::size_t(51));
     for (std::size_t c = 0; c < grigio.cases.size(); ++c) {
         const auto shown = runMachine(record, grigio.cases[c].seconds.back());
-        for (const SheetRow& row : sheet->table) QCOMPARE(row.shown[c], shown[static_cast<std::size_t>(row.input)]);
+        for (const SheetRow& row : sheet->table)
+            QCOMPARE(row.shown[c], shown[static_cast<std::size_t>(row.input)]);
     }
 }
 
-void TestSolutionSheet::secondsCoverTheMinute() {
+void TestSolutionSheet::secondsCoverTheMinute()
+{
     for (int level = 1; level <= 4; ++level)
         for (int mechanism = 1; mechanism <= kMechanisms; ++mechanism) {
             const auto sheet = solutionSheet(recordOf(static_cast<Level>(level), mechanism, Gear::blu, kParams[0]));
             for (const SheetColour& colour : sheet->colours) {
                 std::vector<int> all;
-                for (const SheetCase& c : colour.cases) all.insert(all.end(), c.seconds.begin(), c.seconds.end());
+                for (const SheetCase& c : colour.cases)
+                    all.insert(all.end(), c.seconds.begin(), c.seconds.end());
                 std::sort(all.begin(), all.end());
                 QCOMPARE(all.size(), std::size_t(60));
-                for (int s = 0; s < 60; ++s) QCOMPARE(all[static_cast<std::size_t>(s)], s);
+                for (int s = 0; s < 60; ++s)
+                    QCOMPARE(all[static_cast<std::size_t>(s)], s);
             }
         }
 }
 
+// clang-format off
 void TestSolutionSheet::writesFormulas_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("mechanism");
@@ -190,8 +204,10 @@ void TestSolutionSheet::writesFormulas_data() {
         << QStringList{"ai secondi pari (0, 2, 4 … 58): x + 3 / x + 5", "ai secondi dispari (1, 3, 5 … 59): x + 5 / x + 3"};
     QTest::newRow("crossing changes nothing on one cell") << 4 << 1 << 0 << 7 << QStringList{": x + 6 / x + 6"};
 }
+// clang-format on
 
-void TestSolutionSheet::writesFormulas() {
+void TestSolutionSheet::writesFormulas()
+{
     QFETCH(int, level);
     QFETCH(int, mechanism);
     QFETCH(int, gear);
@@ -206,7 +222,8 @@ void TestSolutionSheet::writesFormulas() {
     QCOMPARE(written, cases);
 }
 
-void TestSolutionSheet::refusesNoLevel() {
+void TestSolutionSheet::refusesNoLevel()
+{
     Record record = recordOf(Level::livello1, 1, Gear::rosso, kParams[0]);
     record.level = "Livello1";
     std::string why;

@@ -38,6 +38,7 @@ private slots:
     void systemPorts();
 };
 
+// clang-format off
 void TestStartAndControls::clockReadings_data()
 {
     QTest::addColumn<QString>("text");
@@ -52,6 +53,7 @@ void TestStartAndControls::clockReadings_data()
     QTest::newRow("one digit") << "7" << 7 << 0;
     QTest::newRow("empty") << "" << 0 << 0;
 }
+// clang-format on
 
 void TestStartAndControls::clockReadings()
 {
@@ -62,6 +64,7 @@ void TestStartAndControls::clockReadings()
     QTEST(int(rig.m.timeSeconds()), "seconds");
 }
 
+// clang-format off
 void TestStartAndControls::startMachine_data()
 {
     QTest::addColumn<IntList>("digits");  // one per cell, or one for all
@@ -83,6 +86,7 @@ void TestStartAndControls::startMachine_data()
     QTest::newRow("a draw of 1 or more is held below 1") << IntList{1} << DrawList{1.0}
                                                           << IntList(16, 1) << 1;
 }
+// clang-format on
 
 void TestStartAndControls::startMachine()
 {
@@ -110,6 +114,7 @@ void TestStartAndControls::startMachine()
     QCOMPARE(rig.log.events, QStringList{});
 }
 
+// clang-format off
 void TestStartAndControls::newMechanism_data()
 {
     QTest::addColumn<int>("digit");
@@ -118,6 +123,7 @@ void TestStartAndControls::newMechanism_data()
     QTest::newRow("7") << 7 << 7;
     QTest::newRow("9") << 9 << 9;
 }
+// clang-format on
 
 void TestStartAndControls::newMechanism()
 {
@@ -142,6 +148,7 @@ void TestStartAndControls::newMechanism()
     QCOMPARE(q(rig.m.screen.in1), q(screenBefore.in1));
 }
 
+// clang-format off
 void TestStartAndControls::gearPickCells_data()
 {
     QTest::addColumn<QString>("level");
@@ -174,6 +181,7 @@ void TestStartAndControls::gearPickCells_data()
     QTest::newRow("capital L matches nothing") << "Livello1" << IntList{} << DrawList{} << IntList{0, 0, 0, 0} << -1 << -1 << 0 << 0;
     QTest::newRow("trailing blank matches nothing") << "livello2 " << IntList{} << DrawList{} << IntList{0, 0, 0, 0} << -1 << -1 << 0 << 0;
 }
+// clang-format on
 
 void TestStartAndControls::gearPickCells()
 {
@@ -220,10 +228,9 @@ void TestStartAndControls::gearPickRequests()
     rig.log.events.clear();
     rig.m.screen.out1 = rig.m.screen.out2 = rig.m.screen.in1 = "x";
     rig.m.combo1Click(rig.in);
-    QCOMPARE(rig.log.events,
-             QStringList({"load blu.swf", "frame 1", "stop", "anim congratulate",
-                          "speak " + q(std::string(kGearPickedRequests[1].text)), "anim gestureleft",
-                          "changed ingranaggi"}));
+    QCOMPARE(rig.log.events, QStringList({"load blu.swf", "frame 1", "stop", "anim congratulate",
+                                          "speak " + q(std::string(kGearPickedRequests[1].text)), "anim gestureleft",
+                                          "changed ingranaggi"}));
     QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2 + rig.m.screen.in1), QString());
     QCOMPARE(q(rig.log.movieFile), QStringLiteral("blu.swf"));
     QCOMPARE(rig.log.movieFrame, 1);
@@ -239,6 +246,7 @@ void TestStartAndControls::gearPickRequests()
     QCOMPARE(other.m.screen.combo1Back, Screen{}.combo1Back);
 }
 
+// clang-format off
 void TestStartAndControls::gearColours_data()
 {
     QTest::addColumn<QString>("gear");
@@ -249,6 +257,7 @@ void TestStartAndControls::gearColours_data()
     QTest::newRow("blu") << "blu" << 0x0000ff << 0x0000ff;
     QTest::newRow("grigio") << "grigio" << 0x000000 << 0xffffff;
 }
+// clang-format on
 
 void TestStartAndControls::gearColours()
 {
@@ -279,12 +288,15 @@ void TestStartAndControls::typingAGear()
     for (const char* typed : {"r", "ro", "ros", "ross"}) {
         rig.in.gear = typed;
         rig.m.combo1Change(rig.in);
-        expected << QStringLiteral("load %1.swf").arg(typed) << "frame 1" << "stop";
+        expected << QStringLiteral("load %1.swf").arg(typed) << "frame 1"
+                 << "stop";
         QCOMPARE(rig.m.screen.out1Colour, Screen{}.out1Colour);
     }
     rig.in.gear = "rosso";
     rig.m.combo1Change(rig.in);
-    expected << "load rosso.swf" << "frame 1" << "stop";
+    expected << "load rosso.swf"
+             << "frame 1"
+             << "stop";
     QCOMPARE(rig.log.events, expected);
     QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2 + rig.m.screen.in1), QString());
     QCOMPARE(rig.m.state.row1, i16(0));
@@ -333,6 +345,7 @@ void TestStartAndControls::slider()
     QCOMPARE(rig.log.events, QStringList{"speak " + q(std::string(kFirstInputLine))});
 }
 
+// clang-format off
 void TestStartAndControls::movieFileNames_data()
 {
     QTest::addColumn<QString>("gear");
@@ -349,6 +362,7 @@ void TestStartAndControls::movieFileNames_data()
     QTest::newRow("64 characters") << QString(64, 'a') << QString(64, 'a') + ".swf";
     QTest::newRow("65 characters") << QString(65, 'a') << "";
 }
+// clang-format on
 
 void TestStartAndControls::movieFileNames()
 {

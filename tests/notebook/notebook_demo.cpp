@@ -13,7 +13,8 @@
 using namespace rz47;
 using namespace rz47::test;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     const bool live = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("live");
 
@@ -55,12 +56,15 @@ int main(int argc, char** argv) {
             notebook.experimentDone(r);
         };
         write("x + 2", "uscita 1 + 3");
-        for (int x : {4, 0, 9}) experiment(x);
+        for (int x : {4, 0, 9})
+            experiment(x);
         write("x + 2", "uscita 1 × 3");
-        for (int x : {12, 30, 7}) experiment(x);
+        for (int x : {12, 30, 7})
+            experiment(x);
         notebook.inputChanged(21);
         // A formula being typed, not yet used, with its mistake marked.
-        if (argc > 3) editor->formulaField(1)->setText(QString::fromUtf8(argv[3]));
+        if (argc > 3)
+            editor->formulaField(1)->setText(QString::fromUtf8(argv[3]));
         if (argc > 2) {
             window.resize(1180, 900);
             QTimer::singleShot(200, [&] {
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (next < steps.size()) play(notebook, {steps[next++]});
+        if (next < steps.size())
+            play(notebook, {steps[next++]});
     });
     timer.start(1000);
     return app.exec();

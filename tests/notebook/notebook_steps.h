@@ -18,7 +18,8 @@ struct Step {
     ExperimentRecord record;
 };
 
-inline Step change(ConfigurationChange what) {
+inline Step change(ConfigurationChange what)
+{
     Step s;
     s.change = true;
     s.what = what;
@@ -26,7 +27,8 @@ inline Step change(ConfigurationChange what) {
 }
 
 inline Step run(int input, std::string out1, std::string out2, std::string predict1 = {}, std::string predict2 = {},
-                std::string level = "livello1", std::string gear = "rosso") {
+                std::string level = "livello1", std::string gear = "rosso")
+{
     Step s;
     s.predict1 = std::move(predict1);
     s.predict2 = std::move(predict2);
@@ -41,7 +43,8 @@ inline Step run(int input, std::string out1, std::string out2, std::string predi
 // Numbers the experiments 1, 2, ... as the machine does, and feeds them,
 // letting a window on the notebook catch up after each step as it would
 // once the machine's outputs are painted.
-inline void play(Notebook& notebook, const std::vector<Step>& steps) {
+inline void play(Notebook& notebook, const std::vector<Step>& steps)
+{
     int number = static_cast<int>(notebook.rowCount());
     for (const Step& s : steps) {
         if (s.change) {
@@ -60,6 +63,6 @@ inline void play(Notebook& notebook, const std::vector<Step>& steps) {
 
 using Steps = std::vector<Step>;
 
-} // namespace rz47::test
+}  // namespace rz47::test
 
 Q_DECLARE_METATYPE(rz47::test::Steps)

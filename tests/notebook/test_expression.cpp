@@ -12,7 +12,7 @@ const ModelValue kNone = std::nullopt;
 
 QString valueText(const ModelValue& value) { return QString::fromStdString(modelValueText(value)); }
 
-} // namespace
+}  // namespace
 
 class TestExpression : public QObject {
     Q_OBJECT
@@ -26,6 +26,7 @@ private slots:
     void ownNameInFront();
 };
 
+// clang-format off
 void TestExpression::values_data()
 {
     QTest::addColumn<QString>("text");
@@ -69,6 +70,7 @@ void TestExpression::values_data()
     QTest::newRow("impossibile output 1 spreads") << "uscita 1 × 0 + 3" << true << 5 << -1 << "impossibile";
     QTest::newRow("blanks everywhere") << "  ( x\t+ 1 )  " << false << 1 << -1 << "2";
 }
+// clang-format on
 
 void TestExpression::values()
 {
@@ -87,6 +89,7 @@ void TestExpression::values()
     QCOMPARE(valueText(parse.formula->evaluate(input, out1)), value);
 }
 
+// clang-format off
 void TestExpression::errors_data()
 {
     QTest::addColumn<QString>("text");
@@ -118,6 +121,7 @@ void TestExpression::errors_data()
     QTest::newRow("too long") << QStringLiteral("x+").repeated(100) + "x" << false << 121 << "troppo lunga";
     QTest::newRow("control character") << "x\x01" << false << 2 << "carattere che non si può usare";
 }
+// clang-format on
 
 void TestExpression::errors()
 {
@@ -136,6 +140,7 @@ void TestExpression::errors()
              QStringLiteral("carattere %1: %2").arg(column).arg(said));
 }
 
+// clang-format off
 void TestExpression::canonicalReadsBack_data()
 {
     QTest::addColumn<QString>("text");
@@ -150,6 +155,7 @@ void TestExpression::canonicalReadsBack_data()
     QTest::newRow("distance opening with a distance") << "|+|x-9| - 2|" << "|(|x − 9| − 2)|";
     QTest::newRow("ingresso is x") << "INGRESSO" << "x";
 }
+// clang-format on
 
 void TestExpression::canonicalReadsBack()
 {

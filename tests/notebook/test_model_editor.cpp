@@ -18,7 +18,8 @@ namespace {
 
 class FakeDialogs : public NotebookDialogs {
 public:
-    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
         return answer;
     }
     void tellFailure(QWidget*, const QString&, const QString& message) override { failures << message; }
@@ -26,7 +27,8 @@ public:
     QStringList failures;
 };
 
-void experiment(Notebook& notebook, int input, const char* out1, const char* out2) {
+void experiment(Notebook& notebook, int input, const char* out1, const char* out2)
+{
     ExperimentRecord r;
     r.number = static_cast<int>(notebook.rowCount()) + 1;
     r.level = "livello1";
@@ -38,18 +40,21 @@ void experiment(Notebook& notebook, int input, const char* out1, const char* out
     notebook.experimentDone(r);
 }
 
-void type(QLineEdit* field, const QString& text) {
+void type(QLineEdit* field, const QString& text)
+{
     field->clear();
     QTest::keyClicks(field, text);
 }
 
-QStringList listed(const QListWidget* list) {
+QStringList listed(const QListWidget* list)
+{
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text() + (list->item(i)->font().bold() ? " *" : "");
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text() + (list->item(i)->font().bold() ? " *" : "");
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestModelEditor : public QObject {
     Q_OBJECT
@@ -62,6 +67,7 @@ private slots:
     void windowShowsFilledPredictions();
 };
 
+// clang-format off
 void TestModelEditor::marksTheMistake_data() {
     QTest::addColumn<int>("output");
     QTest::addColumn<QString>("text");
@@ -71,8 +77,10 @@ void TestModelEditor::marksTheMistake_data() {
     QTest::newRow("far along") << 2 << "uscita 1 × (x + 1" << 18;
     QTest::newRow("output 2 in its own formula") << 2 << "x + uscita 2" << 5;
 }
+// clang-format on
 
-void TestModelEditor::marksTheMistake() {
+void TestModelEditor::marksTheMistake()
+{
     QFETCH(int, output);
     QFETCH(QString, text);
     QFETCH(int, column);
@@ -100,7 +108,8 @@ void TestModelEditor::marksTheMistake() {
     QVERIFY(field->styleSheet().isEmpty());
 }
 
-void TestModelEditor::listsVersions() {
+void TestModelEditor::listsVersions()
+{
     Notebook notebook;
     ModelEditor editor(notebook);
     editor.show();
@@ -126,10 +135,12 @@ void TestModelEditor::listsVersions() {
     QVERIFY(editor.apply());
     QVERIFY(!notebook.hasModel());
     QCOMPARE(editor.statusLabel()->text(), QStringLiteral("Nessun modello: le previsioni le scrivi tu."));
-    for (int i = 0; i < editor.versionList()->count(); ++i) QVERIFY(!editor.versionList()->item(i)->font().bold());
+    for (int i = 0; i < editor.versionList()->count(); ++i)
+        QVERIFY(!editor.versionList()->item(i)->font().bold());
 }
 
-void TestModelEditor::keepsModelOnBadFormula() {
+void TestModelEditor::keepsModelOnBadFormula()
+{
     Notebook notebook;
     ModelEditor editor(notebook);
     editor.show();
@@ -149,7 +160,8 @@ void TestModelEditor::keepsModelOnBadFormula() {
              qPrintable(editor.errorLabel(1)->text()));
 }
 
-void TestModelEditor::exportsHistory() {
+void TestModelEditor::exportsHistory()
+{
     QTemporaryDir dir;
     FakeDialogs dialogs;
     dialogs.answer = dir.filePath("storia.csv");
@@ -168,7 +180,8 @@ void TestModelEditor::exportsHistory() {
     QCOMPARE(dialogs.failures.size(), 1);
 }
 
-void TestModelEditor::windowShowsFilledPredictions() {
+void TestModelEditor::windowShowsFilledPredictions()
+{
     FakeDialogs dialogs;
     Notebook notebook;
     NotebookWindow window(notebook, nullptr, &dialogs, QStringLiteral(RZ47_PLOT_MODULE));

@@ -15,6 +15,7 @@ private slots:
     void writesEveryRow();
 };
 
+// clang-format off
 void TestNotebookCsv::quotesFields_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
@@ -27,14 +28,17 @@ void TestNotebookCsv::quotesFields_data() {
     QTest::newRow("leading blanks") << "   Livello" << "\"   Livello\"";
     QTest::newRow("accented letters") << "menù" << "menù";
 }
+// clang-format on
 
-void TestNotebookCsv::quotesFields() {
+void TestNotebookCsv::quotesFields()
+{
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(QString::fromStdString(csvField(text.toStdString())), field);
 }
 
-void TestNotebookCsv::writesEveryRow() {
+void TestNotebookCsv::writesEveryRow()
+{
     Notebook notebook;
     play(notebook, {
                        run(5, "10", "impossibile", "10", ""),

@@ -21,7 +21,8 @@ public:
 class SelfRemovingListener : public NotebookListener {
 public:
     explicit SelfRemovingListener(Notebook& n) : notebook(n) {}
-    void notebookChanged() override {
+    void notebookChanged() override
+    {
         ++calls;
         notebook.removeListener(this);
         notebook.removeListener(other);
@@ -31,7 +32,7 @@ public:
     int calls = 0;
 };
 
-} // namespace
+}  // namespace
 
 class TestNotebookModel : public QObject {
     Q_OBJECT
@@ -48,6 +49,7 @@ private slots:
     void toldListenersMayLeave();
 };
 
+// clang-format off
 void TestNotebookModel::parsesPredictions_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<PredictionStatus>("status");
@@ -73,8 +75,10 @@ void TestNotebookModel::parsesPredictions_data() {
     QTest::newRow("word cut short") << "impossibil" << invalid << false << 0LL;
     QTest::newRow("too many digits") << "99999999999999999999" << invalid << false << 0LL;
 }
+// clang-format on
 
-void TestNotebookModel::parsesPredictions() {
+void TestNotebookModel::parsesPredictions()
+{
     QFETCH(QString, typed);
     QFETCH(PredictionStatus, status);
     QFETCH(bool, impossible);
@@ -87,6 +91,7 @@ void TestNotebookModel::parsesPredictions() {
     }
 }
 
+// clang-format off
 void TestNotebookModel::judgesPredictions_data() {
     QTest::addColumn<QString>("predicted");
     QTest::addColumn<QString>("shown");
@@ -102,8 +107,10 @@ void TestNotebookModel::judgesPredictions_data() {
     QTest::newRow("emptied display") << "12" << "" << Verdict::none;
     QTest::newRow("initial display") << "12" << "Output" << Verdict::none;
 }
+// clang-format on
 
-void TestNotebookModel::judgesPredictions() {
+void TestNotebookModel::judgesPredictions()
+{
     QFETCH(QString, predicted);
     QFETCH(QString, shown);
     QFETCH(Verdict, verdict);
@@ -113,6 +120,7 @@ void TestNotebookModel::judgesPredictions() {
     QCOMPARE(judge(prediction, shown.toStdString()), verdict);
 }
 
+// clang-format off
 void TestNotebookModel::startsSections_data() {
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<QStringList>("headings");
@@ -143,8 +151,10 @@ void TestNotebookModel::startsSections_data() {
         << QStringList{"Sezione 1", "Sezione 2 — ingranaggi scelti", "Sezione 3 — livello cambiato"}
         << QList<int>{1, 1, 1};
 }
+// clang-format on
 
-void TestNotebookModel::startsSections() {
+void TestNotebookModel::startsSections()
+{
     QFETCH(Steps, steps);
     QFETCH(QStringList, headings);
     QFETCH(QList<int>, rows);
@@ -160,6 +170,7 @@ void TestNotebookModel::startsSections() {
     QCOMPARE(gotRows, rows);
 }
 
+// clang-format off
 void TestNotebookModel::countsStreak_data() {
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<int>("streak");
@@ -212,8 +223,10 @@ void TestNotebookModel::countsStreak_data() {
                                  << "Prima di premere «esperimento» scrivi nelle caselle delle previsioni che "
                                     "cosa ti aspetti nelle due uscite.";
 }
+// clang-format on
 
-void TestNotebookModel::countsStreak() {
+void TestNotebookModel::countsStreak()
+{
     QFETCH(Steps, steps);
     QFETCH(int, streak);
     QFETCH(CheckOutcome, last);
@@ -232,7 +245,8 @@ void TestNotebookModel::countsStreak() {
         QVERIFY2(!told.contains(QString::fromUtf8(verdict), Qt::CaseInsensitive), qPrintable(told));
 }
 
-void TestNotebookModel::predictionsBelongToOneRun() {
+void TestNotebookModel::predictionsBelongToOneRun()
+{
     Notebook notebook;
     QCOMPARE(notebook.setPrediction(0, "12"), PredictionStatus::valid);
     QCOMPARE(notebook.setPrediction(1, "impossibile"), PredictionStatus::valid);
@@ -262,7 +276,8 @@ void TestNotebookModel::predictionsBelongToOneRun() {
     QVERIFY(!notebook.currentSection().rows.back().predictions[0]);
 }
 
-void TestNotebookModel::toldListenersMayLeave() {
+void TestNotebookModel::toldListenersMayLeave()
+{
     Notebook notebook;
     CountingListener counting, removed;
     SelfRemovingListener leaving(notebook);

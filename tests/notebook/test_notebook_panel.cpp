@@ -57,7 +57,7 @@ QScatterSeries* outputSeries(const NotebookWindow* panel)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 class TestNotebookPanel : public QObject {
     Q_OBJECT
@@ -97,6 +97,7 @@ void TestNotebookPanel::quadernoShowsAndHides()
     QVERIFY(p.panel()->isVisible());
 }
 
+// clang-format off
 void TestNotebookPanel::besideTheMachine_data()
 {
     QTest::addColumn<QSize>("window");
@@ -105,6 +106,7 @@ void TestNotebookPanel::besideTheMachine_data()
     QTest::newRow("1366x768") << QSize(1366, 740);
     QTest::newRow("1920x1080") << QSize(1920, 1050);
 }
+// clang-format on
 
 void TestNotebookPanel::besideTheMachine()
 {
@@ -199,6 +201,7 @@ void TestNotebookPanel::escapeClosesInfoThenNotebook()
     QVERIFY(!p.panel()->isVisible() && !info->isVisible());
 }
 
+// clang-format off
 void TestNotebookPanel::experimentAppendsOneRowAndPoint_data()
 {
     QTest::addColumn<Steps>("before");
@@ -217,6 +220,7 @@ void TestNotebookPanel::experimentAppendsOneRowAndPoint_data()
     QTest::newRow("into a new section")
         << Steps{run(1, "2", "3"), change(ConfigurationChange::newMechanism)} << Steps{run(3, "4", "7")} << 1 << -1;
 }
+// clang-format on
 
 void TestNotebookPanel::experimentAppendsOneRowAndPoint()
 {

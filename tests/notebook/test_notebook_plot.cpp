@@ -9,13 +9,15 @@ using namespace rz47::test;
 
 namespace {
 
-QList<QPointF> points(const std::vector<PlotPoint>& in) {
+QList<QPointF> points(const std::vector<PlotPoint>& in)
+{
     QList<QPointF> out;
-    for (const PlotPoint& p : in) out << QPointF(p.x, p.y);
+    for (const PlotPoint& p : in)
+        out << QPointF(p.x, p.y);
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestNotebookPlot : public QObject {
     Q_OBJECT
@@ -26,6 +28,7 @@ private slots:
     void plotsSecondAgainstFirstOnlyAtCascadeLevel();
 };
 
+// clang-format off
 void TestNotebookPlot::roundsAxes_data() {
     QTest::addColumn<double>("low");
     QTest::addColumn<double>("high");
@@ -40,8 +43,10 @@ void TestNotebookPlot::roundsAxes_data() {
     QTest::newRow("small range keeps whole steps") << 1.0 << 3.0 << 6 << 1.0 << 3.0 << 1.0;
     QTest::newRow("reversed ends") << 9.0 << 1.0 << 6 << 0.0 << 10.0 << 2.0;
 }
+// clang-format on
 
-void TestNotebookPlot::roundsAxes() {
+void TestNotebookPlot::roundsAxes()
+{
     QFETCH(double, low);
     QFETCH(double, high);
     QFETCH(int, ticks);
@@ -54,12 +59,13 @@ void TestNotebookPlot::roundsAxes() {
     QCOMPARE(axis.step, step);
 }
 
-void TestNotebookPlot::plotsOutputsAgainstInput() {
+void TestNotebookPlot::plotsOutputsAgainstInput()
+{
     Notebook notebook;
     // Runs repeated with the same results add no marks.
-    play(notebook, {run(5, "10", "20"), run(10, "impossibile", "impossibile"), run(20, "-3", "impossibile"),
-                    run(30, "", "Output"), run(5, "10", "20"), run(10, "impossibile", "impossibile"),
-                    run(5, "10", "21")});
+    play(notebook,
+         {run(5, "10", "20"), run(10, "impossibile", "impossibile"), run(20, "-3", "impossibile"),
+          run(30, "", "Output"), run(5, "10", "20"), run(10, "impossibile", "impossibile"), run(5, "10", "21")});
     const SectionPlot plot = plotSection(notebook.currentSection());
 
     QCOMPARE(points(plot.outputs[0]), (QList<QPointF>{{5, 10}, {20, -3}}));
@@ -80,7 +86,8 @@ void TestNotebookPlot::plotsOutputsAgainstInput() {
     QVERIFY(!plotSection(plain.currentSection()).impossibleLevel);
 }
 
-void TestNotebookPlot::plotsSecondAgainstFirstOnlyAtCascadeLevel() {
+void TestNotebookPlot::plotsSecondAgainstFirstOnlyAtCascadeLevel()
+{
     Notebook notebook;
     play(notebook, {run(5, "10", "20", "", "", "livello3"), run(6, "impossibile", "4", "", "", "livello3"),
                     run(7, "12", "-30", "", "", "livello3"), run(5, "10", "20", "", "", "livello3")});

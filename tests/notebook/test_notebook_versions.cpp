@@ -32,7 +32,8 @@ Act newSection() { return {Act::section, {}, {}}; }
 // The pupil types over the prediction of output 1 or 2.
 Act typed(int output, std::string prediction) { return {Act::predict, std::to_string(output), std::move(prediction)}; }
 
-void perform(Notebook& notebook, const std::vector<Act>& acts) {
+void perform(Notebook& notebook, const std::vector<Act>& acts)
+{
     int input = 0;
     for (const Act& act : acts) {
         switch (act.kind) {
@@ -59,7 +60,8 @@ void perform(Notebook& notebook, const std::vector<Act>& acts) {
 }
 
 // "n:f1|f2:predicted/cameTrue:firstFailed" for each version of a section.
-QStringList versionsOf(const NotebookSection& section) {
+QStringList versionsOf(const NotebookSection& section)
+{
     QStringList out;
     for (const ModelVersion& v : section.versions)
         out << QStringLiteral("%1:%2|%3:%4/%5:%6")
@@ -71,7 +73,7 @@ QStringList versionsOf(const NotebookSection& section) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(std::vector<Act>)
 
@@ -87,7 +89,8 @@ private slots:
     void hearsTheMachinesSlider();
 };
 
-void TestNotebookVersions::fillsPredictionsForTheSlider() {
+void TestNotebookVersions::fillsPredictionsForTheSlider()
+{
     Notebook notebook;
     FillListener listener;
     notebook.addListener(&listener);
@@ -106,7 +109,8 @@ void TestNotebookVersions::fillsPredictionsForTheSlider() {
     notebook.removeListener(&listener);
 }
 
-void TestNotebookVersions::pupilOverwritesOnlyTheRun() {
+void TestNotebookVersions::pupilOverwritesOnlyTheRun()
+{
     Notebook notebook;
     perform(notebook, {model("x + 3", "x × 2"), slider(5), typed(2, "11"), shown("8", "10")});
     const NotebookRow& row = notebook.currentSection().rows.back();
@@ -121,6 +125,7 @@ void TestNotebookVersions::pupilOverwritesOnlyTheRun() {
     QCOMPARE(text(notebook.pendingPredictions()[1]), QString("10"));
 }
 
+// clang-format off
 void TestNotebookVersions::keepsVersions_data() {
     QTest::addColumn<std::vector<Act>>("acts");
     QTest::addColumn<QStringList>("versions");  // of the last section
@@ -154,8 +159,10 @@ void TestNotebookVersions::keepsVersions_data() {
                             newSection(), shown("4", "0")}
         << QStringList{"1:x+2|:1/1:-"};
 }
+// clang-format on
 
-void TestNotebookVersions::keepsVersions() {
+void TestNotebookVersions::keepsVersions()
+{
     QFETCH(std::vector<Act>, acts);
     QFETCH(QStringList, versions);
     Notebook notebook;
@@ -163,7 +170,8 @@ void TestNotebookVersions::keepsVersions() {
     QCOMPARE(versionsOf(notebook.currentSection()), versions);
 }
 
-void TestNotebookVersions::refusesBadFormulas() {
+void TestNotebookVersions::refusesBadFormulas()
+{
     Notebook notebook;
     notebook.setModel("x + 1", "");
     ModelEdit edit = notebook.setModel("x + ", "x");
@@ -185,7 +193,8 @@ void TestNotebookVersions::refusesBadFormulas() {
     QVERIFY(!notebook.currentVersion());
 }
 
-void TestNotebookVersions::exportsVersions() {
+void TestNotebookVersions::exportsVersions()
+{
     Notebook notebook;
     perform(notebook, {slider(4), shown("7", "8"), model("x+3", "x, 2"), model("x+3", "2x"), model("x+3", "x*2"),
                        shown("7", "8"), newSection(), slider(6), shown("9", "13")});
@@ -200,7 +209,8 @@ void TestNotebookVersions::exportsVersions() {
     QVERIFY(csv.find("2,3,livello1,rosso,6,9,9,giusta,13,12,sbagliata,1\r\n") != std::string::npos);
 }
 
-void TestNotebookVersions::hearsTheMachinesSlider() {
+void TestNotebookVersions::hearsTheMachinesSlider()
+{
     Notebook notebook;
     Machine machine(Ports{nullptr, nullptr, nullptr, nullptr, &notebook});
     notebook.setModel("x × 2", "");

@@ -30,7 +30,8 @@ const QString kPlotModule = QStringLiteral(RZ47_PLOT_MODULE);
 class FakeDialogs : public NotebookDialogs {
 public:
     QString chooseSaveFile(QWidget*, const QString&, const QString& proposedPath, const QString&,
-                           const QString&) override {
+                           const QString&) override
+    {
         proposed = proposedPath;
         return answer;
     }
@@ -41,44 +42,52 @@ public:
     QStringList failures;
 };
 
-QScatterSeries* seriesNamed(QChart* chart, const QString& name) {
+QScatterSeries* seriesNamed(QChart* chart, const QString& name)
+{
     for (QAbstractSeries* s : chart->series())
-        if (s->name() == name) return qobject_cast<QScatterSeries*>(s);
+        if (s->name() == name)
+            return qobject_cast<QScatterSeries*>(s);
     return nullptr;
 }
 
-QList<QPointF> points(const std::vector<PlotPoint>& in) {
+QList<QPointF> points(const std::vector<PlotPoint>& in)
+{
     QList<QPointF> out;
-    for (const PlotPoint& p : in) out << QPointF(p.x, p.y);
+    for (const PlotPoint& p : in)
+        out << QPointF(p.x, p.y);
     return out;
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeAll(const QString& path, const QByteArray& bytes) {
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString text(QTableView* table, int row, int column) {
-    return table->model()->index(row, column).data().toString();
-}
+QString text(QTableView* table, int row, int column) { return table->model()->index(row, column).data().toString(); }
 
 // Files of this process can grow no larger than `bytes` while it lives:
 // writing past that fails as on a full disk.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        if (bytes == 0 || getrlimit(RLIMIT_FSIZE, &m_old) != 0) return;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (bytes == 0 || getrlimit(RLIMIT_FSIZE, &m_old) != 0)
+            return;
         std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
         const rlimit limit{bytes, m_old.rlim_max};
         m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
-    ~FileSizeLimit() {
-        if (m_active) setrlimit(RLIMIT_FSIZE, &m_old);
+    ~FileSizeLimit()
+    {
+        if (m_active)
+            setrlimit(RLIMIT_FSIZE, &m_old);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
@@ -94,7 +103,7 @@ const Steps kCascadeFixture = {
     run(20, "-3", "6", "", "", "livello3"),
 };
 
-} // namespace
+}  // namespace
 
 class TestNotebookWindow : public QObject {
     Q_OBJECT
@@ -110,15 +119,18 @@ private slots:
     void savesPlotAsPng();
 };
 
-void TestNotebookWindow::tableShowsSectionsAndVerdicts() {
+void TestNotebookWindow::tableShowsSectionsAndVerdicts()
+{
     Notebook notebook;
-    play(notebook, {run(5, "10", "impossibile", "10", "3"), change(ConfigurationChange::gearPicked), run(7, "14", "8")});
+    play(notebook,
+         {run(5, "10", "impossibile", "10", "3"), change(ConfigurationChange::gearPicked), run(7, "14", "8")});
     NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
     QTableView* table = window.table();
     const int columns = table->model()->columnCount();
 
     QStringList titles;
-    for (int c = 0; c < columns; ++c) titles << table->model()->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < columns; ++c)
+        titles << table->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(titles, (QStringList{"n.", "livello", "ingranaggi", "ingresso", "uscita 1", "previsione 1", "uscita 2",
                                   "previsione 2"}));
 
@@ -136,7 +148,8 @@ void TestNotebookWindow::tableShowsSectionsAndVerdicts() {
     QCOMPARE(window.factsLabel()->text(), QString::fromStdString(factsText(notebook.currentSection())));
 }
 
-void TestNotebookWindow::plotFollowsTheCurrentSection() {
+void TestNotebookWindow::plotFollowsTheCurrentSection()
+{
     Notebook notebook;
     NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
     // The chart is made on the first show.
@@ -174,6 +187,7 @@ void TestNotebookWindow::plotFollowsTheCurrentSection() {
     QCOMPARE(seriesNamed(chart, "uscita 1")->points(), (QList<QPointF>{{5, 10}, {20, -3}}));
 }
 
+// clang-format off
 void TestNotebookWindow::markedPredictionIsIgnored_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("marked");
@@ -183,8 +197,10 @@ void TestNotebookWindow::markedPredictionIsIgnored_data() {
     QTest::newRow("decimal") << "1,5" << true;
     QTest::newRow("word") << "dodici" << true;
 }
+// clang-format on
 
-void TestNotebookWindow::markedPredictionIsIgnored() {
+void TestNotebookWindow::markedPredictionIsIgnored()
+{
     QFETCH(QString, typed);
     QFETCH(bool, marked);
     Notebook notebook;
@@ -204,7 +220,8 @@ void TestNotebookWindow::markedPredictionIsIgnored() {
     QCOMPARE(field->toolTip(), normalTip);
 }
 
-void TestNotebookWindow::predictionsClearAfterTheRun() {
+void TestNotebookWindow::predictionsClearAfterTheRun()
+{
     Notebook notebook;
     NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
     window.show();
@@ -234,7 +251,8 @@ void TestNotebookWindow::predictionsClearAfterTheRun() {
     QCOMPARE(text(window.table(), 1, 7), QString());
 }
 
-void TestNotebookWindow::exportsCsv() {
+void TestNotebookWindow::exportsCsv()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Notebook notebook;
@@ -258,6 +276,7 @@ void TestNotebookWindow::exportsCsv() {
     QCOMPARE(dialogs.proposed, dir.filePath("quaderno.csv"));
 }
 
+// clang-format off
 void TestNotebookWindow::failedExportKeepsEarlierFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("earlier");
@@ -269,8 +288,10 @@ void TestNotebookWindow::failedExportKeepsEarlierFile_data() {
     QTest::newRow("folder that does not exist") << "manca/quaderno.csv" << false << 0;
     QTest::newRow("name of a folder") << "cartella" << false << 0;
 }
+// clang-format on
 
-void TestNotebookWindow::failedExportKeepsEarlierFile() {
+void TestNotebookWindow::failedExportKeepsEarlierFile()
+{
     QFETCH(QString, name);
     QFETCH(bool, earlier);
     QFETCH(int, sizeLimit);
@@ -279,7 +300,8 @@ void TestNotebookWindow::failedExportKeepsEarlierFile() {
     QVERIFY(QDir(dir.path()).mkdir("cartella"));
     const QString path = dir.filePath(name);
     const QByteArray before = "sezione,n.\r\n1,1\r\n";
-    if (earlier) QVERIFY(writeAll(path, before));
+    if (earlier)
+        QVERIFY(writeAll(path, before));
 
     Notebook notebook;
     play(notebook, kCascadeFixture);
@@ -297,11 +319,13 @@ void TestNotebookWindow::failedExportKeepsEarlierFile() {
     QCOMPARE(dialogs.failures.size(), 1);
     QVERIFY2(dialogs.failures.front().startsWith("Non è stato possibile salvare il quaderno"),
              qPrintable(dialogs.failures.front()));
-    if (earlier) QCOMPARE(readAll(path), before);
+    if (earlier)
+        QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), earlier ? 1 : 0);
 }
 
-void TestNotebookWindow::savesPlotAsPng() {
+void TestNotebookWindow::savesPlotAsPng()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Notebook notebook;

@@ -48,4 +48,4 @@ inline void positionalLoad(std::string_view s, PositionalState& st)
         digitAt(n + 15, st.cells[st.row2 - 1][st.col2 - 1]);
 }
 
-} // namespace rz47::test
+}  // namespace rz47::test

@@ -64,15 +64,15 @@ inline std::string snapshot(const Machine& m)
     const MachineState& s = m.state;
     const Screen& v = m.screen;
     std::ostringstream out;
-    out << "state " << s.tickCount << ' ' << s.mechanism << ' ' << s.lastInput << ' ' << s.result1 << ' '
-        << s.result2 << ' ' << s.row1 << ' ' << s.col1 << ' ' << s.row2 << ' ' << s.col2 << ' '
-        << s.inputReady << ' ' << s.experimentCount << "\ncells";
+    out << "state " << s.tickCount << ' ' << s.mechanism << ' ' << s.lastInput << ' ' << s.result1 << ' ' << s.result2
+        << ' ' << s.row1 << ' ' << s.col1 << ' ' << s.row2 << ' ' << s.col2 << ' ' << s.inputReady << ' '
+        << s.experimentCount << "\ncells";
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
             out << ' ' << s.paramTable.at(r, c);
     const auto rgb = [&out](Rgb c) { out << ' ' << int(c.r) << ',' << int(c.g) << ',' << int(c.b); };
-    out << "\nscreen [" << v.level << "] [" << v.gear << "] [" << v.in1 << "] [" << v.out1 << "] [" << v.out2
-        << "] " << v.slider;
+    out << "\nscreen [" << v.level << "] [" << v.gear << "] [" << v.in1 << "] [" << v.out1 << "] [" << v.out2 << "] "
+        << v.slider;
     for (const Rgb c : {v.in1Colour, v.out1Colour, v.out2Colour, v.combo1Back, v.combo2Back})
         rgb(c);
     return out.str();
@@ -92,4 +92,4 @@ inline bool writeFile(const QString& path, const QByteArray& data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-} // namespace rz47::test
+}  // namespace rz47::test

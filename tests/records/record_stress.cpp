@@ -55,9 +55,14 @@ rz47::Record makeRecord(long seq, int writer, std::size_t gearLength)
             gear += pattern;
         gear.resize(gearLength);
     }
-    return rz47::Record{"livello" + std::to_string(1 + writer % 4), gear,
-                        static_cast<std::int16_t>(1 + writer / 4 % 4), static_cast<std::int16_t>(1 + writer / 16 % 4),
-                        1, 1, 5, static_cast<std::int16_t>(1 + seq % 30000),
+    return rz47::Record{"livello" + std::to_string(1 + writer % 4),
+                        gear,
+                        static_cast<std::int16_t>(1 + writer / 4 % 4),
+                        static_cast<std::int16_t>(1 + writer / 16 % 4),
+                        1,
+                        1,
+                        5,
+                        static_cast<std::int16_t>(1 + seq % 30000),
                         static_cast<std::int16_t>(1 + seq / 30000)};
 }
 
@@ -140,8 +145,7 @@ struct Child {
     int out = -1;  // the read end of its acknowledgements
 };
 
-Child spawnSaver(const char* self, const std::string& file, long first, std::size_t gearLength, long count,
-                 int writer)
+Child spawnSaver(const char* self, const std::string& file, long first, std::size_t gearLength, long count, int writer)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -319,7 +323,7 @@ int concurrent(const char* self, int writers, long savesEach, const char* folder
     return good ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

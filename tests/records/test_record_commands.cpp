@@ -22,7 +22,7 @@ char* toString(const Rgb& colour)
     return QTest::toString(QStringLiteral("rgb(%1, %2, %3)").arg(colour.r).arg(colour.g).arg(colour.b));
 }
 
-} // namespace rz47
+}  // namespace rz47
 
 namespace {
 
@@ -33,7 +33,7 @@ QStringList entries(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-} // namespace
+}  // namespace
 
 class TestRecordCommands : public QObject {
     Q_OBJECT
@@ -125,6 +125,7 @@ void TestRecordCommands::twoSavesThenLoadRestoresFirst()
     QCOMPARE(m.state.paramTable.at(2, 1), rz47::i16(9));
 }
 
+// clang-format off
 void TestRecordCommands::saveName_data()
 {
     QTest::addColumn<QString>("chosen");
@@ -136,6 +137,7 @@ void TestRecordCommands::saveName_data()
     QTest::newRow("txt inside the name") << "prova.txt.bak" << "prova.txt.bak.txt";
     QTest::newRow("accented name") << "classe 3ª àè" << "classe 3ª àè.txt";
 }
+// clang-format on
 
 void TestRecordCommands::saveName()
 {
@@ -181,6 +183,7 @@ void TestRecordCommands::cancelDoesNothing()
     QCOMPARE(snapshot(m), before);
 }
 
+// clang-format off
 void TestRecordCommands::saveRefused_data()
 {
     QTest::addColumn<QString>("level");
@@ -200,6 +203,7 @@ void TestRecordCommands::saveRefused_data()
     QTest::newRow("level outside code page") << QString::fromUtf8("livello ✓") << "blu" << 3 << 1 << text;
     QTest::newRow("gear outside code page") << "livello3" << QString::fromUtf8("błu") << 3 << 1 << text;
 }
+// clang-format on
 
 void TestRecordCommands::saveRefused()
 {
@@ -225,6 +229,7 @@ void TestRecordCommands::saveRefused()
     QVERIFY(!rz47::recordMessage(outcome).empty());
 }
 
+// clang-format off
 void TestRecordCommands::writeFailure_data()
 {
     QTest::addColumn<QString>("kind");
@@ -234,6 +239,7 @@ void TestRecordCommands::writeFailure_data()
     QTest::newRow("named pipe") << "fifo";
     QTest::newRow("device that is always full") << "dev-full";
 }
+// clang-format on
 
 // Tests run as root in CI, where permission bits stop nothing: each case
 // fails for a reason no privilege overrides.
@@ -269,6 +275,7 @@ void TestRecordCommands::writeFailure()
     QVERIFY(!rz47::recordMessage(RecordOutcome::writeFailed).empty());
 }
 
+// clang-format off
 void TestRecordCommands::sizeLimitKeepsEarlierLines_data()
 {
     QTest::addColumn<QByteArray>("earlier");
@@ -279,6 +286,7 @@ void TestRecordCommands::sizeLimitKeepsEarlierLines_data()
     QTest::newRow("new file, no room") << QByteArray() << 0;
     QTest::newRow("new file, room for part of the line") << QByteArray() << 10;
 }
+// clang-format on
 
 // A file size limit makes the disk "full" for one file: the write stops
 // short, or fails, exactly as on a full disk. Nothing is left behind: no
@@ -324,6 +332,7 @@ void TestRecordCommands::appendAfterForeignLine()
     QCOMPARE(fileBytes(file), "nota del maestro\r\n" + kWorkedExampleLine);
 }
 
+// clang-format off
 void TestRecordCommands::saveKeepsTheFile_data()
 {
     QTest::addColumn<int>("mode");
@@ -333,6 +342,7 @@ void TestRecordCommands::saveKeepsTheFile_data()
     QTest::newRow("group may write") << 0660 << false;
     QTest::newRow("through a symbolic link") << 0640 << true;
 }
+// clang-format on
 
 // The saved file is a new one renamed over the old: it must keep the old
 // one's permission bits, and a link must stay a link to the file it named.
@@ -361,6 +371,7 @@ void TestRecordCommands::saveKeepsTheFile()
     QCOMPARE(entries(dir.filePath("classe")), QStringList{"prova.txt"});
 }
 
+// clang-format off
 void TestRecordCommands::loadAccepted_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -373,6 +384,7 @@ void TestRecordCommands::loadAccepted_data()
     QTest::newRow("line feed only") << QByteArray("\"livello3*blu*2*1*3*4*7*5*9\"\n") << "rosso" << true;
     QTest::newRow("no line end") << QByteArray("\"livello3*blu*2*1*3*4*7*5*9\"") << "rosso" << true;
 }
+// clang-format on
 
 void TestRecordCommands::loadAccepted()
 {
@@ -397,6 +409,7 @@ void TestRecordCommands::loadAccepted()
     QCOMPARE(movie.loads.size(), std::size_t(changeRaised ? 1 : 0));
 }
 
+// clang-format off
 void TestRecordCommands::loadRefused_data()
 {
     QTest::addColumn<QString>("kind");
@@ -418,6 +431,7 @@ void TestRecordCommands::loadRefused_data()
     QTest::newRow("binary") << "file" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     QTest::newRow("text of a letter") << "file" << QByteArray("Cari genitori,\r\ndomani gita.\r\n");
 }
+// clang-format on
 
 void TestRecordCommands::loadRefused()
 {

@@ -17,7 +17,7 @@ namespace {
 
 QString message(rz47::RecordOutcome outcome) { return QString::fromUtf8(rz47::recordMessage(outcome).data()); }
 
-} // namespace
+}  // namespace
 
 class TestRecordDrive : public QObject {
     Q_OBJECT
@@ -28,6 +28,7 @@ private slots:
     void sizeLimitGivesMessage();
 };
 
+// clang-format off
 void TestRecordDrive::events_data()
 {
     QTest::addColumn<QStringList>("lines");   // %1 stands for the temporary folder
@@ -55,6 +56,7 @@ void TestRecordDrive::events_data()
     QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::fileNotFound)
                                          << "rosso" << QByteArray("<missing>");
 }
+// clang-format on
 
 void TestRecordDrive::events()
 {

@@ -38,7 +38,7 @@ std::optional<std::string> iconvConvert(const char* to, const char* from, std::s
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestRecordFormat : public QObject {
     Q_OBJECT
@@ -80,6 +80,7 @@ void TestRecordFormat::codePageMatchesSystemConverter()
     }
 }
 
+// clang-format off
 void TestRecordFormat::encodeRefuses_data()
 {
     QTest::addColumn<QByteArray>("utf8");
@@ -91,6 +92,7 @@ void TestRecordFormat::encodeRefuses_data()
     QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80");
     QTest::newRow("stray continuation") << QByteArray("\x80");
 }
+// clang-format on
 
 void TestRecordFormat::encodeRefuses()
 {
@@ -98,6 +100,7 @@ void TestRecordFormat::encodeRefuses()
     QVERIFY(!rz47::encodeCp1252(str(utf8)).has_value());
 }
 
+// clang-format off
 void TestRecordFormat::roundTrip_data()
 {
     QTest::addColumn<Record>("record");
@@ -123,6 +126,7 @@ void TestRecordFormat::roundTrip_data()
         << Record{"   Livello, 2", "rosso", 1, 1, 2, 2, 3, 4, 5} << QByteArray();
     QTest::newRow("empty texts") << Record{"", "", 4, 4, 4, 4, 9, 1, 1} << QByteArray("\"**4*4*4*4*9*1*1\"\r\n");
 }
+// clang-format on
 
 void TestRecordFormat::roundTrip()
 {
@@ -137,6 +141,7 @@ void TestRecordFormat::roundTrip()
     QCOMPARE(rz47::recordFromFileStart(*written + "\"x*y*1*1*1*1*1*1*1\"\r\n"), std::optional<Record>(record));
 }
 
+// clang-format off
 void TestRecordFormat::lineRefused_data()
 {
     QTest::addColumn<Record>("record");
@@ -159,6 +164,7 @@ void TestRecordFormat::lineRefused_data()
     QTest::newRow("parameter 0") << with([](Record& r) { r.p2 = 0; });
     QTest::newRow("negative parameter") << with([](Record& r) { r.p1 = -3; });
 }
+// clang-format on
 
 void TestRecordFormat::lineRefused()
 {
@@ -166,6 +172,7 @@ void TestRecordFormat::lineRefused()
     QVERIFY(!rz47::recordLine(record).has_value());
 }
 
+// clang-format off
 void TestRecordFormat::firstField_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -185,6 +192,7 @@ void TestRecordFormat::firstField_data()
     QTest::newRow("line over the limit") << QByteArray(4097, 'x') + "\r\n" << false << QByteArray();
     QTest::newRow("cut at the limit with no line end") << QByteArray(4098, 'x') << false << QByteArray();
 }
+// clang-format on
 
 void TestRecordFormat::firstField()
 {
@@ -197,6 +205,7 @@ void TestRecordFormat::firstField()
         QCOMPARE(bytes(*got), field);
 }
 
+// clang-format off
 void TestRecordFormat::malformedRecords_data()
 {
     QTest::addColumn<QByteArray>("field");
@@ -224,6 +233,7 @@ void TestRecordFormat::malformedRecords_data()
     QTest::newRow("carriage return in text") << QByteArray("livello1*ro\rsso*1*1*1*1*1*1*1");
     QTest::newRow("carriage return after number") << QByteArray("livello1*rosso*1*1*1*1*1*1*1\r");
 }
+// clang-format on
 
 void TestRecordFormat::malformedRecords()
 {
@@ -235,7 +245,8 @@ void TestRecordFormat::malformedRecords()
 // positions, must give the same machine.
 void TestRecordFormat::splitAgreesWithPositional()
 {
-    const std::array<std::string, 6> levels = {"livello1", "livello2", "livello3", "livello4", "liv\xe8llo9", "  L,vel "};
+    const std::array<std::string, 6> levels = {"livello1", "livello2",    "livello3",
+                                               "livello4", "liv\xe8llo9", "  L,vel "};
     const std::array<std::string, 7> gears = {"rosso", "verde", "blu", "grigio", "", "x", "grigio scuro, quasi nero"};
 
     rz47::Machine baseline;

@@ -50,10 +50,7 @@ public:
     void show(const QString& text) override { shown << text; }
 };
 
-QString message(rz47::RecordOutcome outcome)
-{
-    return QString::fromUtf8(rz47::recordMessage(outcome).data());
-}
+QString message(rz47::RecordOutcome outcome) { return QString::fromUtf8(rz47::recordMessage(outcome).data()); }
 
 const QByteArray kSecondLine = "\"livello2*verde*1*2*4*4*3*6*8\"\r\n";
 const QByteArray kThirdLine = "\"livello4*grigio*4*4*4*4*9*7*7\"\r\n";
@@ -68,7 +65,7 @@ void whenModal(Act act)
     });
 }
 
-} // namespace
+}  // namespace
 
 class TestRecordWidget : public QObject {
     Q_OBJECT
@@ -138,6 +135,7 @@ void TestRecordWidget::apriLoadsAndRedraws()
     QCOMPARE(m_sink.shown, QStringList());
 }
 
+// clang-format off
 void TestRecordWidget::refusalTellsPupil_data()
 {
     QTest::addColumn<QString>("command");
@@ -149,6 +147,7 @@ void TestRecordWidget::refusalTellsPupil_data()
     QTest::newRow("open a missing file") << "apri" << "missing" << message(rz47::RecordOutcome::fileNotFound);
     QTest::newRow("open a folder") << "apri" << "folder" << message(rz47::RecordOutcome::noValidRecord);
 }
+// clang-format on
 
 void TestRecordWidget::refusalTellsPupil()
 {
@@ -185,6 +184,7 @@ void TestRecordWidget::cancelDoesNothing()
     QCOMPARE(snapshot(*m_machine), before);
 }
 
+// clang-format off
 void TestRecordWidget::saveTellsWhereRecordWent_data()
 {
     QTest::addColumn<QByteArray>("earlier");
@@ -198,6 +198,7 @@ void TestRecordWidget::saveTellsWhereRecordWent_data()
         << "nota del maestro\r\n" + kSecondLine + "\"livello2*ve\r\n" << "prova.txt"
         << QString::fromUtf8("Configurazione salvata nel file prova.txt: è il record numero 2.");
 }
+// clang-format on
 
 // Where the record went is a line under the machine, never a box.
 void TestRecordWidget::saveTellsWhereRecordWent()
@@ -216,6 +217,7 @@ void TestRecordWidget::saveTellsWhereRecordWent()
     QCOMPARE(fileBytes(m_dir->filePath("prova.txt")), earlier + kWorkedExampleLine);
 }
 
+// clang-format off
 void TestRecordWidget::apriChoosesAmongRecords_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -236,6 +238,7 @@ void TestRecordWidget::apriChoosesAmongRecords_data()
                               << "livello1";
     QTest::newRow("named at start: the first") << three << false << 2 << "" << "livello3";
 }
+// clang-format on
 
 void TestRecordWidget::apriChoosesAmongRecords()
 {
@@ -258,6 +261,7 @@ void TestRecordWidget::apriChoosesAmongRecords()
     QCOMPARE(m_sink.shown, QStringList());
 }
 
+// clang-format off
 void TestRecordWidget::messagesNameTheFile_data()
 {
     QTest::addColumn<bool>("commandLine");
@@ -269,6 +273,7 @@ void TestRecordWidget::messagesNameTheFile_data()
     QTest::newRow("named at start, no record")
         << true << QByteArray("appunti\r\n") << "Il file indicato all'avvio non contiene";
 }
+// clang-format on
 
 void TestRecordWidget::messagesNameTheFile()
 {
@@ -288,6 +293,7 @@ void TestRecordWidget::messagesNameTheFile()
         QVERIFY(!m_sink.shown.at(0).contains("scelto"));
 }
 
+// clang-format off
 void TestRecordWidget::recordDialogByKeyboard_data()
 {
     QTest::addColumn<QList<int>>("keys");
@@ -297,6 +303,7 @@ void TestRecordWidget::recordDialogByKeyboard_data()
     QTest::newRow("down twice, keypad Enter") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << 2;
     QTest::newRow("Escape gives up") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << -1;
 }
+// clang-format on
 
 void TestRecordWidget::recordDialogByKeyboard()
 {
@@ -334,6 +341,7 @@ void TestRecordWidget::recordDialogByKeyboard()
     QCOMPARE(result.has_value() ? int(*result) : -1, chosen);
 }
 
+// clang-format off
 void TestRecordWidget::realDialogs_data()
 {
     QTest::addColumn<bool>("save");
@@ -343,6 +351,7 @@ void TestRecordWidget::realDialogs_data()
     QTest::newRow("open a file") << false << true;
     QTest::newRow("open cancelled") << false << false;
 }
+// clang-format on
 
 void TestRecordWidget::realDialogs()
 {

@@ -19,23 +19,28 @@ struct Run {
     QString out, err;
 };
 
-Run run(const QString& program, const QStringList& args) {
+Run run(const QString& program, const QStringList& args)
+{
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000)) return {};
+    if (!p.waitForFinished(60000))
+        return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 // The PDF's text, one page or all.
-QString pdfText(const QString& pdf, int page = 0, bool layout = false) {
+QString pdfText(const QString& pdf, int page = 0, bool layout = false)
+{
     QStringList args;
-    if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    if (layout) args << "-layout";
+    if (page > 0)
+        args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    if (layout)
+        args << "-layout";
     args << pdf << "-";
     return run("pdftotext", args).out;
 }
 
-} // namespace
+}  // namespace
 
 class TestSheetPdf : public QObject {
     Q_OBJECT
@@ -51,8 +56,10 @@ private:
     QString m_records;
 };
 
-void TestSheetPdf::initTestCase() {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext (poppler-utils) is missing");
+void TestSheetPdf::initTestCase()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is missing");
     QVERIFY(m_dir.isValid());
     m_records = m_dir.filePath("classe.txt");
     QFile file(m_records);
@@ -63,6 +70,7 @@ void TestSheetPdf::initTestCase() {
                "\"Livello2*rosso*1*1*2*2*1*1*4\"\r\n");
 }
 
+// clang-format off
 void TestSheetPdf::holdsTheSheet_data() {
     QTest::addColumn<int>("record");
     QTest::addColumn<QString>("line");
@@ -70,8 +78,10 @@ void TestSheetPdf::holdsTheSheet_data() {
     QTest::newRow("crossed level, a divisor of 1") << 2 << "\"livello4*grigio*1*1*2*2*1*1*4\"";
     QTest::newRow("one shared cell") << 3 << "\"livello1*rosso*3*3*3*3*4*1*1\"";
 }
+// clang-format on
 
-void TestSheetPdf::holdsTheSheet() {
+void TestSheetPdf::holdsTheSheet()
+{
     QFETCH(int, record);
     QFETCH(QString, line);
     const QString pdf = m_dir.filePath(QStringLiteral("scheda%1.pdf").arg(record));
@@ -97,10 +107,12 @@ void TestSheetPdf::holdsTheSheet() {
     // that a formula wrapped over two lines still reads whole.
     const QString joined = QString(text).replace('\n', ' ');
     for (const SheetColour& colour : sheet->colours) {
-        QVERIFY(joined.contains(QStringLiteral("Ingranaggi «%1»")
-                                    .arg(QString::fromStdString(std::string(kGearTexts[static_cast<std::size_t>(colour.gear)])))));
+        QVERIFY(joined.contains(
+            QStringLiteral("Ingranaggi «%1»")
+                .arg(QString::fromStdString(std::string(kGearTexts[static_cast<std::size_t>(colour.gear)])))));
         for (const SheetCase& c : colour.cases) {
-            if (!c.when.empty()) QVERIFY(joined.contains(QString::fromStdString(c.when)));
+            if (!c.when.empty())
+                QVERIFY(joined.contains(QString::fromStdString(c.when)));
             for (std::size_t o = 0; o < 2; ++o) {
                 const QString formula =
                     QStringLiteral("uscita %1 = %2").arg(o + 1).arg(QString::fromStdString(piecesText(c.outputs[o])));
@@ -116,19 +128,24 @@ void TestSheetPdf::holdsTheSheet() {
     for (const QString& l : pdfText(pdf, 2, true).split('\n')) {
         const QStringList words = l.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
         bool number = false;
-        if (words.isEmpty() || words.size() % group != 0) continue;
+        if (words.isEmpty() || words.size() % group != 0)
+            continue;
         words.front().toInt(&number);
-        if (!number) continue;
-        for (int at = 0; at < words.size(); at += group) rows[words[at].toInt()] = words.mid(at + 1, group - 1);
+        if (!number)
+            continue;
+        for (int at = 0; at < words.size(); at += group)
+            rows[words[at].toInt()] = words.mid(at + 1, group - 1);
     }
     QCOMPARE(rows.size(), 51);
     for (const SheetRow& row : sheet->table) {
         QStringList expected;
-        for (const auto& pair : row.shown) expected << QString::fromStdString(pair[0]) << QString::fromStdString(pair[1]);
+        for (const auto& pair : row.shown)
+            expected << QString::fromStdString(pair[0]) << QString::fromStdString(pair[1]);
         QCOMPARE(rows.value(row.input), expected);
     }
 }
 
+// clang-format off
 void TestSheetPdf::refusesBadCalls_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
@@ -139,8 +156,10 @@ void TestSheetPdf::refusesBadCalls_data() {
     QTest::newRow("no level") << QStringList{"@", "--record", "4"} << "non indica un livello della macchina";
     QTest::newRow("unknown option") << QStringList{"@", "--colore"} << "opzione sconosciuta «--colore»";
 }
+// clang-format on
 
-void TestSheetPdf::refusesBadCalls() {
+void TestSheetPdf::refusesBadCalls()
+{
     QFETCH(QStringList, args);
     QFETCH(QString, message);
     args.replaceInStrings("@", m_records);

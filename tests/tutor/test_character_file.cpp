@@ -22,7 +22,7 @@ const std::string kBody = "RZ47 character 1\nid genie\nsize 16 16\n"
                           "animation rest loop a:100 b:50\n"
                           "animation Wave once b:10\n";
 
-} // namespace
+}  // namespace
 
 class TestCharacterFile : public QObject {
     Q_OBJECT
@@ -68,7 +68,8 @@ private slots:
         QTest::newRow("one byte changed") << bytes(flipped);
         QTest::newRow("garbage after the check") << bytes(good + "x");
         QTest::newRow("wrong magic") << bytes(sealed("RZ47 character 2" + kBody.substr(16)));
-        QTest::newRow("frame longer than the file") << bytes(sealed("RZ47 character 1\nid g\nsize 16 16\nframe a 99\n<s>\n"));
+        QTest::newRow("frame longer than the file")
+            << bytes(sealed("RZ47 character 1\nid g\nsize 16 16\nframe a 99\n<s>\n"));
         QTest::newRow("step names no frame") << bytes(sealed(kBody + "animation x once zz:10\n"));
         QTest::newRow("zero-length step") << bytes(sealed(kBody + "animation x once a:0\n"));
         QTest::newRow("duplicate animation") << bytes(sealed(kBody + "animation REST once a:5\n"));

@@ -15,11 +15,8 @@ CharacterFile fixtureCharacter()
     c.width = c.height = 16;
     c.frames = {{"a", "<svg/>"}, {"b", "<svg/>"}, {"c", "<svg/>"}};
     c.animations = {
-        {"rest", true, {{0, 100}, {1, 100}}},
-        {"speak", true, {{2, 50}}},
-        {"show", false, {{0, 200}}},
-        {"hide", false, {{1, 200}}},
-        {"wave", false, {{2, 300}}},
+        {"rest", true, {{0, 100}, {1, 100}}}, {"speak", true, {{2, 50}}},  {"show", false, {{0, 200}}},
+        {"hide", false, {{1, 200}}},          {"wave", false, {{2, 300}}},
     };
     return c;
 }
@@ -74,7 +71,7 @@ struct Run {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestRequestQueue : public QObject {
     Q_OBJECT
@@ -82,8 +79,8 @@ private slots:
     void requestsRunOneAfterAnotherInTheOrderGiven()
     {
         Run run;
-        const std::vector<Request> given = {moveTo(300, 200), show(), speak("ciao"), play("wave"), moveTo(50, 400),
-                                            play("wave"), hide()};
+        const std::vector<Request> given = {moveTo(300, 200), show(),       speak("ciao"), play("wave"),
+                                            moveTo(50, 400),  play("wave"), hide()};
         for (const auto& r : given)
             run.push(r);
         QCOMPARE(run.queue.requests(), given);  // nothing starts inside push
@@ -171,13 +168,12 @@ private slots:
         run.advance(first + 250);  // inside the pause
         QCOMPARE(look.balloonText, std::string("Ciao"));
         QCOMPARE_NE(look.frame, 2);  // resting, not speaking, during a pause
-        run.advance(300);         // words again
+        run.advance(300);  // words again
         QVERIFY(look.balloonText.size() > 4 && look.balloonText.size() < look.balloonWords.size());
         QCOMPARE(look.frame, 2);
         const std::int64_t rest = run.untilIdle();
         const std::int64_t total = first + 550 + rest;
-        const std::int64_t expected =
-            first + 500 + readingTimeMs(" io sono Bix.") + RequestQueue::kBalloonHoldMs;
+        const std::int64_t expected = first + 500 + readingTimeMs(" io sono Bix.") + RequestQueue::kBalloonHoldMs;
         QVERIFY2(std::abs(total - expected) <= 10, qPrintable(QString::number(total)));
         QVERIFY(!look.balloon);
     }
@@ -329,8 +325,8 @@ private slots:
         QTest::addColumn<std::vector<std::string>>("texts");
         QTest::addColumn<bool>("voiced");
         const std::vector<std::string> texts = {R"(\pau=500\....Bravo.\pau=500\ Adesso devi inserire i dati)",
-                                                R"(\Pau=300\)", R"(Ciao\Pau=500\ io sono Bix.)",
-                                                R"(\pau=550\Guarda,)", "ti accompagno"};
+                                                R"(\Pau=300\)", R"(Ciao\Pau=500\ io sono Bix.)", R"(\pau=550\Guarda,)",
+                                                "ti accompagno"};
         QTest::newRow("read silently") << texts << false;
         QTest::newRow("voiced") << texts << true;
     }

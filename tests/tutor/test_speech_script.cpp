@@ -6,7 +6,6 @@
 using rz47::tutor::parseSpeech;
 using rz47::tutor::SpeechSegment;
 
-
 namespace {
 
 // The script as a list: words as 0, pauses as their length, to compare at a glance.
@@ -18,7 +17,7 @@ std::vector<int> shape(const rz47::tutor::SpeechScript& s)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestSpeechScript : public QObject {
     Q_OBJECT
@@ -29,21 +28,25 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<std::vector<int>>("segments");  // 0 words, n a pause of n ms
 
-        QTest::newRow("introduction 1") << R"(Ciao\Pau=500\ io sono Bix.)" << "Ciao io sono Bix." << std::vector{0, 500, 0};
-        QTest::newRow("introduction 2") << "ti accompagno negli esperimenti..." << "ti accompagno negli esperimenti..."
-                                        << std::vector{0};
+        QTest::newRow("introduction 1") << R"(Ciao\Pau=500\ io sono Bix.)"
+                                        << "Ciao io sono Bix." << std::vector{0, 500, 0};
+        QTest::newRow("introduction 2") << "ti accompagno negli esperimenti..."
+                                        << "ti accompagno negli esperimenti..." << std::vector{0};
         QTest::newRow("introduction 3")
             << R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)"
             << "la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera"
             << std::vector{200, 0};
-        QTest::newRow("introduction pause only") << R"(\Pau=300\)" << "" << std::vector{300};
+        QTest::newRow("introduction pause only") << R"(\Pau=300\)"
+                                                 << "" << std::vector{300};
         QTest::newRow("level picked") << R"(..Ok baby.\pau=500\.Adesso scegli un colore dal menù ingranaggi)"
-                                      << "..Ok baby..Adesso scegli un colore dal menù ingranaggi" << std::vector{0, 500, 0};
+                                      << "..Ok baby..Adesso scegli un colore dal menù ingranaggi"
+                                      << std::vector{0, 500, 0};
         QTest::newRow("gear picked")
             << R"(\pau=500\....Bravo.\pau=500\ Adesso devi inserire i dati,per farlo agisci sul cursore.)"
             << "....Bravo. Adesso devi inserire i dati,per farlo agisci sul cursore." << std::vector{500, 0, 500, 0};
         QTest::newRow("first input") << R"(OK!...OK!\pau=500\..benissimo,ora clicca sul pulsante esperimento.)"
-                                     << "OK!...OK!..benissimo,ora clicca sul pulsante esperimento." << std::vector{0, 500, 0};
+                                     << "OK!...OK!..benissimo,ora clicca sul pulsante esperimento."
+                                     << std::vector{0, 500, 0};
         QTest::newRow("experiment 1a")
             << R"(\pau=550\Guarda,la macchina ha prodotto due output,eseguendo dei calcoli,con il valore che hai inserito.)"
             << "Guarda,la macchina ha prodotto due output,eseguendo dei calcoli,con il valore che hai inserito."
@@ -53,15 +56,17 @@ private slots:
             << " Devi scoprire i tipi di calcolo.Per farlo puoi ripetere piu' volte l'esperimento inserendo dati diversi"
             << std::vector{600, 0};
         QTest::newRow("experiment 2") << R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"
-                                      << " Vedi....... al variare dell'input.....cambiano gli output..." << std::vector{500, 0};
+                                      << " Vedi....... al variare dell'input.....cambiano gli output..."
+                                      << std::vector{500, 0};
         QTest::newRow("experiment 3a") << R"(\pau=500\prova a costruire un modello per prevedere i vari output)"
-                                       << "prova a costruire un modello per prevedere i vari output" << std::vector{500, 0};
+                                       << "prova a costruire un modello per prevedere i vari output"
+                                       << std::vector{500, 0};
         QTest::newRow("experiment 3b") << "......Ricorda.......il tuo modello è valido se riesci a prevedere più output"
                                        << "......Ricorda.......il tuo modello è valido se riesci a prevedere più output"
                                        << std::vector{0};
-        QTest::newRow("experiment 3c") << ".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"
-                                       << ".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"
-                                       << std::vector{0};
+        QTest::newRow("experiment 3c")
+            << ".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"
+            << ".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!" << std::vector{0};
         QTest::newRow("experiment 4")
             << R"(\pau=500\Ricorda!.....nessuno ti dirà  se il tuo modello è valido,tantomeno io o la macchina....\pau=550\Solo piu' conferme rendono il tuo modello affidabile.)"
             << "Ricorda!.....nessuno ti dirà  se il tuo modello è valido,tantomeno io o la macchina....Solo piu' conferme rendono il tuo modello affidabile."
@@ -76,17 +81,28 @@ private slots:
             << std::vector{0};
 
         // Malformed tags are text; they never stall the queue.
-        QTest::newRow("no closing backslash") << R"(a\Pau=500 b)" << R"(a\Pau=500 b)" << std::vector{0};
-        QTest::newRow("not a number") << R"(a\Pau=abc\b)" << R"(a\Pau=abc\b)" << std::vector{0};
-        QTest::newRow("no digits") << R"(a\Pau=\b)" << R"(a\Pau=\b)" << std::vector{0};
-        QTest::newRow("signed") << R"(a\Pau=-5\b)" << R"(a\Pau=-5\b)" << std::vector{0};
-        QTest::newRow("huge is clamped") << R"(a\Pau=99999999999999999999\b)" << "ab" << std::vector{0, 5000, 0};
-        QTest::newRow("mixed case name") << R"(a\PaU=7\b)" << "ab" << std::vector{0, 7, 0};
-        QTest::newRow("other tag is text") << R"(\Chr="Whisper"\ciao)" << R"(\Chr="Whisper"\ciao)" << std::vector{0};
-        QTest::newRow("lone backslash then tag") << R"(\\Pau=10\x)" << R"(\x)" << std::vector{0, 10, 0};
-        QTest::newRow("tag at the very end, unclosed") << R"(ciao\Pau=)" << R"(ciao\Pau=)" << std::vector{0};
-        QTest::newRow("two pauses in a row") << R"(\Pau=1\\Pau=2\)" << "" << std::vector{1, 2};
-        QTest::newRow("empty") << "" << "" << std::vector<int>{};
+        QTest::newRow("no closing backslash") << R"(a\Pau=500 b)"
+                                              << R"(a\Pau=500 b)" << std::vector{0};
+        QTest::newRow("not a number") << R"(a\Pau=abc\b)"
+                                      << R"(a\Pau=abc\b)" << std::vector{0};
+        QTest::newRow("no digits") << R"(a\Pau=\b)"
+                                   << R"(a\Pau=\b)" << std::vector{0};
+        QTest::newRow("signed") << R"(a\Pau=-5\b)"
+                                << R"(a\Pau=-5\b)" << std::vector{0};
+        QTest::newRow("huge is clamped") << R"(a\Pau=99999999999999999999\b)"
+                                         << "ab" << std::vector{0, 5000, 0};
+        QTest::newRow("mixed case name") << R"(a\PaU=7\b)"
+                                         << "ab" << std::vector{0, 7, 0};
+        QTest::newRow("other tag is text") << R"(\Chr="Whisper"\ciao)"
+                                           << R"(\Chr="Whisper"\ciao)" << std::vector{0};
+        QTest::newRow("lone backslash then tag") << R"(\\Pau=10\x)"
+                                                 << R"(\x)" << std::vector{0, 10, 0};
+        QTest::newRow("tag at the very end, unclosed") << R"(ciao\Pau=)"
+                                                       << R"(ciao\Pau=)" << std::vector{0};
+        QTest::newRow("two pauses in a row") << R"(\Pau=1\\Pau=2\)"
+                                             << "" << std::vector{1, 2};
+        QTest::newRow("empty") << ""
+                               << "" << std::vector<int>{};
     }
 
     void parse()
@@ -120,7 +136,8 @@ private slots:
         QFETCH(int, characters);
         QFETCH(QString, prefix);
         const std::string bytes = text.toStdString();
-        QCOMPARE(QString::fromStdString(bytes.substr(0, rz47::tutor::utf8Prefix(bytes, std::size_t(characters)))), prefix);
+        QCOMPARE(QString::fromStdString(bytes.substr(0, rz47::tutor::utf8Prefix(bytes, std::size_t(characters)))),
+                 prefix);
     }
 
     void readingTimeGrowsWithCharactersNotBytes()

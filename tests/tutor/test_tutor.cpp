@@ -40,10 +40,7 @@ void click(QWidget* w, QPoint at)
 struct Fixture {
     std::int64_t clock = 5000;
     Tutor tutor;
-    explicit Fixture(const QString& folder = QStringLiteral(RZ47_BIN_DIR))
-        : tutor(folder, options())
-    {
-    }
+    explicit Fixture(const QString& folder = QStringLiteral(RZ47_BIN_DIR)) : tutor(folder, options()) {}
     TutorOptions options()
     {
         TutorOptions o;
@@ -72,7 +69,7 @@ struct Fixture {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestTutor : public QObject {
     Q_OBJECT
@@ -136,8 +133,9 @@ private slots:
             show(),
             speak(R"(Ciao\Pau=500\ io sono Bix.)"),
             speak("ti accompagno negli esperimenti..."),
-            speakFor(TutorStep::chooseLevel,
-                     R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)"),
+            speakFor(
+                TutorStep::chooseLevel,
+                R"(\Pau=200\la prima cosa da fare è scegliere il tipo di livello....... livello1 .... livello2 ....eccetera)"),
             speak("\\Pau=300\\"),
             moveTo(50, 400),
             play("getattention"),
@@ -325,9 +323,11 @@ private slots:
         QTest::addColumn<qreal>("ratio");
         QTest::newRow("empty") << QStringList{".......", ".......", ".......", ".......", "......."} << 1.0;
         QTest::newRow("full") << QStringList{"#######", "#o#o#o#", "#######", "ooooooo", "#######"} << 1.0;
-        QTest::newRow("holes inside a line") << QStringList{"#..o..#", ".#...#.", "..#.#..", ".......", "o.....o"} << 1.0;
+        QTest::newRow("holes inside a line")
+            << QStringList{"#..o..#", ".#...#.", "..#.#..", ".......", "o.....o"} << 1.0;
         QTest::newRow("faint edges") << QStringList{"a......", "......a", "...a...", "a.....a", "......."} << 1.0;
-        QTest::newRow("drawn at twice the pixels") << QStringList{"..##...", ".####..", "..##..o", ".......", "#......"} << 2.0;
+        QTest::newRow("drawn at twice the pixels")
+            << QStringList{"..##...", ".####..", "..##..o", ".......", "#......"} << 2.0;
     }
 
     void aPackedPictureComesBackPixelForPixel()
@@ -339,10 +339,11 @@ private slots:
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 7; ++x) {
                 const QChar c = lines[y][x];
-                image.setPixel(x, y, c == u'#' ? qRgba(200, 30, 90, 255)
-                                     : c == u'o' ? qPremultiply(qRgba(10, 220, 40, 128))
-                                     : c == u'a' ? qPremultiply(qRgba(255, 255, 255, 1))
-                                                 : 0u);
+                image.setPixel(x, y,
+                               c == u'#'   ? qRgba(200, 30, 90, 255)
+                               : c == u'o' ? qPremultiply(qRgba(10, 220, 40, 128))
+                               : c == u'a' ? qPremultiply(qRgba(255, 255, 255, 1))
+                                           : 0u);
             }
         }
         const PackedPicture packed(image);
@@ -430,7 +431,8 @@ private slots:
     void theRestingPlaceCoversNoControl_data()
     {
         QTest::addColumn<QSize>("screen");
-        for (const QSize s : {QSize(1024, 768), QSize(1280, 1024), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)})
+        for (const QSize s :
+             {QSize(1024, 768), QSize(1280, 1024), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)})
             QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(s.width()).arg(s.height()))) << s;
     }
 
@@ -461,7 +463,8 @@ private slots:
         balloon.setWords(longest);
         balloon.placeRightOf(bix, place.room);
         const QRect b = balloon.frameGeometry();
-        QVERIFY2(place.room.contains(b), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+        QVERIFY2(place.room.contains(b),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
         QVERIFY(b.left() > bix.center().x());
     }
 

@@ -19,12 +19,9 @@ namespace {
 const QColor kFirst(200, 10, 10);
 const QColor kSecond(10, 200, 10);
 
-QColor colourOf(const QImage& picture)
-{
-    return picture.isNull() ? QColor() : picture.pixelColor(0, 0);
-}
+QColor colourOf(const QImage& picture) { return picture.isNull() ? QColor() : picture.pixelColor(0, 0); }
 
-} // namespace
+}  // namespace
 
 class LampPicturesTest : public QObject {
     Q_OBJECT
@@ -35,6 +32,7 @@ private slots:
     void unwatchableFolderReadsEveryTime();
 };
 
+// clang-format off
 void LampPicturesTest::decodedOncePerChange_data()
 {
     QTest::addColumn<bool>("presentAtStart");
@@ -49,6 +47,7 @@ void LampPicturesTest::decodedOncePerChange_data()
     QTest::newRow("removed") << true << "remove" << true << QColor();
     QTest::newRow("missing, then created") << false << "write" << true << kSecond;
 }
+// clang-format on
 
 void LampPicturesTest::decodedOncePerChange()
 {

@@ -26,7 +26,7 @@ QStringList titlesOn(QMenuBar* bar)
     return titles;
 }
 
-} // namespace
+}  // namespace
 
 class MenuTableTest : public QObject {
     Q_OBJECT
@@ -36,6 +36,7 @@ private slots:
     void entriesAndKeys();
 };
 
+// clang-format off
 void MenuTableTest::titlesInTableOrder_data()
 {
     QTest::addColumn<std::vector<MenuPart>>("parts");
@@ -52,6 +53,7 @@ void MenuTableTest::titlesInTableOrder_data()
     QTest::newRow("without the access") << std::vector{MenuPart::notebook, MenuPart::window}
                                         << QStringList{"file", "Bix", "Informazioni", "quaderno"};
 }
+// clang-format on
 
 void MenuTableTest::titlesInTableOrder()
 {

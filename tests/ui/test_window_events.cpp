@@ -28,8 +28,10 @@ QStringList gearPickedByTutor()
 {
     QStringList calls;
     for (const TutorRequest& request : kGearPickedRequests)
-        calls << (request.kind == TutorRequest::Kind::speak ? speech(request.text)
-                                                             : QStringLiteral("play ") + QString::fromUtf8(request.text.data(), qsizetype(request.text.size())));
+        calls << (request.kind == TutorRequest::Kind::speak
+                      ? speech(request.text)
+                      : QStringLiteral("play ") +
+                            QString::fromUtf8(request.text.data(), qsizetype(request.text.size())));
     return calls;
 }
 
@@ -87,7 +89,7 @@ void keys(QWidget* widget, Qt::Key key, int times)
         QTest::keyClick(widget, key);
 }
 
-} // namespace
+}  // namespace
 
 class WindowEventsTest : public QObject {
     Q_OBJECT
@@ -100,6 +102,7 @@ private slots:
     void esciEndsAtOnce();
 };
 
+// clang-format off
 void WindowEventsTest::pupilActions_data()
 {
     QTest::addColumn<Action>("action");
@@ -176,6 +179,7 @@ void WindowEventsTest::pupilActions_data()
         << Action([](WindowFixture& f) { QTest::keyClick(f.control("cmbm"), Qt::Key_Space); })
         << none << none << QStringList{"beep 300 100"} << initialLevel << output << input;
 }
+// clang-format on
 
 void WindowEventsTest::pupilActions()
 {
@@ -261,7 +265,8 @@ void WindowEventsTest::wholeGame()
         const char* out2;
         const char* in1;
     } steps[] = {
-        {"exp before any input", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "Output", "Output", "Input"},
+        {"exp before any input", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "Output", "Output",
+         "Input"},
         {"level 1", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "Output", "Output", "Input"},
         {"rosso", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 0)); }, "", "", ""},
         {"input 10", [&](WindowFixture&) { keys(slider, Qt::Key_PageUp, 2); }, "", "", "10"},
@@ -269,20 +274,37 @@ void WindowEventsTest::wholeGame()
         {"level 1 experiment", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "5", "15", "10"},
         {"input 2", [&](WindowFixture&) { keys(slider, Qt::Key_Left, 8); }, "", "", "2"},
         {"mouse over the slider", [&](WindowFixture&) { mouseOver(slider, handleCentre(slider)); }, "", "", "2"},
-        {"impossible subtraction", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "impossibile", "7", "2"},
+        {"impossible subtraction", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "impossibile", "7",
+         "2"},
         {"level 2", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "impossibile", "7", "2"},
         {"rosso at level 2", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 0)); }, "", "", ""},
         {"input shown again", [&](WindowFixture&) { clickHandle(slider); }, "", "", "2"},
         {"level 2 experiment", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "7", "6", "2"},
         {"level 3", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "7", "6", "2"},
         {"rosso at level 3", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 0)); }, "", "", ""},
-        {"input 12", [&](WindowFixture&) { keys(slider, Qt::Key_PageUp, 2); clickHandle(slider); }, "", "", "12"},
+        {"input 12",
+         [&](WindowFixture&) {
+             keys(slider, Qt::Key_PageUp, 2);
+             clickHandle(slider);
+         },
+         "", "", "12"},
         {"cascade", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "7", "2", "12"},
         {"level 4", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "7", "2", "12"},
-        {"blu at level 4", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 2)); clickHandle(slider); }, "", "", "12"},
+        {"blu at level 4",
+         [&](WindowFixture&) {
+             QVERIFY(pickWithMouse(gear, 2));
+             clickHandle(slider);
+         },
+         "", "", "12"},
         {"odd second: crossed", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "20", "17", "12"},
-        {"even second: direct", [&](WindowFixture& g) { g.clock.whenEmpty = "10:20:34"; QTest::mouseClick(exp, Qt::LeftButton); }, "17", "20", "12"},
-        {"new mechanism 4", [&](WindowFixture&) { QTest::mouseClick(f.control("cmbm"), Qt::LeftButton); }, "17", "20", "12"},
+        {"even second: direct",
+         [&](WindowFixture& g) {
+             g.clock.whenEmpty = "10:20:34";
+             QTest::mouseClick(exp, Qt::LeftButton);
+         },
+         "17", "20", "12"},
+        {"new mechanism 4", [&](WindowFixture&) { QTest::mouseClick(f.control("cmbm"), Qt::LeftButton); }, "17", "20",
+         "12"},
         {"mechanism 4 subtracts", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "7", "4", "12"},
     };
 

@@ -29,8 +29,10 @@ QColor colourOf(const char* file)
 // What each lamp shows, Image1 to Image8.
 QList<QColor> pattern(bool odd)
 {
-    const char* oddFiles[] = {"lucir.gif", "luciv.gif", "lucib.gif", "luciv.gif", "lv.gif", "lg.gif", "lg.gif", "lv.gif"};
-    const char* evenFiles[] = {"lucib.gif", "lucig.gif", "lucig.gif", "lucir.gif", "lr.gif", "lb.gif", "lr.gif", "lb.gif"};
+    const char* oddFiles[] = {"lucir.gif", "luciv.gif", "lucib.gif", "luciv.gif",
+                              "lv.gif",    "lg.gif",    "lg.gif",    "lv.gif"};
+    const char* evenFiles[] = {"lucib.gif", "lucig.gif", "lucig.gif", "lucir.gif",
+                               "lr.gif",    "lb.gif",    "lr.gif",    "lb.gif"};
     QList<QColor> colours;
     for (const char* file : odd ? oddFiles : evenFiles)
         colours << colourOf(file);
@@ -53,7 +55,7 @@ QColor shownColour(const WindowFixture& f, int number)
     return shot.pixelColor(shot.width() / 2, shot.height() / 2);
 }
 
-} // namespace
+}  // namespace
 
 class WindowLampsTest : public QObject {
     Q_OBJECT
@@ -69,6 +71,7 @@ private slots:
     void brokenMedia();
 };
 
+// clang-format off
 void WindowLampsTest::patterns_data()
 {
     QTest::addColumn<int>("ticks");
@@ -80,6 +83,7 @@ void WindowLampsTest::patterns_data()
     QTest::newRow("third tick: odd again") << 3 << pattern(true);
     QTest::newRow("tenth tick") << 10 << pattern(false);
 }
+// clang-format on
 
 void WindowLampsTest::patterns()
 {
@@ -97,6 +101,7 @@ void WindowLampsTest::patterns()
 
 // A lamp file changed while the game runs shows at the next tick that
 // takes it (Image4 takes lucir.gif at even ticks).
+// clang-format off
 void WindowLampsTest::changedPictureShowsAtTheNextTick_data()
 {
     QTest::addColumn<QString>("change");
@@ -108,6 +113,7 @@ void WindowLampsTest::changedPictureShowsAtTheNextTick_data()
     QTest::newRow("removed") << "remove" << QColor();
     QTest::newRow("over the size budget") << "oversized" << QColor();
 }
+// clang-format on
 
 void WindowLampsTest::changedPictureShowsAtTheNextTick()
 {
@@ -165,6 +171,7 @@ void WindowLampsTest::timerDrivesTheTicks()
 }
 
 // Each case breaks one media file; the rest of the machine must go on.
+// clang-format off
 void WindowLampsTest::brokenMedia_data()
 {
     QTest::addColumn<QString>("file");
@@ -183,6 +190,7 @@ void WindowLampsTest::brokenMedia_data()
     QTest::newRow("movie corrupt") << "rosso.swf" << garbage << QStringList{};
     QTest::newRow("movie of 40 frames of 5700 x 5700") << "rosso.swf" << oversizedGif(5700, 40) << QStringList{};
 }
+// clang-format on
 
 void WindowLampsTest::brokenMedia()
 {

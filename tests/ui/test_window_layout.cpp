@@ -25,7 +25,7 @@ QStringList namesOf(const QObject* parent)
 
 QStringList split(const char* names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); }
 
-} // namespace
+}  // namespace
 
 class WindowLayoutTest : public QObject {
     Q_OBJECT
@@ -47,6 +47,7 @@ private slots:
 
 // Every control, as the machine's drawing places it, in twips. Labels keep
 // their left and top; their size follows their caption.
+// clang-format off
 void WindowLayoutTest::controlGeometry_data()
 {
     QTest::addColumn<QString>("parent");
@@ -104,6 +105,7 @@ void WindowLayoutTest::controlGeometry_data()
         QTest::newRow(row.name) << QString::fromLatin1(row.parent)
                                 << QRect(row.left, row.top, row.width, row.height) << row.label;
 }
+// clang-format on
 
 void WindowLayoutTest::controlGeometry()
 {
@@ -164,6 +166,7 @@ void WindowLayoutTest::labelGrowsToTheRight()
     QVERIFY(out1->width() < before.width());
 }
 
+// clang-format off
 void WindowLayoutTest::stacking_data()
 {
     QTest::addColumn<bool>("startUp");
@@ -181,6 +184,7 @@ void WindowLayoutTest::stacking_data()
                                              "Label8 Shape1 out1 in1")
                                     << split("shock2 cmbm Frame1 Combo1 Combo2 exp Slider1");
 }
+// clang-format on
 
 void WindowLayoutTest::stacking()
 {
@@ -206,6 +210,7 @@ void WindowLayoutTest::stacking()
 }
 
 // The painted window, read back pixel by pixel at points of the canvas.
+// clang-format off
 void WindowLayoutTest::paintedColours_data()
 {
     QTest::addColumn<QPoint>("at");
@@ -225,6 +230,7 @@ void WindowLayoutTest::paintedColours_data()
     QTest::newRow("Frame1") << QPoint(144 + 400, 24 + 100) << QColor(255, 224, 192) << true;
     QTest::newRow("Image9") << QPoint(144 + 40, 24 + 40) << QColor(30, 90, 200) << true;
 }
+// clang-format on
 
 void WindowLayoutTest::paintedColours()
 {

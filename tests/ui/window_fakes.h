@@ -83,10 +83,9 @@ struct LampFile {
 inline const std::vector<LampFile>& lampFiles()
 {
     static const std::vector<LampFile> files = {
-        {"lucir.gif", QColor(250, 10, 10)}, {"luciv.gif", QColor(10, 250, 10)},
-        {"lucib.gif", QColor(10, 10, 250)}, {"lucig.gif", QColor(120, 120, 120)},
-        {"lr.gif", QColor(200, 60, 60)},    {"lv.gif", QColor(60, 200, 60)},
-        {"lb.gif", QColor(60, 60, 200)},    {"lg.gif", QColor(180, 180, 180)},
+        {"lucir.gif", QColor(250, 10, 10)},   {"luciv.gif", QColor(10, 250, 10)}, {"lucib.gif", QColor(10, 10, 250)},
+        {"lucig.gif", QColor(120, 120, 120)}, {"lr.gif", QColor(200, 60, 60)},    {"lv.gif", QColor(60, 200, 60)},
+        {"lb.gif", QColor(60, 60, 200)},      {"lg.gif", QColor(180, 180, 180)},
     };
     return files;
 }
@@ -102,4 +101,4 @@ inline void fillMediaFolder(const QDir& folder)
     writeFile(folder, QStringLiteral("image9.gif"), onePixelGif(QColor(30, 90, 200)));
 }
 
-} // namespace rz47::test
+}  // namespace rz47::test

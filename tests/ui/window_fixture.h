@@ -64,4 +64,4 @@ struct WindowFixture {
     }
 };
 
-} // namespace rz47::test
+}  // namespace rz47::test

@@ -53,11 +53,8 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::ParentChange:
-        case QEvent::ZOrderChange:
-            follow();
-            break;
-        default:
-            break;
+        case QEvent::ZOrderChange: follow(); break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -77,4 +74,4 @@ void FocusRing::paintEvent(QPaintEvent*)
     painter.fillRect(rect().adjusted(1, 1, -1, -1), kInner);
 }
 
-} // namespace rz47
+}  // namespace rz47

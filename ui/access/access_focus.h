@@ -34,4 +34,4 @@ private:
     QPointer<QWidget> m_target;
 };
 
-} // namespace rz47
+}  // namespace rz47

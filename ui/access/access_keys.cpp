@@ -46,7 +46,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 KeyClick::KeyClick(QWidget* control, std::initializer_list<int> keys) : QObject(control), m_keys(keys)
 {
@@ -96,7 +96,6 @@ void focusMenuBar(QMainWindow& window)
     QCoreApplication::sendEvent(focus, &held);
     QKeyEvent released(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(focus, &released);
-
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -41,4 +41,4 @@ void enableMenuBarKeys(QMainWindow& window);
 // Puts `window`'s menu bar in that keyboard mode, as a lone Alt does.
 void focusMenuBar(QMainWindow& window);
 
-} // namespace rz47
+}  // namespace rz47

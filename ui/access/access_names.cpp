@@ -12,10 +12,7 @@ namespace rz47 {
 
 namespace {
 
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr std::array kTexts = {
     AccessText{"canvas", "macchina Zavorizo Revazeruze RZ47",
@@ -71,7 +68,7 @@ QAccessibleInterface* displayFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::span<const AccessText> accessTexts() { return kTexts; }
 
@@ -108,4 +105,4 @@ QString displayReading(const QString& name, const QString& caption)
     return name + QStringLiteral(": ") + caption;
 }
 
-} // namespace rz47
+}  // namespace rz47

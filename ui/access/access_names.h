@@ -38,4 +38,4 @@ void announceCaption(QWidget* display);
 // What a display named `name` reads as while it shows `caption`.
 QString displayReading(const QString& name, const QString& caption);
 
-} // namespace rz47
+}  // namespace rz47

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kDisplays[] = {"out1", "out2", "in1"};
 
-} // namespace
+}  // namespace
 
 AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.window), m_view(std::move(view))
 {
@@ -138,4 +138,4 @@ void AccessSupport::focusMoved(QWidget* now)
     m_scroller->ensureVisible(control);
 }
 
-} // namespace rz47
+}  // namespace rz47

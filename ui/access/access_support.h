@@ -29,8 +29,8 @@ class Menus;
 struct MachineView {
     QMainWindow& window;
     QWidget& machineArea;  // the part of the client area that shows the drawing
-    QWidget& canvas;       // the fixed drawing
-    QWidget& drawnLayer;   // the drawing's layer of drawn items
+    QWidget& canvas;  // the fixed drawing
+    QWidget& drawnLayer;  // the drawing's layer of drawn items
     std::function<QWidget*(std::string_view)> control;  // null for a name not in the table
 };
 
@@ -75,4 +75,4 @@ private:
     int m_zoom = 100;
 };
 
-} // namespace rz47
+}  // namespace rz47

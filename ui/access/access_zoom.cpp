@@ -27,7 +27,7 @@ int zoomedWidth(int pixels, int percent)
     return pixels <= 0 ? 0 : std::max(1, (pixels * percent + 50) / 100);
 }
 
-} // namespace
+}  // namespace
 
 QRect zoomedRect(const TwipRect& twips, int percent)
 {
@@ -48,20 +48,14 @@ void placeControl(QWidget& widget, const ControlRow& row, int percent)
 
     const QRect box = zoomedRect(row.rect, percent);
     switch (row.kind) {
-    case ControlKind::label:
-        widget.setGeometry(QRect(box.topLeft(), widget.sizeHint()));
-        break;
-    case ControlKind::line:
-        widget.setGeometry(box.left(), box.top(), box.width(), zoomedWidth(1, percent));
-        break;
+    case ControlKind::label: widget.setGeometry(QRect(box.topLeft(), widget.sizeHint())); break;
+    case ControlKind::line: widget.setGeometry(box.left(), box.top(), box.width(), zoomedWidth(1, percent)); break;
     case ControlKind::shape:
         if (auto* shape = qobject_cast<ShapeItem*>(&widget))
             shape->setBorderWidth(zoomedWidth(row.border, percent));
         widget.setGeometry(box);
         break;
-    default:
-        widget.setGeometry(box);
-        break;
+    default: widget.setGeometry(box); break;
     }
 }
 
@@ -159,4 +153,4 @@ bool CanvasScroller::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace rz47
+}  // namespace rz47

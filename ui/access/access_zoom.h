@@ -66,4 +66,4 @@ private:
     bool m_zoomed = false;
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -27,7 +27,7 @@ struct ToneBeeper::SoundThread {
     QThread thread;
     QObject* context = nullptr;
     std::unique_ptr<TonePlayer> player;  // touched on the thread only
-    bool loaded = false;                 // the module was looked for
+    bool loaded = false;  // the module was looked for
 };
 
 ToneBeeper::ToneBeeper(QObject* parent) : ToneBeeper(QString(), parent) {}
@@ -79,9 +79,6 @@ void ToneBeeper::beep(int hz, int ms)
         Qt::QueuedConnection);
 }
 
-int ToneBeeper::tonesStarted() const
-{
-    return m_tonesStarted->load();
-}
+int ToneBeeper::tonesStarted() const { return m_tonesStarted->load(); }
 
-} // namespace rz47
+}  // namespace rz47

@@ -48,4 +48,4 @@ private:
     std::shared_ptr<std::atomic<int>> m_tonesStarted;
 };
 
-} // namespace rz47
+}  // namespace rz47

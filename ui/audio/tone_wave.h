@@ -48,7 +48,7 @@ public:
     virtual bool play(int hz, int ms) = 0;
 };
 
-} // namespace rz47
+}  // namespace rz47
 
 // The sound module's one entry point, looked up by name after loading it.
 extern "C" {

@@ -25,13 +25,13 @@ constexpr ControlRow lamp(std::string_view name, TwipRect rect)
     return {name, K::picture, "", rect, {}, {}, 8.25, false, false, 0, Fill::none, "stelle.gif"};
 }
 
-constexpr ControlRow panelLabel(std::string_view name, TwipRect rect, std::string_view text,
-                                bool centred = false)
+constexpr ControlRow panelLabel(std::string_view name, TwipRect rect, std::string_view text, bool centred = false)
 {
     return {name, K::label, "Frame1", rect, {}, kOrange, 8.25, true, centred, 0, Fill::none, text};
 }
 
 // Creation order matters: it is the stacking order from the back.
+// clang-format off
 constexpr std::array kRows = {
     // Drawn items of the machine.
     ControlRow{"out1", K::label, "", {1815, 1680, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output"},
@@ -89,10 +89,11 @@ constexpr std::array kRows = {
     ControlRow{"Text1", K::textBox, "Frame1", {5640, 120, 615, 495}, kPanelBack, kRed, 13.5, true, true, 0,
                Fill::solid, "X"},
 };
+// clang-format on
 
 constexpr std::array<std::string_view, 7> kRaised = {"Shape1", "out1", "in1", "Combo1", "Combo2", "exp", "Slider1"};
 
-} // namespace
+}  // namespace
 
 std::span<const ControlRow> controlTable() { return kRows; }
 
@@ -121,8 +122,7 @@ TwipRect canvasTwips()
 
 QRect pixelRect(const TwipRect& rect)
 {
-    return {twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width),
-            twipsToPixels(rect.height)};
+    return {twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width), twipsToPixels(rect.height)};
 }
 
 QColor toQColor(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
@@ -142,4 +142,4 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("Arial"), free);
 }
 
-} // namespace rz47
+}  // namespace rz47

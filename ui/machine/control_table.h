@@ -52,7 +52,7 @@ struct ControlRow {
     double pointSize = 8.25;
     bool bold = false;
     bool centred = false;
-    int border = 0;           // shape border width in pixels; 0 for none
+    int border = 0;  // shape border width in pixels; 0 for none
     Fill fill = Fill::none;
     std::string_view text;
     std::span<const std::string_view> entries{};  // a combo box's list
@@ -93,4 +93,4 @@ QFont controlFont(const ControlRow& row);
 // metrics as Arial and is close enough to the old sans serif bitmap face.
 void installFontSubstitutions();
 
-} // namespace rz47
+}  // namespace rz47

@@ -30,15 +30,13 @@ constexpr int kDefaultDelayMs = 100;
 
 bool isBareName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && !name.contains(QLatin1String(".."))
-           && !name.contains(QChar(0));
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
 }
 
-} // namespace
+}  // namespace
 
-GearMovie::GearMovie(QString folder, QWidget* parent)
-    : QWidget(parent), m_folder(std::move(folder))
+GearMovie::GearMovie(QString folder, QWidget* parent) : QWidget(parent), m_folder(std::move(folder))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
@@ -130,30 +128,15 @@ void GearMovie::play()
     scheduleNext();
 }
 
-bool GearMovie::hasMovie() const
-{
-    return !m_frames.empty();
-}
+bool GearMovie::hasMovie() const { return !m_frames.empty(); }
 
-int GearMovie::frameCount() const
-{
-    return static_cast<int>(m_frames.size());
-}
+int GearMovie::frameCount() const { return static_cast<int>(m_frames.size()); }
 
-int GearMovie::currentFrame() const
-{
-    return hasMovie() ? m_index + 1 : 0;
-}
+int GearMovie::currentFrame() const { return hasMovie() ? m_index + 1 : 0; }
 
-bool GearMovie::isPlaying() const
-{
-    return m_playing;
-}
+bool GearMovie::isPlaying() const { return m_playing; }
 
-QSize GearMovie::sizeHint() const
-{
-    return {217, 161};
-}
+QSize GearMovie::sizeHint() const { return {217, 161}; }
 
 void GearMovie::clear()
 {
@@ -203,4 +186,4 @@ void GearMovie::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -43,7 +43,7 @@ public:
 
     bool hasMovie() const;
     int frameCount() const;
-    int currentFrame() const;   // 1-based; 0 when empty
+    int currentFrame() const;  // 1-based; 0 when empty
     bool isPlaying() const;
 
     QSize sizeHint() const override;
@@ -65,9 +65,9 @@ private:
     QString m_folder;
     std::vector<QImage> m_frames;
     std::vector<int> m_delays;  // ms each frame stays on screen
-    int m_index = 0;            // 0-based index into m_frames
+    int m_index = 0;  // 0-based index into m_frames
     bool m_playing = false;
     QTimer m_timer;
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -39,10 +39,7 @@ QImage LampPictures::picture(const QString& name)
     return entry.image;
 }
 
-QString LampPictures::pathOf(const QString& name) const
-{
-    return QDir(m_folder).filePath(name);
-}
+QString LampPictures::pathOf(const QString& name) const { return QDir(m_folder).filePath(name); }
 
 LampPictures::FileStamp LampPictures::stampOf(const QString& path)
 {
@@ -77,4 +74,4 @@ void LampPictures::folderChanged()
         emit filesChanged();
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -65,4 +65,4 @@ private:
     std::map<QString, Entry> m_entries;
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -133,8 +133,7 @@ void InfoFrame::paintEvent(QPaintEvent*)
     painter.drawText(captionBox.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
 }
 
-FlatButton::FlatButton(const QString& text, QColor back, QWidget* parent)
-    : QPushButton(text, parent), m_back(back)
+FlatButton::FlatButton(const QString& text, QColor back, QWidget* parent) : QPushButton(text, parent), m_back(back)
 {
     setAutoDefault(false);
 }
@@ -190,10 +189,7 @@ void ClickTextBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
-{
-    setMouseTracking(true);
-}
+InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMouseTracking(true); }
 
 void InputSlider::mousePressEvent(QMouseEvent* event)
 {
@@ -280,4 +276,4 @@ void TextCombo::setBackColour(QColor colour)
     view()->setPalette(colours);
 }
 
-} // namespace rz47
+}  // namespace rz47

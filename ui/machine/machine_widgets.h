@@ -202,4 +202,4 @@ private:
     void syncEntryToText();
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -78,4 +78,4 @@ QImage readPicture(const QString& path)
     return picture;
 }
 
-} // namespace rz47
+}  // namespace rz47

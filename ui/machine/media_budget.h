@@ -43,4 +43,4 @@ QByteArray formatFromBytes(QIODevice& device);
 // null when the file is missing, holds no picture or is over kMaxPictureBytes.
 QImage readPicture(const QString& path);
 
-} // namespace rz47
+}  // namespace rz47

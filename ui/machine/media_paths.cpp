@@ -4,14 +4,8 @@
 
 namespace rz47 {
 
-QString programFolder()
-{
-    return QCoreApplication::applicationDirPath();
-}
+QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
-QString mediaPath(const QString& fileName)
-{
-    return programFolder() + QLatin1Char('/') + fileName;
-}
+QString mediaPath(const QString& fileName) { return programFolder() + QLatin1Char('/') + fileName; }
 
-} // namespace rz47
+}  // namespace rz47

@@ -13,4 +13,4 @@ QString programFolder();
 // The full path of a media file in the program folder.
 QString mediaPath(const QString& fileName);
 
-} // namespace rz47
+}  // namespace rz47

@@ -21,17 +21,11 @@ constexpr MenuEntry kView[] = {
 };
 
 constexpr MenuTitle kMenuBar[] = {
-    {"file", MenuPart::window, kFile},
-    {"Bix", MenuPart::window, kBix},
-    {"Informazioni", MenuPart::window},
-    {"vista", MenuPart::access, kView},
-    {"quaderno", MenuPart::notebook},
+    {"file", MenuPart::window, kFile},  {"Bix", MenuPart::window, kBix},  {"Informazioni", MenuPart::window},
+    {"vista", MenuPart::access, kView}, {"quaderno", MenuPart::notebook},
 };
 
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QList<QKeySequence> keysOf(const MenuEntry& entry)
 {
@@ -45,7 +39,7 @@ QList<QKeySequence> keysOf(const MenuEntry& entry)
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 std::span<const MenuTitle> menuTable() { return kMenuBar; }
 
@@ -98,4 +92,4 @@ QAction* Menus::action(std::string_view caption) const
     return found == m_actions.end() ? nullptr : found->second;
 }
 
-} // namespace rz47
+}  // namespace rz47

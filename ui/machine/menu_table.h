@@ -67,4 +67,4 @@ private:
     std::map<std::string, QAction*, std::less<>> m_actions;
 };
 
-} // namespace rz47
+}  // namespace rz47

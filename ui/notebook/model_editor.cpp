@@ -17,7 +17,6 @@
 #include "notebook/notebook_csv.h"
 #include "ui/notebook/notebook_file.h"
 
-
 namespace rz47 {
 
 namespace {
@@ -32,11 +31,13 @@ QString fromStd(const std::string& text) { return QString::fromStdString(text); 
 
 // Where the character at `column` (from 1) of the field's text begins, in
 // the field's own pixels.
-int characterX(const QLineEdit* field, int column) {
+int characterX(const QLineEdit* field, int column)
+{
     QStyleOptionFrame option;
     option.initFrom(field);
     option.rect = field->rect();
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
     const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     const QMargins margins = field->textMargins();
     const QString before = field->text().left(column - 1);
@@ -44,10 +45,11 @@ int characterX(const QLineEdit* field, int column) {
     return contents.left() + margins.left() + 2 + field->fontMetrics().horizontalAdvance(before);
 }
 
-} // namespace
+}  // namespace
 
 ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dialogs)
-    : QWidget(parent), m_model(model), m_dialogs(dialogs) {
+    : QWidget(parent), m_model(model), m_dialogs(dialogs)
+{
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtNotebookDialogs>();
         m_dialogs = m_ownDialogs.get();
@@ -157,23 +159,28 @@ ModelEditor::~ModelEditor() { m_model.removeListener(this); }
 
 void ModelEditor::notebookChanged() { refresh(); }
 
-QString ModelEditor::versionText(const ModelVersion& version) {
+QString ModelEditor::versionText(const ModelVersion& version)
+{
     QStringList formulas;
     for (std::size_t i = 0; i < kOutputs; ++i)
         if (!version.formulas[i].empty())
             formulas << QStringLiteral("uscita %1 = %2").arg(i + 1).arg(fromStd(version.formulas[i]));
     QString text = QStringLiteral("versione %1: %2 — ").arg(version.number).arg(formulas.join(QStringLiteral("; ")));
-    if (version.predicted == 0) return text + QStringLiteral("nessun esperimento ancora");
+    if (version.predicted == 0)
+        return text + QStringLiteral("nessun esperimento ancora");
     text += QStringLiteral("%1 %2, %3 %4")
                 .arg(version.predicted)
-                .arg(version.predicted == 1 ? QStringLiteral("esperimento previsto") : QStringLiteral("esperimenti previsti"))
+                .arg(version.predicted == 1 ? QStringLiteral("esperimento previsto")
+                                            : QStringLiteral("esperimenti previsti"))
                 .arg(version.cameTrue)
                 .arg(version.cameTrue == 1 ? QStringLiteral("avverato") : QStringLiteral("avverati"));
-    if (version.firstFailedInput) text += QStringLiteral(", primo errore con ingresso %1").arg(*version.firstFailedInput);
+    if (version.firstFailedInput)
+        text += QStringLiteral(", primo errore con ingresso %1").arg(*version.firstFailedInput);
     return text;
 }
 
-void ModelEditor::refresh() {
+void ModelEditor::refresh()
+{
     m_versions->clear();
     const ModelVersion* current = m_model.currentVersion();
     for (const ModelVersion& version : m_model.currentSection().versions) {
@@ -187,13 +194,15 @@ void ModelEditor::refresh() {
     m_export->setEnabled(m_model.sections().size() > 1 || !m_model.currentSection().versions.empty());
 }
 
-void ModelEditor::checkField(std::size_t output) {
-    const FormulaParse parse =
-        parseFormula(m_fields[output]->text().toStdString(), output == 0 ? FormulaOutput::first : FormulaOutput::second);
+void ModelEditor::checkField(std::size_t output)
+{
+    const FormulaParse parse = parseFormula(m_fields[output]->text().toStdString(),
+                                            output == 0 ? FormulaOutput::first : FormulaOutput::second);
     showError(output, parse.error);
 }
 
-void ModelEditor::showError(std::size_t output, const std::optional<FormulaError>& error) {
+void ModelEditor::showError(std::size_t output, const std::optional<FormulaError>& error)
+{
     QLineEdit* field = m_fields[output];
     QLabel* label = m_errors[output];
     if (!error) {
@@ -210,9 +219,11 @@ void ModelEditor::showError(std::size_t output, const std::optional<FormulaError
     label->show();
 }
 
-bool ModelEditor::apply() {
+bool ModelEditor::apply()
+{
     const ModelEdit edit = m_model.setModel(m_fields[0]->text().toStdString(), m_fields[1]->text().toStdString());
-    for (std::size_t i = 0; i < kOutputs; ++i) showError(i, edit.parses[i].error);
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        showError(i, edit.parses[i].error);
     if (!edit.accepted) {
         m_status->setText(QStringLiteral("Correggi la formula segnata in rosso: il modello di prima resta in uso."));
         return false;
@@ -225,13 +236,16 @@ bool ModelEditor::apply() {
     return true;
 }
 
-bool ModelEditor::exportHistory() {
+bool ModelEditor::exportHistory()
+{
     const QString caption = QStringLiteral("esporta storia del modello");
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
     const QString path = m_dialogs->chooseSaveFile(this, caption, QDir(folder).filePath(QStringLiteral("modello.csv")),
                                                    QStringLiteral("Tabella CSV (*.csv)"), QStringLiteral("csv"));
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
     const std::string csv = modelHistoryCsv(m_model);
     const QString reason = writeFileAtomically(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())));
     if (!reason.isEmpty()) {
@@ -244,4 +258,4 @@ bool ModelEditor::exportHistory() {
     return true;
 }
 
-} // namespace rz47
+}  // namespace rz47

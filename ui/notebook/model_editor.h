@@ -70,4 +70,4 @@ private:
     QWidget* m_body = nullptr;
 };
 
-} // namespace rz47
+}  // namespace rz47

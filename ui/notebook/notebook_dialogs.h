@@ -27,4 +27,4 @@ public:
     void tellFailure(QWidget* parent, const QString& caption, const QString& message) override;
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -5,8 +5,10 @@
 
 namespace rz47 {
 
-QString writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    if (QFileInfo(path).isDir()) return QStringLiteral("Con quel nome c'è già una cartella.");
+QString writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("Con quel nome c'è già una cartella.");
     QSaveFile file(path);
     // Writing in place would lose the atomic replacement: refuse instead.
     file.setDirectWriteFallback(false);
@@ -25,4 +27,4 @@ QString writeFileAtomically(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -12,4 +12,4 @@ namespace rz47 {
 // empty text on success.
 QString writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-} // namespace rz47
+}  // namespace rz47

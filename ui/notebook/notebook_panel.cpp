@@ -40,9 +40,9 @@ void NotebookPanel::show()
         connect(m_panel, &NotebookWindow::experimentRequested, &m_window, &MainWindow::pressExperiment);
         // Tab goes on from the machine's last control to the predictions.
         QWidget* last = m_window.control("cmbm");
-        for (QWidget* next : {static_cast<QWidget*>(m_panel->predictionField(0)),
-                              static_cast<QWidget*>(m_panel->predictionField(1)),
-                              static_cast<QWidget*>(m_panel->table())}) {
+        for (QWidget* next :
+             {static_cast<QWidget*>(m_panel->predictionField(0)), static_cast<QWidget*>(m_panel->predictionField(1)),
+              static_cast<QWidget*>(m_panel->table())}) {
             if (last)
                 QWidget::setTabOrder(last, next);
             last = next;
@@ -64,4 +64,4 @@ void NotebookPanel::hide()
             exp->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -50,4 +50,4 @@ private:
     QPointer<NotebookWindow> m_panel;
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -28,7 +28,7 @@ public:
     bool cascadeShown() const override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 QString plotModulePath() { return programFolder() + QStringLiteral("/rz47-plot.so"); }
 
@@ -43,4 +43,4 @@ NotebookPlotArea* makeNotebookPlot(QWidget* parent, const QString& moduleFile)
     return make(parent);
 }
 
-} // namespace rz47
+}  // namespace rz47

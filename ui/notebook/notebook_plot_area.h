@@ -41,4 +41,4 @@ QString plotModulePath();
 // The module's one export, "rz47_make_notebook_plot", a C function.
 using MakeNotebookPlot = NotebookPlotArea* (*)(QWidget* parent);
 
-} // namespace rz47
+}  // namespace rz47

@@ -33,7 +33,7 @@ int predictionColumn(std::size_t i)
     return i == 0 ? NotebookTableModel::colPrediction1 : NotebookTableModel::colPrediction2;
 }
 
-} // namespace
+}  // namespace
 
 const std::array<const char*, NotebookTableModel::colCount>& NotebookTableModel::columnTitles()
 {
@@ -135,14 +135,10 @@ QVariant NotebookTableModel::headingData(const NotebookSection& section, int rol
         bold.setBold(true);
         return bold;
     }
-    case Qt::BackgroundRole:
-        return QBrush(QColor(0xe4, 0xeb, 0xf5));
-    case Qt::ForegroundRole:
-        return QBrush(QColor(0x1d, 0x3a, 0x66));
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-        return {};
+    case Qt::BackgroundRole: return QBrush(QColor(0xe4, 0xeb, 0xf5));
+    case Qt::ForegroundRole: return QBrush(QColor(0x1d, 0x3a, 0x66));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default: return {};
     }
 }
 
@@ -169,29 +165,21 @@ QVariant NotebookTableModel::rowData(const NotebookRow& row, int column, int rol
             case Qt::DisplayRole:
                 return row.predictions[i] ? fromStd(predictionText(*row.predictions[i])) + QString::fromUtf8(look.mark)
                                           : QString();
-            case Qt::ForegroundRole:
-                return QBrush(look.text);
-            case Qt::BackgroundRole:
-                return look.back.isValid() ? QVariant(QBrush(look.back)) : QVariant();
-            default:
-                return {};
+            case Qt::ForegroundRole: return QBrush(look.text);
+            case Qt::BackgroundRole: return look.back.isValid() ? QVariant(QBrush(look.back)) : QVariant();
+            default: return {};
             }
         }
     }
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
-    case colNumber:
-        return QString::number(r.number);
-    case colLevel:
-        return fromStd(r.level).trimmed();
-    case colGear:
-        return fromStd(r.gear).trimmed();
-    case colInput:
-        return QString::number(r.input);
-    default:
-        return {};
+    case colNumber: return QString::number(r.number);
+    case colLevel: return fromStd(r.level).trimmed();
+    case colGear: return fromStd(r.gear).trimmed();
+    case colInput: return QString::number(r.input);
+    default: return {};
     }
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -55,4 +55,4 @@ private:
     std::size_t m_lastSectionRows = 0;  // rows of the last section seen
 };
 
-} // namespace rz47
+}  // namespace rz47

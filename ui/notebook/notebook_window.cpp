@@ -53,7 +53,7 @@ constexpr int kTabbed = 420;
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
-} // namespace
+}  // namespace
 
 const std::array<const char*, 8>& NotebookWindow::columnTitles() { return NotebookTableModel::columnTitles(); }
 
@@ -96,8 +96,8 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
         m_predictions[i] = field;
     }
     m_hint = new QLabel(QStringLiteral("Scrivile prima del prossimo esperimento, poi premi «esperimento» "
-                                           "o Invio qui: il quaderno segna ✓ o ✗ accanto a ogni uscita."),
-                            predictionsBox);
+                                       "o Invio qui: il quaderno segna ✓ o ✗ accanto a ogni uscita."),
+                        predictionsBox);
     m_hint->setWordWrap(true);
     m_hint->setStyleSheet(QStringLiteral("color: #555;"));
     grid->addWidget(m_hint, static_cast<int>(kOutputs), 0, 1, 2);
@@ -180,10 +180,7 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
 
 NotebookWindow::~NotebookWindow() { m_model.removeListener(this); }
 
-void NotebookWindow::addSection(QWidget* section)
-{
-    m_layout->insertWidget(m_layout->indexOf(m_views), section);
-}
+void NotebookWindow::addSection(QWidget* section) { m_layout->insertWidget(m_layout->indexOf(m_views), section); }
 
 void NotebookWindow::fitColumns()
 {
@@ -275,7 +272,8 @@ void NotebookWindow::predictionsFilled()
 {
     const auto& pending = m_model.pendingPredictions();
     for (std::size_t i = 0; i < kOutputs; ++i) {
-        if (!pending[i]) continue;
+        if (!pending[i])
+            continue;
         QLineEdit* field = m_predictions[i];
         const QSignalBlocker blocker(field);
         field->setText(fromStd(predictionText(*pending[i])));
@@ -343,10 +341,11 @@ void NotebookWindow::plotSection(std::size_t index)
 }
 
 bool NotebookWindow::writeChosenFile(const QString& caption, const QString& fileName, const QString& filter,
-                                     const QString& suffix, const QByteArray& bytes, const QString& what) {
-    const QString path =
-        m_dialogs->chooseSaveFile(this, caption, QDir(m_folder).filePath(fileName), filter, suffix);
-    if (path.isEmpty()) return false;
+                                     const QString& suffix, const QByteArray& bytes, const QString& what)
+{
+    const QString path = m_dialogs->chooseSaveFile(this, caption, QDir(m_folder).filePath(fileName), filter, suffix);
+    if (path.isEmpty())
+        return false;
     const QString name = QFileInfo(path).fileName();
     const QString reason = writeFileAtomically(path, bytes);
     if (!reason.isEmpty()) {
@@ -362,14 +361,16 @@ bool NotebookWindow::writeChosenFile(const QString& caption, const QString& file
     return true;
 }
 
-bool NotebookWindow::exportCsv() {
+bool NotebookWindow::exportCsv()
+{
     const std::string csv = notebookCsv(m_model);
     return writeChosenFile(QStringLiteral("esporta CSV"), QStringLiteral("quaderno.csv"),
                            QStringLiteral("Tabella CSV (*.csv)"), QStringLiteral("csv"),
                            QByteArray(csv.data(), static_cast<qsizetype>(csv.size())), QStringLiteral("il quaderno"));
 }
 
-bool NotebookWindow::savePlot() {
+bool NotebookWindow::savePlot()
+{
     QByteArray png;
     {
         QBuffer buffer(&png);
@@ -387,4 +388,4 @@ bool NotebookWindow::savePlot() {
                            QStringLiteral("il grafico"));
 }
 
-} // namespace rz47
+}  // namespace rz47

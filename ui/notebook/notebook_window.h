@@ -96,8 +96,8 @@ private:
     void refreshPlot();
     void refreshFacts();
     void fitColumns();
-    bool writeChosenFile(const QString& caption, const QString& fileName, const QString& filter,
-                         const QString& suffix, const QByteArray& bytes, const QString& what);
+    bool writeChosenFile(const QString& caption, const QString& fileName, const QString& filter, const QString& suffix,
+                         const QByteArray& bytes, const QString& what);
 
     Notebook& m_model;
     std::unique_ptr<NotebookDialogs> m_ownDialogs;
@@ -124,7 +124,7 @@ private:
     std::size_t m_rowsSeen = 0;
     bool m_behind = false;  // the notebook changed while the panel was hidden
     bool m_catchUpQueued = false;  // a catch-up waits for the outputs' paint
-    QString m_folder;       // where the pupil last saved
+    QString m_folder;  // where the pupil last saved
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -33,12 +33,9 @@ QString startFolder()
 
 QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-} // namespace
+}  // namespace
 
-DialogRecordChooser::DialogRecordChooser(QWidget* parent)
-    : m_parent(parent)
-{
-}
+DialogRecordChooser::DialogRecordChooser(QWidget* parent) : m_parent(parent) {}
 
 std::optional<std::size_t> DialogRecordChooser::chooseRecord(const std::vector<Record>& records)
 {
@@ -76,11 +73,7 @@ std::optional<std::size_t> DialogRecordChooser::chooseRecord(const std::vector<R
     return static_cast<std::size_t>(list->indexOfTopLevelItem(list->currentItem()));
 }
 
-DialogFileChooser::DialogFileChooser(QWidget* parent)
-    : m_parent(parent)
-    , m_folder(startFolder())
-{
-}
+DialogFileChooser::DialogFileChooser(QWidget* parent) : m_parent(parent), m_folder(startFolder()) {}
 
 std::optional<QString> DialogFileChooser::remember(const QString& chosen)
 {
@@ -94,19 +87,17 @@ std::optional<QString> DialogFileChooser::chooseSave(const QString& filter)
 {
     // Saving appends to the file, so picking an existing one replaces
     // nothing: the dialog must not ask whether to overwrite it.
-    return remember(QFileDialog::getSaveFileName(m_parent, QStringLiteral("Salva la configurazione"), m_folder, filter, nullptr,
-                                                 QFileDialog::DontConfirmOverwrite));
+    return remember(QFileDialog::getSaveFileName(m_parent, QStringLiteral("Salva la configurazione"), m_folder, filter,
+                                                 nullptr, QFileDialog::DontConfirmOverwrite));
 }
 
 std::optional<QString> DialogFileChooser::chooseOpen(const QString& filter)
 {
-    return remember(QFileDialog::getOpenFileName(m_parent, QStringLiteral("Apri una configurazione"), m_folder, filter));
+    return remember(
+        QFileDialog::getOpenFileName(m_parent, QStringLiteral("Apri una configurazione"), m_folder, filter));
 }
 
-MessageBoxSink::MessageBoxSink(QWidget* parent)
-    : m_parent(parent)
-{
-}
+MessageBoxSink::MessageBoxSink(QWidget* parent) : m_parent(parent) {}
 
 void MessageBoxSink::show(const QString& text)
 {
@@ -116,11 +107,7 @@ void MessageBoxSink::show(const QString& text)
 
 RecordCommands::RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages,
                                std::function<void()> rendered, QObject* parent)
-    : QObject(parent)
-    , m_machine(machine)
-    , m_chooser(chooser)
-    , m_messages(messages)
-    , m_rendered(std::move(rendered))
+    : QObject(parent), m_machine(machine), m_chooser(chooser), m_messages(messages), m_rendered(std::move(rendered))
 {
 }
 
@@ -153,4 +140,4 @@ void RecordCommands::tell(RecordOutcome outcome)
         m_messages.show(utf8(text));
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -114,4 +114,4 @@ private:
     FileOrigin m_origin = FileOrigin::dialog;
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -29,8 +29,7 @@ constexpr LanguageVoice kLanguages[] = {
 
 std::int64_t steadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -56,7 +55,7 @@ qreal drawRatio(QSize size, std::size_t frames)
     return ratio;
 }
 
-} // namespace
+}  // namespace
 
 const char* voiceForLanguage(int languageId)
 {
@@ -79,10 +78,7 @@ Agent::Agent(AgentOptions options, QObject* parent)
 
 Agent::~Agent() = default;
 
-std::int64_t Agent::now() const
-{
-    return m_options.clock();
-}
+std::int64_t Agent::now() const { return m_options.clock(); }
 
 bool Agent::load(const QString& id, const QString& path)
 {
@@ -92,7 +88,8 @@ bool Agent::load(const QString& id, const QString& path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(tutor::kMaxCharacterFileBytes))
         return false;
     const QByteArray bytes = file.readAll();
-    auto parsed = tutor::parseCharacterFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    auto parsed =
+        tutor::parseCharacterFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!parsed || !tutor::hasTutorAnimations(*parsed) ||
         drawnBytes(QSize(parsed->width, parsed->height), parsed->frames.size(), 1.0) > kMaxCharacterBytes)
         return false;
@@ -284,15 +281,9 @@ void Agent::push(tutor::Request request)
         m_timer.start(0);
 }
 
-void Agent::moveTo(int x, int y)
-{
-    push({tutor::RequestKind::moveTo, x, y, {}});
-}
+void Agent::moveTo(int x, int y) { push({tutor::RequestKind::moveTo, x, y, {}}); }
 
-void Agent::show()
-{
-    push({tutor::RequestKind::show, 0, 0, {}});
-}
+void Agent::show() { push({tutor::RequestKind::show, 0, 0, {}}); }
 
 void Agent::speak(const QString& text, TutorStep step)
 {
@@ -320,10 +311,7 @@ void Agent::skipSpeech()
     tick();
 }
 
-void Agent::hide()
-{
-    push({tutor::RequestKind::hide, 0, 0, {}});
-}
+void Agent::hide() { push({tutor::RequestKind::hide, 0, 0, {}}); }
 
 void Agent::stopAll()
 {
@@ -406,14 +394,11 @@ void Agent::render()
     }
 }
 
-const tutor::Look* Agent::look() const
-{
-    return m_queue ? &m_queue->look() : nullptr;
-}
+const tutor::Look* Agent::look() const { return m_queue ? &m_queue->look() : nullptr; }
 
 std::vector<tutor::Request> Agent::requests() const
 {
     return m_queue ? m_queue->requests() : std::vector<tutor::Request>{};
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -128,4 +128,4 @@ private:
 // The espeak-ng voice for a Windows language id (1040 is Italian), or "" when unknown.
 const char* voiceForLanguage(int languageId);
 
-} // namespace rz47
+}  // namespace rz47

@@ -13,13 +13,13 @@ namespace rz47 {
 namespace {
 
 constexpr int kPadding = 10;
-constexpr int kTail = 16;     // height of the tail below (or above) the bubble
+constexpr int kTail = 16;  // height of the tail below (or above) the bubble
 constexpr int kRadius = 12;
 const QColor kPaper(255, 251, 230);
 const QColor kInk(28, 32, 48);
 const QColor kEdge(18, 77, 102);
 
-} // namespace
+}  // namespace
 
 QFont balloonFont(const QString& family, int points)
 {
@@ -178,4 +178,4 @@ void BalloonWindow::paintEvent(QPaintEvent*)
     p.drawText(m_textRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_shown);
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -46,11 +46,11 @@ private:
     QString m_shown;
     QRect m_textRect;
     Tail m_tail = Tail::down;  // down: the balloon is above the character
-    int m_tailAt = 40;          // along the edge the tail leaves from
+    int m_tailAt = 40;  // along the edge the tail leaves from
     int m_textWidth = kTextWidth;
     QPainterPath m_shape;
 };
 
 QFont balloonFont(const QString& family, int points);
 
-} // namespace rz47
+}  // namespace rz47

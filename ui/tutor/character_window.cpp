@@ -19,8 +19,9 @@ namespace {
 QRegion outline(const QImage& image)
 {
     const QSize logical = (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
-    const QImage sized = (image.size() == logical ? image : image.scaled(logical, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage sized =
+        (image.size() == logical ? image : image.scaled(logical, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            .convertToFormat(QImage::Format_ARGB32);
     std::vector<QRect> runs;
     for (int y = 0; y < sized.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(sized.constScanLine(y));
@@ -40,7 +41,7 @@ QRegion outline(const QImage& image)
     return region;
 }
 
-} // namespace
+}  // namespace
 
 void PackedPicture::Pool::finish()
 {
@@ -237,4 +238,4 @@ void CharacterWindow::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, m_shown);
 }
 
-} // namespace rz47
+}  // namespace rz47

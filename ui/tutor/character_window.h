@@ -108,4 +108,4 @@ private:
     bool m_dragging = false;
 };
 
-} // namespace rz47
+}  // namespace rz47

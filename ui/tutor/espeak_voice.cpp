@@ -42,7 +42,7 @@ std::int64_t nowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
-} // namespace
+}  // namespace
 
 struct EspeakVoice::Shared {
     struct Mark {
@@ -61,9 +61,9 @@ struct EspeakVoice::Shared {
     std::size_t played = 0;  // samples of pcm taken by playback
     std::int64_t lastTakenAt = 0;  // when playback last took samples
     std::vector<Mark> marks;
-    bool made = true;        // the synthesiser is done with these words
+    bool made = true;  // the synthesiser is done with these words
     std::int64_t pacedSince = 0;
-    bool playing = false;    // the words under way want the audio output
+    bool playing = false;  // the words under way want the audio output
     std::condition_variable changed;  // samples came, words began or stopped
 };
 
@@ -101,7 +101,10 @@ public:
     int rate() const { return m_rate; }
 
 private:
-    Synthesiser() { std::thread([this] { run(); }).detach(); }
+    Synthesiser()
+    {
+        std::thread([this] { run(); }).detach();
+    }
 
     // The library's functions, looked up when the thread starts: a game
     // whose tutor never speaks never loads it.
@@ -180,8 +183,8 @@ private:
             if (e->type != espeakEVENT_WORD || e->text_position < 1)
                 continue;
             // Positions count characters from 1; the balloon wants bytes.
-            const std::size_t end = tutor::utf8Prefix(
-                job->words, static_cast<std::size_t>(e->text_position - 1 + std::max(0, e->length)));
+            const std::size_t end =
+                tutor::utf8Prefix(job->words, static_cast<std::size_t>(e->text_position - 1 + std::max(0, e->length)));
             s.marks.push_back({e->audio_position, end});
         }
         return 0;
@@ -198,13 +201,13 @@ private:
 
 thread_local const Synthesiser::Job* Synthesiser::t_job = nullptr;
 
-} // namespace
+}  // namespace
 
 struct EspeakVoice::Device {
     std::atomic<bool> probed{false};
     std::atomic<bool> missing{false};  // no sound server to play through
-    std::atomic<bool> failed{false};   // the server refused the voice's samples
-    std::atomic<int> lagMs{0};         // what the server holds before it is heard
+    std::atomic<bool> failed{false};  // the server refused the voice's samples
+    std::atomic<int> lagMs{0};  // what the server holds before it is heard
 };
 
 // Plays the samples through the sound server, on a thread of its own: every
@@ -259,8 +262,7 @@ private:
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        return m_pulse.simpleNew(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &format, nullptr, &attr,
-                                 nullptr);
+        return m_pulse.simpleNew(nullptr, "RZ47", PA_STREAM_PLAYBACK, nullptr, "Bix", &format, nullptr, &attr, nullptr);
     }
 
     void close(pa_simple*& stream, bool drain)
@@ -364,15 +366,9 @@ EspeakVoice::~EspeakVoice()
     m_audio.reset();
 }
 
-void EspeakVoice::setLanguage(const std::string& name)
-{
-    m_language = name;
-}
+void EspeakVoice::setLanguage(const std::string& name) { m_language = name; }
 
-bool EspeakVoice::ready()
-{
-    return synthesiserReady() && !m_device->failed;
-}
+bool EspeakVoice::ready() { return synthesiserReady() && !m_device->failed; }
 
 void EspeakVoice::say(const std::string& words)
 {
@@ -411,7 +407,8 @@ tutor::Voice::Progress EspeakVoice::measure()
     std::lock_guard lock(m_shared->m);
     if (m_output == Output::paced) {
         const std::int64_t due = std::max<std::int64_t>(0, (nowMs() - m_shared->pacedSince) * rate / 1000);
-        m_shared->played = std::clamp<std::size_t>(static_cast<std::size_t>(due), m_shared->played, m_shared->pcm.size());
+        m_shared->played =
+            std::clamp<std::size_t>(static_cast<std::size_t>(due), m_shared->played, m_shared->pcm.size());
     }
     const std::int64_t heardMs = static_cast<std::int64_t>(m_shared->played) * 1000 / rate - lagMs;
     for (const auto& mark : m_shared->marks) {
@@ -468,7 +465,10 @@ bool EspeakVoice::synthesiserFailed() const
 {
     return m_device->missing || (m_device->probed && Synthesiser::instance().state() == -1);
 }
-int EspeakVoice::sampleRate() const { return m_device->probed && !m_device->missing ? Synthesiser::instance().rate() : 0; }
+int EspeakVoice::sampleRate() const
+{
+    return m_device->probed && !m_device->missing ? Synthesiser::instance().rate() : 0;
+}
 
 std::size_t EspeakVoice::samplesMade() const
 {
@@ -482,4 +482,4 @@ std::vector<short> EspeakVoice::samples() const
     return m_shared->pcm;
 }
 
-} // namespace rz47
+}  // namespace rz47

@@ -27,7 +27,7 @@ class EspeakVoice : public QObject, public tutor::Voice {
 public:
     enum class Output {
         device,  // the default audio output; never ready without one
-        paced,   // no device: the samples are taken at the pace of real playback
+        paced,  // no device: the samples are taken at the pace of real playback
     };
 
     explicit EspeakVoice(Output output = Output::device, QObject* parent = nullptr);
@@ -65,4 +65,4 @@ private:
     std::string m_language = "it";
 };
 
-} // namespace rz47
+}  // namespace rz47

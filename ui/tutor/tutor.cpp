@@ -80,8 +80,7 @@ bool Tutor::eventFilter(QObject* watched, QEvent* event)
         if (m_rest)
             follow();
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -119,8 +118,8 @@ void Tutor::introduceTutor()
     }
     // A screen too large for 16-bit coordinates: Bix then starts where it is
     // (the top-left corner) rather than at a wrapped-around place.
-    if (const auto first = tutor::introductionPosition(float(pixels.width()) * tppX, float(pixels.height()) * tppY,
-                                                       tppX, tppY))
+    if (const auto first =
+            tutor::introductionPosition(float(pixels.width()) * tppX, float(pixels.height()) * tppY, tppX, tppY))
         m_agent->moveTo(first->x, first->y);
     // Sized for the place he will rest in before he first shows.
     const auto place = restingPlace();
@@ -191,4 +190,4 @@ void Tutor::dropStale(TutorStep step)
         m_agent->dropStale(step);
 }
 
-} // namespace rz47
+}  // namespace rz47

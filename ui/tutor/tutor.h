@@ -29,9 +29,9 @@ struct TutorOptions {
 // drawing's right side, where the notebook lies. He is shrunk to the strip's
 // height where the screen leaves little room under the machine.
 struct RestingPlace {
-    QRect room;       // Bix and his balloon stay inside it, screen pixels
-    QPoint topLeft;   // where Bix rests
-    double scale = 1; // Bix's size against his drawing
+    QRect room;  // Bix and his balloon stay inside it, screen pixels
+    QPoint topLeft;  // where Bix rests
+    double scale = 1;  // Bix's size against his drawing
     friend bool operator==(const RestingPlace&, const RestingPlace&) = default;
 };
 // The drawing is `canvas` on screen (any zoom), `available` the free area of its screen.
@@ -87,4 +87,4 @@ private:
     std::optional<RestingPlace> m_rest;  // the place last given to Bix
 };
 
-} // namespace rz47
+}  // namespace rz47

@@ -23,10 +23,7 @@ namespace rz47 {
 
 namespace {
 
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QStringList toQStrings(std::span<const std::string_view> texts)
 {
@@ -49,7 +46,7 @@ constexpr TwipRect kHintLine{720, 7935, 10335, 600};
 constexpr double kHintPoints = 10.5;
 constexpr int kNoticeMs = 12000;
 
-} // namespace
+}  // namespace
 
 MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor, QWidget* parent)
     : QMainWindow(parent), m_machine(machine), m_mediaFolder(std::move(mediaFolder)), m_tutor(tutor)
@@ -86,10 +83,7 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
 
 MainWindow::~MainWindow() = default;
 
-MoviePlayer* MainWindow::movie() const
-{
-    return m_movie;
-}
+MoviePlayer* MainWindow::movie() const { return m_movie; }
 
 void MainWindow::buildMenus()
 {
@@ -171,12 +165,8 @@ void MainWindow::buildCanvas()
         QWidget* widget = nullptr;
 
         switch (row.kind) {
-        case ControlKind::shape:
-            widget = new ShapeItem(back, row.fill == Fill::solid, fore, row.border, parent);
-            break;
-        case ControlKind::label:
-            widget = new CaptionLabel(text, fore, controlFont(row), parent);
-            break;
+        case ControlKind::shape: widget = new ShapeItem(back, row.fill == Fill::solid, fore, row.border, parent); break;
+        case ControlKind::label: widget = new CaptionLabel(text, fore, controlFont(row), parent); break;
         case ControlKind::picture: {
             auto* picture = new PictureBox(parent);
             if (text == QLatin1String("stelle.gif"))
@@ -186,9 +176,7 @@ void MainWindow::buildCanvas()
             widget = picture;
             break;
         }
-        case ControlKind::line:
-            widget = new LineItem(fore, parent);
-            break;
+        case ControlKind::line: widget = new LineItem(fore, parent); break;
         case ControlKind::movie:
             m_movie = new GearMovie(m_mediaFolder, parent);
             widget = m_movie;
@@ -219,9 +207,7 @@ void MainWindow::buildCanvas()
             widget = button;
             break;
         }
-        case ControlKind::frame:
-            widget = new InfoFrame(text, back, parent);
-            break;
+        case ControlKind::frame: widget = new InfoFrame(text, back, parent); break;
         case ControlKind::textBox: {
             auto* box = new ClickTextBox(text, parent);
             setColour(box, QPalette::Base, back);
@@ -291,9 +277,8 @@ void MainWindow::connectControls()
 
     connect(m_exp, &QPushButton::clicked, this, [this] { raiseEvent(&Machine::expClick); });
     // The cmbm button reads no control.
-    connect(m_cmbm, &QPushButton::clicked, this, [this] {
-        raiseEvent([](Machine& machine, const Controls&) { machine.cmbmClick(); });
-    });
+    connect(m_cmbm, &QPushButton::clicked, this,
+            [this] { raiseEvent([](Machine& machine, const Controls&) { machine.cmbmClick(); }); });
 
     auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
     connect(closeBox, &ClickTextBox::clicked, this, [this] {
@@ -310,8 +295,7 @@ QWidget* MainWindow::control(std::string_view name) const
 
 Controls MainWindow::readControls() const
 {
-    return Controls{m_combo2->currentText().toStdString(), m_combo1->currentText().toStdString(),
-                    m_slider->value()};
+    return Controls{m_combo2->currentText().toStdString(), m_combo1->currentText().toStdString(), m_slider->value()};
 }
 
 void MainWindow::placeHintLine()
@@ -514,4 +498,4 @@ void MainWindow::esci()
     QCoreApplication::exit(0);
 }
 
-} // namespace rz47
+}  // namespace rz47

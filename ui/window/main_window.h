@@ -126,7 +126,7 @@ private:
     QString m_mediaFolder;
     TutorHooks* m_tutor;
 
-    QWidget* m_desk = nullptr;    // the client area: the machine area and the side panel
+    QWidget* m_desk = nullptr;  // the client area: the machine area and the side panel
     QWidget* m_client = nullptr;  // the machine area, holding the canvas
     QWidget* m_sidePanel = nullptr;
     QWidget* m_canvas = nullptr;
@@ -159,4 +159,4 @@ private:
     bool m_ended = false;
 };
 
-} // namespace rz47
+}  // namespace rz47

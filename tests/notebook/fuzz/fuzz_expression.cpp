@@ -24,7 +24,7 @@ std::size_t characters(std::string_view text)
     return count;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -32,13 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto output : {rz47::FormulaOutput::first, rz47::FormulaOutput::second}) {
         const rz47::FormulaParse parse = rz47::parseFormula(text, output);
         switch (parse.status) {
-        case rz47::FormulaParse::Status::empty:
-            check(!parse.formula && !parse.error);
-            break;
+        case rz47::FormulaParse::Status::empty: check(!parse.formula && !parse.error); break;
         case rz47::FormulaParse::Status::invalid:
             check(!parse.formula && parse.error);
-            check(parse.error->column >= 1 &&
-                  static_cast<std::size_t>(parse.error->column) <= characters(text) + 1);
+            check(parse.error->column >= 1 && static_cast<std::size_t>(parse.error->column) <= characters(text) + 1);
             check(!parse.error->message.empty());
             break;
         case rz47::FormulaParse::Status::valid: {

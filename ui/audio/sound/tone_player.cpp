@@ -33,17 +33,10 @@ QByteArray encode(const std::vector<float>& wave, const QAudioFormat& format)
             case QAudioFormat::UInt8:
                 *p = static_cast<char>(static_cast<quint8>(std::lround(127.5 + v * 127.0)));
                 break;
-            case QAudioFormat::Int16:
-                qToLittleEndian(static_cast<qint16>(std::lround(v * 32767.0)), p);
-                break;
-            case QAudioFormat::Int32:
-                qToLittleEndian(static_cast<qint32>(std::lround(v * 2147483647.0)), p);
-                break;
-            case QAudioFormat::Float:
-                qToLittleEndian(v, p);
-                break;
-            default:
-                return {};
+            case QAudioFormat::Int16: qToLittleEndian(static_cast<qint16>(std::lround(v * 32767.0)), p); break;
+            case QAudioFormat::Int32: qToLittleEndian(static_cast<qint32>(std::lround(v * 2147483647.0)), p); break;
+            case QAudioFormat::Float: qToLittleEndian(v, p); break;
+            default: return {};
             }
             p += bytes;
         }
@@ -125,10 +118,7 @@ private:
     QAudioSink* m_sink = nullptr;
 };
 
-} // namespace
-} // namespace rz47
+}  // namespace
+}  // namespace rz47
 
-extern "C" Q_DECL_EXPORT rz47::TonePlayer* rz47CreateTonePlayer()
-{
-    return new rz47::SinkTonePlayer;
-}
+extern "C" Q_DECL_EXPORT rz47::TonePlayer* rz47CreateTonePlayer() { return new rz47::SinkTonePlayer; }

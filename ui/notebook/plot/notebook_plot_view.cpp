@@ -38,7 +38,8 @@ const std::array<SeriesStyle, kOutputs> kImpossibleStyles = {{
 const SeriesStyle kCascadeStyle = {"uscita 2 rispetto a uscita 1", QColor(0x2e, 0x8b, 0x57),
                                    QScatterSeries::MarkerShapeCircle, 11};
 
-QScatterSeries* makeSeries(const SeriesStyle& style) {
+QScatterSeries* makeSeries(const SeriesStyle& style)
+{
     auto* series = new QScatterSeries;
     series->setName(QString::fromUtf8(style.name));
     series->setColor(style.colour);
@@ -48,7 +49,8 @@ QScatterSeries* makeSeries(const SeriesStyle& style) {
     return series;
 }
 
-QChart* makeChart() {
+QChart* makeChart()
+{
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -62,22 +64,26 @@ QChart* makeChart() {
     return chart;
 }
 
-void attach(QChart* chart, QScatterSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+void attach(QChart* chart, QScatterSeries* series, QAbstractAxis* x, QAbstractAxis* y)
+{
     chart->addSeries(series);
     series->attachAxis(x);
     series->attachAxis(y);
 }
 
-QList<QPointF> toPoints(const std::vector<PlotPoint>& points, std::size_t from = 0) {
+QList<QPointF> toPoints(const std::vector<PlotPoint>& points, std::size_t from = 0)
+{
     QList<QPointF> out;
     out.reserve(static_cast<qsizetype>(points.size() - std::min(from, points.size())));
-    for (std::size_t i = from; i < points.size(); ++i) out.append(QPointF(points[i].x, points[i].y));
+    for (std::size_t i = from; i < points.size(); ++i)
+        out.append(QPointF(points[i].x, points[i].y));
     return out;
 }
 
 // Brings `series` to `points`: appends when they only add to what it holds,
 // else replaces them all.
-void follow(QScatterSeries* series, const std::vector<PlotPoint>& points) {
+void follow(QScatterSeries* series, const std::vector<PlotPoint>& points)
+{
     const qsizetype held = series->count();
     bool extends = static_cast<std::size_t>(held) <= points.size();
     for (qsizetype i = held; extends && i-- > 0;) {
@@ -99,8 +105,10 @@ QString number(double value) { return QString::number(std::llround(value)); }
 
 // A category axis labelled on its round values, so one label can be a word:
 // "impossibile" stands at the level of the marks it names.
-void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel) {
-    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel)
+{
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
     // The first label needs a category that ends on it; start just below.
     double value = range.low;
     axis->setStartValue(range.low - range.step / 1000);
@@ -108,14 +116,16 @@ void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<doub
         axis->append(QStringLiteral("impossibile"), *impossibleLevel);
         value += range.step;
     }
-    for (; value <= range.high + range.step / 2; value += range.step) axis->append(number(value), value);
+    for (; value <= range.high + range.step / 2; value += range.step)
+        axis->append(number(value), value);
     // Set last: the chart measures the labels' room when the range changes.
     // A little room past both ends keeps a mark on an end whole.
     const double pad = (range.high - range.low) * kEndRoom;
     axis->setRange(range.low - pad, range.high + pad);
 }
 
-QCategoryAxis* makeValueAxis(const QString& title) {
+QCategoryAxis* makeValueAxis(const QString& title)
+{
     auto* axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setTitleText(title);
@@ -123,9 +133,10 @@ QCategoryAxis* makeValueAxis(const QString& title) {
     return axis;
 }
 
-} // namespace
+}  // namespace
 
-NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
+NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
+{
     m_inputChart = makeChart();
     m_inputAxis = new QValueAxis;
     m_inputAxis->setTitleText(QStringLiteral("ingresso"));
@@ -140,8 +151,10 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
         m_impossible[i] = makeSeries(kImpossibleStyles[i]);
         m_outputs[i] = makeSeries(kOutputStyles[i]);
     }
-    for (QScatterSeries* s : m_outputs) attach(m_inputChart, s, m_inputAxis, m_valueAxis);
-    for (QScatterSeries* s : m_impossible) attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+    for (QScatterSeries* s : m_outputs)
+        attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+    for (QScatterSeries* s : m_impossible)
+        attach(m_inputChart, s, m_inputAxis, m_valueAxis);
 
     m_cascadeChart = makeChart();
     m_firstAxis = makeValueAxis(QStringLiteral("uscita 1"));
@@ -160,7 +173,8 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
         view->setMinimumSize(200, 220);
         view->setFocusPolicy(Qt::NoFocus);
     }
-    for (QChartView* view : {m_inputView, m_cascadeView}) view->installEventFilter(this);
+    for (QChartView* view : {m_inputView, m_cascadeView})
+        view->installEventFilter(this);
     m_relabel.setSingleShot(true);
     m_relabel.setInterval(0);
     connect(&m_relabel, &QTimer::timeout, this, &NotebookPlotView::relabel);
@@ -176,13 +190,16 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent) {
     showPlot(SectionPlot{}, QString());
 }
 
-void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
+void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
+{
     const QString heading = title.isEmpty() ? QStringLiteral("uscite e ingresso") : title;
-    if (m_inputChart->title() != heading) m_inputChart->setTitle(heading);
+    if (m_inputChart->title() != heading)
+        m_inputChart->setTitle(heading);
 
     AxesShown now{plot.inputAxis, plot.valueAxis, plot.firstAxis, plot.secondAxis, plot.impossibleLevel, {},
                   plot.cascade};
-    for (std::size_t i = 0; i < kOutputs; ++i) now.impossibleMarked[i] = !plot.impossible[i].empty();
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        now.impossibleMarked[i] = !plot.impossible[i].empty();
     const AxesShown* was = m_axesShown ? &*m_axesShown : nullptr;
 
     if (!was || !same(was->input, now.input)) {
@@ -226,17 +243,21 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title) {
     m_axesShown = now;
 }
 
-void NotebookPlotView::fitInputTicks() {
+void NotebookPlotView::fitInputTicks()
+{
     // As many labels as the width holds, each some 40 pixels: the step
     // doubles until they fit.
     const double span = m_inputRange.high - m_inputRange.low;
     const double room = std::max(2, m_inputView->width() / 40 - 2);
     double step = m_inputRange.step;
-    while (span / step > room) step *= 2;
-    if (m_inputAxis->tickInterval() != step) m_inputAxis->setTickInterval(step);
+    while (span / step > room)
+        step *= 2;
+    if (m_inputAxis->tickInterval() != step)
+        m_inputAxis->setTickInterval(step);
 }
 
-void NotebookPlotView::resizeEvent(QResizeEvent* event) {
+void NotebookPlotView::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     // Two charts side by side where the room is wide, one above the other
     // where it is tall.
@@ -245,18 +266,22 @@ void NotebookPlotView::resizeEvent(QResizeEvent* event) {
     m_relabel.start();
 }
 
-bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) m_relabel.start();
+bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        m_relabel.start();
     return NotebookPlotArea::eventFilter(watched, event);
 }
 
-void NotebookPlotView::relabel() {
+void NotebookPlotView::relabel()
+{
     // An axis cuts its labels short to the room it had when they were set,
     // and keeps them so: labels set while the chart was small stay "..."
     // however large it grows. Setting them again, once the size has
     // settled, measures them anew.
     fitInputTicks();
-    if (!m_axesShown) return;
+    if (!m_axesShown)
+        return;
     const AxesShown& shown = *m_axesShown;
     const double pad = (shown.input.high - shown.input.low) * kEndRoom;
     m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad + 1);
@@ -264,13 +289,16 @@ void NotebookPlotView::relabel() {
     setValueAxis(m_valueAxis, shown.value, shown.impossibleLevel);
     setValueAxis(m_firstAxis, shown.first, std::nullopt);
     setValueAxis(m_secondAxis, shown.second, std::nullopt);
-    for (QChart* chart : {m_inputChart, m_cascadeChart}) chart->layout()->invalidate();
+    for (QChart* chart : {m_inputChart, m_cascadeChart})
+        chart->layout()->invalidate();
 }
 
 bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }
 
-QPixmap NotebookPlotView::picture() const {
-    if (!cascadeShown()) return m_inputView->grab();
+QPixmap NotebookPlotView::picture() const
+{
+    if (!cascadeShown())
+        return m_inputView->grab();
     const QPixmap top = m_inputView->grab();
     const QPixmap bottom = m_cascadeView->grab();
     QPixmap both(std::max(top.width(), bottom.width()), top.height() + bottom.height());
@@ -281,7 +309,7 @@ QPixmap NotebookPlotView::picture() const {
     return both;
 }
 
-} // namespace rz47
+}  // namespace rz47
 
 extern "C" Q_DECL_EXPORT rz47::NotebookPlotArea* rz47_make_notebook_plot(QWidget* parent)
 {

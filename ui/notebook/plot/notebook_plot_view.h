@@ -72,4 +72,4 @@ private:
     QTimer m_relabel;  // after a change of size
 };
 
-} // namespace rz47
+}  // namespace rz47
