@@ -2,6 +2,9 @@
 // Enter and Escape reach it, and what an experiment costs it.
 #include <QAction>
 #include <QChart>
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -57,6 +60,23 @@ QScatterSeries* outputSeries(const NotebookWindow* panel)
     return nullptr;
 }
 
+// Calls `seen` at each paint of the widget it watches.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<void()> seen) : m_seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
 }  // namespace
 
 class TestNotebookPanel : public QObject {
@@ -71,6 +91,7 @@ private slots:
     void experimentAppendsOneRowAndPoint_data();
     void experimentAppendsOneRowAndPoint();
     void hiddenPanelCatchesUpOnShow();
+    void outputsArePaintedBeforeTheNotebook();
 };
 
 void TestNotebookPanel::quadernoShowsAndHides()
@@ -280,6 +301,30 @@ void TestNotebookPanel::hiddenPanelCatchesUpOnShow()
     QCOMPARE(outputSeries(p.panel())->count(), 3);
     QCOMPARE(model->rowCount(), 4);
     QCOMPARE(model->index(3, NotebookTableModel::colInput).data().toString(), QStringLiteral("3"));
+}
+
+// The pupil sees the machine's outputs first: the notebook's row for the
+// experiment is added only once the outputs have been painted.
+void TestNotebookPanel::outputsArePaintedBeforeTheNotebook()
+{
+    PanelFixture p;
+    p.f.window->resize(1366, 768);
+    QVERIFY(p.f.start());
+    p.readyToRun();
+    p.quaderno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.f.window.get()));
+    QCoreApplication::processEvents();
+    NotebookTableModel* model = p.panel()->tableModel();
+    const int rows = model->rowCount();
+    std::vector<int> rowsAtPaint;
+    PaintWatch watch([&] { rowsAtPaint.push_back(model->rowCount()); });
+    p.f.control("out1")->installEventFilter(&watch);
+
+    QTest::mouseClick(p.f.control("exp"), Qt::LeftButton);
+    QTRY_VERIFY(model->rowCount() > rows);
+    QVERIFY(!rowsAtPaint.empty());
+    QCOMPARE(rowsAtPaint.front(), rows);
+    QCOMPARE(p.f.machine.state.experimentCount, 1);
 }
 
 QTEST_MAIN(TestNotebookPanel)

@@ -13,8 +13,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -244,6 +244,10 @@ void NotebookWindow::showEvent(QShowEvent* event)
         catchUp();
 }
 
+namespace {
+const QEvent::Type kCatchUpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+}
+
 void NotebookWindow::notebookChanged()
 {
     const std::size_t rows = m_model.rowCount();
@@ -256,16 +260,23 @@ void NotebookWindow::notebookChanged()
     m_plotted = m_model.sections().size() - 1;
     m_behind = true;
     // The machine's outputs go to the screen first: the table and the plot
-    // follow as soon as the window has painted them, once for any number of
-    // changes made in between.
+    // follow once the window has painted them, once for any number of
+    // changes made in between. The window's paint is a posted event of low
+    // priority; the catch-up is posted below it, so it comes after.
     if (isVisible() && !m_catchUpQueued) {
         m_catchUpQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_catchUpQueued = false;
-            if (m_behind && isVisible())
-                catchUp();
-        });
+        QCoreApplication::postEvent(this, new QEvent(kCatchUpEvent), Qt::LowEventPriority - 1);
     }
+}
+
+bool NotebookWindow::event(QEvent* event)
+{
+    if (event->type() != kCatchUpEvent)
+        return QWidget::event(event);
+    m_catchUpQueued = false;
+    if (m_behind && isVisible())
+        catchUp();
+    return true;
 }
 
 void NotebookWindow::predictionsFilled()
