@@ -1,11 +1,11 @@
 // The notebook's panel in the machine's window: where it lies, how "quaderno",
 // Enter and Escape reach it, and what an experiment costs it.
-#include <QAction>
-#include <QChart>
 #include <functional>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScatterSeries>
