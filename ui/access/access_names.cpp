@@ -7,12 +7,11 @@
 #include <QWidget>
 
 #include "ui/machine/machine_widgets.h"
+#include "ui/machine/qt_text.h"
 
 namespace rz47 {
 
 namespace {
-
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr std::array kTexts = {
     AccessText{"canvas", "macchina Zavorizo Revazeruze RZ47",

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "ui/machine/qt_text.h"
+
 namespace rz47 {
 
 namespace {
@@ -24,8 +26,6 @@ constexpr MenuTitle kMenuBar[] = {
     {"file", MenuPart::window, kFile},  {"Bix", MenuPart::window, kBix},  {"Informazioni", MenuPart::window},
     {"vista", MenuPart::access, kView}, {"quaderno", MenuPart::notebook},
 };
-
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QList<QKeySequence> keysOf(const MenuEntry& entry)
 {

@@ -16,6 +16,7 @@
 
 #include "notebook/notebook_csv.h"
 #include "ui/notebook/notebook_file.h"
+#include "ui/machine/qt_text.h"
 
 namespace rz47 {
 
@@ -26,8 +27,6 @@ const QString kErrorStyle = QStringLiteral("QLineEdit { border: 2px solid #c0392
 const QString kHelp = QStringLiteral("Scrivi le formule con x (l'ingresso), numeri interi, + − × : e le "
                                      "parentesi; nell'uscita 2 puoi usare anche «uscita 1». Premi Invio o "
                                      "«usa il modello»: il quaderno scriverà da solo le previsioni.");
-
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 // Where the character at `column` (from 1) of the field's text begins, in
 // the field's own pixels.
@@ -164,7 +163,7 @@ QString ModelEditor::versionText(const ModelVersion& version)
     QStringList formulas;
     for (std::size_t i = 0; i < kOutputs; ++i)
         if (!version.formulas[i].empty())
-            formulas << QStringLiteral("uscita %1 = %2").arg(i + 1).arg(fromStd(version.formulas[i]));
+            formulas << QStringLiteral("uscita %1 = %2").arg(i + 1).arg(toQString(version.formulas[i]));
     QString text = QStringLiteral("versione %1: %2 — ").arg(version.number).arg(formulas.join(QStringLiteral("; ")));
     if (version.predicted == 0)
         return text + QStringLiteral("nessun esperimento ancora");
@@ -215,7 +214,7 @@ void ModelEditor::showError(std::size_t output, const std::optional<FormulaError
     // The mark stands under the character at fault; the field and its
     // message start at the same left edge.
     label->setIndent(std::max(0, characterX(field, error->column) - 4));
-    label->setText(QStringLiteral("▲ ") + fromStd(formulaErrorText(*error)));
+    label->setText(QStringLiteral("▲ ") + toQString(formulaErrorText(*error)));
     label->show();
 }
 

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFont>
 
+#include "ui/machine/qt_text.h"
+
 namespace rz47 {
 
 namespace {
@@ -23,8 +25,6 @@ const std::array<VerdictLook, 3> kVerdictLooks = {{
     {" ✓", QColor(0x1b, 0x7f, 0x3b), QColor(0xe3, 0xf4, 0xe6)},
     {" ✗", QColor(0xb0, 0x2a, 0x1e), QColor(0xfb, 0xe4, 0xe1)},
 }};
-
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 // Output i's display text and column, and its prediction's column.
 int outputColumn(std::size_t i) { return i == 0 ? NotebookTableModel::colOut1 : NotebookTableModel::colOut2; }
@@ -123,10 +123,11 @@ QVariant NotebookTableModel::headingData(const NotebookSection& section, int rol
     switch (role) {
     case Qt::DisplayRole: {
         // Level and gears are the same all through a section: told once.
-        QString heading = fromStd(sectionHeading(section));
+        QString heading = toQString(sectionHeading(section));
         if (!section.rows.empty()) {
             const ExperimentRecord& first = section.rows.front().record;
-            heading += QStringLiteral(" (%1, %2)").arg(fromStd(first.level).trimmed(), fromStd(first.gear).trimmed());
+            heading +=
+                QStringLiteral(" (%1, %2)").arg(toQString(first.level).trimmed(), toQString(first.gear).trimmed());
         }
         return heading;
     }
@@ -151,7 +152,7 @@ QVariant NotebookTableModel::rowData(const NotebookRow& row, int column, int rol
         const std::string& shown = i == 0 ? r.out1 : r.out2;
         if (column == outputColumn(i)) {
             if (role == Qt::DisplayRole)
-                return fromStd(shown);
+                return toQString(shown);
             if (role == Qt::FontRole && shown == kImpossible) {
                 QFont italic;
                 italic.setItalic(true);
@@ -163,8 +164,9 @@ QVariant NotebookTableModel::rowData(const NotebookRow& row, int column, int rol
             const VerdictLook& look = kVerdictLooks[static_cast<std::size_t>(row.verdicts[i])];
             switch (role) {
             case Qt::DisplayRole:
-                return row.predictions[i] ? fromStd(predictionText(*row.predictions[i])) + QString::fromUtf8(look.mark)
-                                          : QString();
+                return row.predictions[i]
+                           ? toQString(predictionText(*row.predictions[i])) + QString::fromUtf8(look.mark)
+                           : QString();
             case Qt::ForegroundRole: return QBrush(look.text);
             case Qt::BackgroundRole: return look.back.isValid() ? QVariant(QBrush(look.back)) : QVariant();
             default: return {};
@@ -175,8 +177,8 @@ QVariant NotebookTableModel::rowData(const NotebookRow& row, int column, int rol
         return {};
     switch (column) {
     case colNumber: return QString::number(r.number);
-    case colLevel: return fromStd(r.level).trimmed();
-    case colGear: return fromStd(r.gear).trimmed();
+    case colLevel: return toQString(r.level).trimmed();
+    case colGear: return toQString(r.gear).trimmed();
     case colInput: return QString::number(r.input);
     default: return {};
     }

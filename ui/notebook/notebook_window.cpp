@@ -28,6 +28,7 @@
 #include "ui/notebook/notebook_file.h"
 #include "ui/notebook/notebook_plot_area.h"
 #include "ui/notebook/notebook_table_model.h"
+#include "ui/machine/qt_text.h"
 
 namespace rz47 {
 
@@ -50,8 +51,6 @@ constexpr int kNarrowTable = 640;
 // Below this width the table and the plot take turns, in tabs, and the
 // prediction hint stays in the fields' tooltips.
 constexpr int kTabbed = 420;
-
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -287,7 +286,7 @@ void NotebookWindow::predictionsFilled()
             continue;
         QLineEdit* field = m_predictions[i];
         const QSignalBlocker blocker(field);
-        field->setText(fromStd(predictionText(*pending[i])));
+        field->setText(toQString(predictionText(*pending[i])));
         field->setStyleSheet(QString());
         field->setToolTip(kFieldTip);
     }
@@ -317,8 +316,8 @@ void NotebookWindow::refreshPlot()
 void NotebookWindow::refreshFacts()
 {
     const NotebookSection& section = m_model.currentSection();
-    m_streak->setText(fromStd(streakText(section)));
-    const QString facts = fromStd(factsText(section));
+    m_streak->setText(toQString(streakText(section)));
+    const QString facts = toQString(factsText(section));
     if (m_facts->text() != facts)
         m_facts->setText(facts);
     m_facts->setVisible(!facts.isEmpty());

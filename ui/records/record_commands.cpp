@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/machine/qt_text.h"
+
 namespace rz47 {
 namespace {
 
@@ -30,8 +32,6 @@ QString startFolder()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir(documents).exists() ? documents : QDir::homePath();
 }
-
-QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ std::optional<std::size_t> DialogRecordChooser::chooseRecord(const std::vector<R
     list->setAllColumnsShowFocus(true);
     list->setHeaderLabels({QStringLiteral("Numero"), QStringLiteral("Livello"), QStringLiteral("Ingranaggi")});
     for (std::size_t i = 0; i < records.size(); ++i)
-        new QTreeWidgetItem(list, {QString::number(i + 1), utf8(records[i].level), utf8(records[i].gear)});
+        new QTreeWidgetItem(list, {QString::number(i + 1), toQString(records[i].level), toQString(records[i].gear)});
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list->setCurrentItem(list->topLevelItem(0));
     label->setBuddy(list);
@@ -117,7 +117,7 @@ void RecordCommands::salva()
     const RecordOutcome outcome = salvaClick(m_machine, localPath(m_chooser.chooseSave(kRecordFilter)), &saved);
     if (outcome == RecordOutcome::saved) {
         const QString name = QFileInfo(QFile::decodeName(saved.path.c_str())).fileName();
-        emit notice(utf8(saveNotice(name.toStdString(), saved.number)));
+        emit notice(toQString(saveNotice(name.toStdString(), saved.number)));
     }
     tell(outcome);
 }
@@ -137,7 +137,7 @@ void RecordCommands::tell(RecordOutcome outcome)
 {
     const std::string text = recordMessage(outcome, m_origin);
     if (!text.empty())
-        m_messages.show(utf8(text));
+        m_messages.show(toQString(text));
 }
 
 }  // namespace rz47

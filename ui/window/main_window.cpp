@@ -18,12 +18,11 @@
 #include "ui/machine/machine_widgets.h"
 #include "ui/machine/media_budget.h"
 #include "ui/machine/menu_table.h"
+#include "ui/machine/qt_text.h"
 
 namespace rz47 {
 
 namespace {
-
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QStringList toQStrings(std::span<const std::string_view> texts)
 {
