@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -41,22 +40,17 @@
 
 namespace {
 
-// With RZ47_BENCH set, the program reports on stderr when its window first
-// paints, and where on the screen its controls and menu entries lie each time
-// the window settles in a new place ("at NAME X Y W H"), so a benchmark can
-// click them from outside; it changes nothing else.
+// With RZ47_BENCH set, the program reports on stderr where on the screen its
+// controls and menu entries lie each time the window settles in a new place
+// ("at NAME X Y W H"), so a benchmark can click them from outside; it changes
+// nothing else. (The benchmark times the first frame on the X server itself.)
 class BenchReporter : public QObject {
 public:
-    BenchReporter(const QElapsedTimer& since, QMainWindow& window) : m_since(since), m_window(window) {}
+    explicit BenchReporter(QMainWindow& window) : m_window(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_reported) {
-            m_reported = true;
-            std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(m_since.elapsed()));
-            std::fflush(stderr);
-        }
         if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
             QTimer::singleShot(0, this, [this] { reportPlaces(); });
         return QObject::eventFilter(watched, event);
@@ -82,9 +76,7 @@ private:
         std::fflush(stderr);
     }
 
-    const QElapsedTimer& m_since;
     QMainWindow& m_window;
-    bool m_reported = false;
 };
 
 // Runs `then` once, as soon as the widget's first frame is on its way to the
@@ -227,8 +219,6 @@ private:
 
 int main(int argc, char* argv[])
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
 #if defined(__GLIBC__)
     // One allocator arena for every thread. The game's other threads (Bix's
     // drawing, his voice, the tones) allocate little and seldom, and an arena
@@ -310,11 +300,9 @@ int main(int argc, char* argv[])
     EndOnClose endOnClose;
     window.installEventFilter(&endOnClose);
 
-    BenchReporter reporter(sinceStart, window);
-    if (qEnvironmentVariableIsSet("RZ47_BENCH")) {
-        window.canvas()->installEventFilter(&reporter);
+    BenchReporter reporter(window);
+    if (qEnvironmentVariableIsSet("RZ47_BENCH"))
         window.installEventFilter(&reporter);
-    }
 
     AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
         installToolkitItalian(app, toolkitItalian);
