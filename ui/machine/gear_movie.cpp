@@ -55,13 +55,10 @@ void GearMovie::load(const std::string& fileName)
             QByteArray bytes = file.readAll();
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
-            // Without a format the reader looks at the bytes only, so the
-            // ".swf" ending does not get in the way.
+            // The reader goes by the bytes only, so the ".swf" ending does
+            // not get in the way.
             QImageReader reader(&buffer);
-            if (const QByteArray format = formatFromBytes(buffer); !format.isEmpty())
-                reader.setFormat(format);
-            else
-                reader.setDecideFormatFromContent(true);
+            decideFormatFromBytes(reader);
             readFrames(reader);
         }
     }

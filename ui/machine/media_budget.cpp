@@ -40,6 +40,8 @@ bool nextFitsBudget(QImageReader& reader, qint64 spent, qint64 budget)
     return bytes >= 0 && bytes <= budget - spent;
 }
 
+namespace {
+
 QByteArray formatFromBytes(QIODevice& device)
 {
     const QByteArray head = device.peek(8);
@@ -54,6 +56,17 @@ QByteArray formatFromBytes(QIODevice& device)
     return {};
 }
 
+}  // namespace
+
+void decideFormatFromBytes(QImageReader& reader)
+{
+    QIODevice* device = reader.device();
+    if (const QByteArray format = device ? formatFromBytes(*device) : QByteArray(); !format.isEmpty())
+        reader.setFormat(format);
+    else
+        reader.setDecideFormatFromContent(true);
+}
+
 QImage readPicture(const QString& path)
 {
     QFile file(path);
@@ -62,13 +75,7 @@ QImage readPicture(const QString& path)
     QImageReader reader(&file);
     // Trust the bytes over the name: a picture saved under another ending
     // still shows, and a file that only pretends to be a picture does not.
-    // The common kinds are told from their first bytes; asking every
-    // picture plugin instead would load each of them, and their libraries,
-    // before the first frame.
-    if (const QByteArray format = formatFromBytes(file); !format.isEmpty())
-        reader.setFormat(format);
-    else
-        reader.setDecideFormatFromContent(true);
+    decideFormatFromBytes(reader);
     if (!nextFitsBudget(reader, 0, kMaxPictureBytes))
         return {};
     QImage picture = reader.read();

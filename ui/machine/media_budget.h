@@ -10,7 +10,6 @@
 #include <QSize>
 #include <QString>
 
-class QIODevice;
 class QImageReader;
 
 namespace rz47 {
@@ -35,9 +34,11 @@ QSize declaredSize(QImageReader& reader);
 // the size.
 bool nextFitsBudget(QImageReader& reader, qint64 spent, qint64 budget);
 
-// The kind of picture ("png", "gif", "jpeg", "bmp") the device's first bytes
-// announce, without moving it; empty for any other kind.
-QByteArray formatFromBytes(QIODevice& device);
+// Trusts the bytes over the name: the reader decodes the kind of picture its
+// device's first bytes announce (PNG, GIF, JPEG, BMP), without moving it;
+// any other kind is left to the picture plugins to recognise. Asking the
+// plugins for every picture would load each of them, and their libraries.
+void decideFormatFromBytes(QImageReader& reader);
 
 // The picture in the file, recognised from its bytes whatever its name;
 // null when the file is missing, holds no picture or is over kMaxPictureBytes.
