@@ -160,17 +160,10 @@ void Tutor::hideTutor()
     m_agent->hide();
 }
 
-void Tutor::speak(const std::string& text)
-{
-    if (m_agent)
-        m_agent->speak(QString::fromStdString(text));
-}
+// A request of no step is a comment, which nothing makes stale.
+void Tutor::speak(const std::string& text) { speakFor(TutorStep::none, text); }
 
-void Tutor::play(const std::string& animation)
-{
-    if (m_agent)
-        m_agent->play(QString::fromStdString(animation));
-}
+void Tutor::play(const std::string& animation) { playFor(TutorStep::none, animation); }
 
 void Tutor::speakFor(TutorStep step, const std::string& text)
 {
