@@ -17,13 +17,12 @@ import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                        os.path.join(os.path.dirname(__file__), "..", ".."))
-PRODUCT = ("app", "model", "experiment", "records", "notebook", "tutor", "ui", "media", "tools")
-TOOLKIT_FREE = ("model", "experiment", "records", "notebook", "tutor")
+PRODUCT = ("app", "model", "records", "notebook", "tutor", "ui", "media", "tools")
+TOOLKIT_FREE = ("model", "records", "notebook", "tutor")
 WINDOW_SIDE = ("ui", "app", "tools")
 # What each toolkit-free room may include of the others.
 MAY_INCLUDE = {
     "model": set(),
-    "experiment": {"model"},
     "records": {"model"},
     "notebook": {"model", "records"},
     "tutor": {"model"},
