@@ -1,6 +1,5 @@
 // Level 3: the second output is computed from what the first output shows.
 #include <cmath>
-#include <limits>
 
 #include "model/machine_state.h"
 
@@ -27,6 +26,9 @@ double leadingNumber(std::string_view text)
         value = value * 10.0 + (text[i] - '0');
     return negative ? -value : value;
 }
+
+// 2^53: every whole number below it is a double of its own.
+constexpr double kLargestExact = 9007199254740992.0;
 
 enum class CascadeRule { add, mul, absSub, intDiv };
 
@@ -56,12 +58,16 @@ void runCascade(Machine& m, CascadeRule rule)
         break;
     }
 
-    if (!(result >= std::numeric_limits<i16>::min() && result <= std::numeric_limits<i16>::max())) {
+    // Unlike the elementary operations, a cascade is not held to 16 bits: its
+    // text shows the result in full. Only a result past the whole numbers a
+    // double holds exactly, which no display of the machine can lead to, is
+    // shown as "impossibile".
+    if (!(std::fabs(result) < kLargestExact)) {
         display = kImpossible;
         return;
     }
-    // The result is whole and in range, so its text carries no decimals;
-    // adding 0 turns a negative zero into a plain one.
+    // The result is whole, so its text carries no decimals; adding 0 turns a
+    // negative zero into a plain one.
     display = std::to_string(static_cast<long long>(result + 0.0));
 }
 

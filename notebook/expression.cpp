@@ -497,12 +497,31 @@ ModelValue Formula::evaluate(int input, ModelValue output1) const
     return value;
 }
 
+namespace {
+
+// 2^53: past it a cascade's double no longer holds every whole number.
+constexpr long long kLargestCascade = 9007199254740992LL;
+
+ModelValue inCascadeRange(long long value)
+{
+    return value > -kLargestCascade && value < kLargestCascade ? ModelValue(value) : std::nullopt;
+}
+
+}  // namespace
+
 ModelValue Formula::evaluateNode(int index, int input, const ModelValue& output1) const
 {
+    // Read from output 1, output 2 is a cascade, held to the cascade's range
+    // instead of 16 bits.
+    const auto inRange = [this](long long value) -> ModelValue {
+        if (m_readsOutput1)
+            return inCascadeRange(value);
+        return checked16(value);
+    };
     const Node& node = m_nodes[static_cast<std::size_t>(index)];
     switch (node.kind) {
     case Node::Kind::number: return node.number;
-    case Node::Kind::input: return checked16(input);
+    case Node::Kind::input: return inRange(input);
     case Node::Kind::output1: return output1;
     case Node::Kind::impossible: return std::nullopt;
     case Node::Kind::negate:
@@ -511,7 +530,7 @@ ModelValue Formula::evaluateNode(int index, int input, const ModelValue& output1
         if (!a)
             return std::nullopt;
         const long long v = *a;
-        return checked16(node.kind == Node::Kind::negate ? -v : std::llabs(v));
+        return inRange(node.kind == Node::Kind::negate ? -v : std::llabs(v));
     }
     case Node::Kind::add:
     case Node::Kind::sub:
@@ -521,12 +540,19 @@ ModelValue Formula::evaluateNode(int index, int input, const ModelValue& output1
         const ModelValue b = evaluateNode(node.right, input, output1);
         if (!a || !b)
             return std::nullopt;
+        // Both lie within 2^53, so only a product can pass 64 bits.
         const long long l = *a, r = *b;
+        long long product = 0;
         switch (node.kind) {
-        case Node::Kind::add: return checked16(l + r);
-        case Node::Kind::sub: return checked16(l - r);
-        case Node::Kind::mul: return checked16(l * r);
-        default: return floorQuotient(l, r);
+        case Node::Kind::add: return inRange(l + r);
+        case Node::Kind::sub: return inRange(l - r);
+        case Node::Kind::mul: return __builtin_mul_overflow(l, r, &product) ? std::nullopt : inRange(product);
+        default:
+            if (!m_readsOutput1)
+                return floorQuotient(l, r);
+            if (r == 0)
+                return std::nullopt;
+            return inRange(l / r - ((l % r != 0 && (l < 0) != (r < 0)) ? 1 : 0));
         }
     }
     }

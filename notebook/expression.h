@@ -6,8 +6,10 @@
 // brackets ( ) [ ] { }, the distance bars |…| and a sign in front of a
 // term. It computes as the machine does: whole numbers in the 16-bit range,
 // division rounded down, "impossibile" for a division by 0 or a number out
-// of range, and "impossibile" once it is reached. A result below zero is
-// "impossibile" too, as the machine never shows one.
+// of range, and "impossibile" once it is reached. A formula of output 2 that
+// reads output 1 computes as the machine's level-3 cascades do, which show
+// their result in full: there only a number past 2^53 is out of range. A
+// result below zero is "impossibile" too, as the machine never shows one.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +22,7 @@
 namespace rz47 {
 
 // A value of the model: a whole number, or none for "impossibile".
-using ModelValue = std::optional<std::int16_t>;
+using ModelValue = std::optional<long long>;
 
 // The text of a value as the displays write it.
 std::string modelValueText(const ModelValue& value);

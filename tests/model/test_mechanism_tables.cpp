@@ -5,6 +5,7 @@
 #include <map>
 
 #include "model/mechanism_tables.h"
+#include "records/record_commands.h"
 #include "rig.h"
 
 using namespace rz47;
@@ -132,6 +133,8 @@ private slots:
     void outsideTheTable();
     void worked_data();
     void worked();
+    void cascadeOfALoadedRecord_data();
+    void cascadeOfALoadedRecord();
 };
 
 void TestMechanismTables::everyCell_data()
@@ -317,6 +320,57 @@ void TestMechanismTables::worked()
     QTEST(q(rig.m.screen.out1), "out1");
     QTEST(q(rig.m.screen.out2), "out2");
     QTEST(int(rig.p1()), "p1After");
+}
+
+// Parameters past the machine's own draws (1 to 9) come only from a record
+// file. The cascade shows its result in full however far past 16 bits it
+// goes; the channel-1 operation before it keeps to 16 bits.
+// clang-format off
+void TestMechanismTables::cascadeOfALoadedRecord_data()
+{
+    QTest::addColumn<int>("mechanism");
+    QTest::addColumn<QString>("gear");
+    QTest::addColumn<int>("p1");
+    QTest::addColumn<int>("p2");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<QString>("out1");
+    QTest::addColumn<QString>("out2");
+    QTest::newRow("m5 grigio: 450 x 100") << 5 << "grigio" << 9 << 100 << 50 << "450" << "45000";
+    QTest::newRow("m1 verde: sum of two large numbers") << 1 << "verde" << 32000 << 32000 << 50 << "32050" << "64050";
+    QTest::newRow("m1 rosso: at 32767 exactly") << 1 << "rosso" << 32717 << 1 << 50 << "32767" << "32767";
+    QTest::newRow("m8 blu: channel 1 past 16 bits stays impossibile") << 8 << "blu" << 32767 << 5 << 1 << "impossibile" << "0";
+    QTest::newRow("m1 grigio: impossibile counts as 0") << 1 << "grigio" << 700 << 7232 << 50 << "impossibile" << "7232";
+    QTest::newRow("m1 blu: whole quotient") << 1 << "blu" << 30000 << 3 << 50 << "30050" << "10016";
+}
+// clang-format on
+
+void TestMechanismTables::cascadeOfALoadedRecord()
+{
+    QFETCH(int, mechanism);
+    QFETCH(QString, gear);
+    QFETCH(int, p1);
+    QFETCH(int, p2);
+    QFETCH(int, x);
+
+    Record record;
+    record.level = "livello3";
+    record.gear = gear.toStdString();
+    record.row1 = 1, record.col1 = 2, record.row2 = 3, record.col2 = 4;
+    record.mechanism = i16(mechanism);
+    record.p1 = i16(p1);
+    record.p2 = i16(p2);
+    Rig rig;
+    applyRecord(rig.m, record);
+    rig.in = rig.m.state.controls;
+    rig.in.slider = x;
+    rig.m.slider1Change(rig.in);
+    rig.m.slider1Click(rig.in);
+    rig.clock.whenEmpty = "10:20:12";
+    rig.m.expClick(rig.in);
+
+    QTEST(q(rig.m.screen.out1), "out1");
+    QTEST(q(rig.m.screen.out2), "out2");
+    QCOMPARE(int(rig.m.state.paramTable.at(3, 4)), p2);
 }
 
 QTEST_APPLESS_MAIN(TestMechanismTables)

@@ -169,11 +169,13 @@ void TestOperations::cascade_data()
     QTest::newRow("negative v") << "cascadeIntDiv" << "-17" << 3 << "-6";
     QTest::newRow("negative v, abs") << "cascadeAbsSub" << "-17" << 3 << "20";
     QTest::newRow("int div by 0") << "cascadeIntDiv" << "12" << 0 << "impossibile";
-    QTest::newRow("sum past 32767") << "cascadeAdd" << "32767" << 1 << "impossibile";
+    QTest::newRow("sum past 32767, in full") << "cascadeAdd" << "32767" << 1 << "32768";
     QTest::newRow("sum at 32767") << "cascadeAdd" << "32766" << 1 << "32767";
-    QTest::newRow("product past 32767") << "cascadeMul" << "4050" << 9 << "impossibile";
+    QTest::newRow("product past 32767, in full") << "cascadeMul" << "4050" << 9 << "36450";
+    QTest::newRow("largest product of two displays") << "cascadeMul" << "32767" << 32767 << "1073676289";
     QTest::newRow("huge text") << "cascadeMul" << "99999999999999999999999" << 2 << "impossibile";
-    QTest::newRow("below -32768") << "cascadeMul" << "-32768" << 2 << "impossibile";
+    QTest::newRow("below -32768, in full") << "cascadeMul" << "-32768" << 2 << "-65536";
+    QTest::newRow("past the exact doubles") << "cascadeAdd" << "9007199254740993" << 1 << "impossibile";
 }
 // clang-format on
 

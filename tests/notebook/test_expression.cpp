@@ -67,6 +67,11 @@ void TestExpression::values_data()
     QTest::newRow("largest number") << "32767" << false << 0 << -1 << "32767";
     QTest::newRow("output 1 read") << "uscita 1 × 2" << true << 5 << 9 << "18";
     QTest::newRow("output 1 written together") << "uscita1 + x" << true << 5 << 9 << "14";
+    QTest::newRow("read from output 1: a cascade, in full") << "uscita 1 × 80" << true << 5 << 700 << "56000";
+    QTest::newRow("a cascade's division") << "uscita 1 : 7 + x × 1000" << true << 5 << 32767 << "9681";
+    QTest::newRow("a cascade past 2^53") << "uscita 1 × 32767 × 32767 × 32767" << true << 5 << 32767 << "impossibile";
+    QTest::newRow("a cascade past 64 bits") << "uscita 1 × 32767 × 32767 × 32767 × 32767 × 32767" << true << 5 << 32767 << "impossibile";
+    QTest::newRow("output 2 without output 1 keeps 16 bits") << "x × 1000" << true << 33 << -1 << "impossibile";
     QTest::newRow("impossibile output 1 spreads") << "uscita 1 × 0 + 3" << true << 5 << -1 << "impossibile";
     QTest::newRow("blanks everywhere") << "  ( x\t+ 1 )  " << false << 1 << -1 << "2";
 }
