@@ -81,7 +81,9 @@ const bool registered = registerEvent("Combo2.Click", combo2Click) && registerEv
 // Reads stdin in large blocks and answers every whole line in a block before
 // writing the replies in one go; a block that ends the input's current
 // supply is answered at once, so a script that waits for each reply before
-// sending the next line is served as well as a file piped in.
+// sending the next line is served as well as a file piped in. A line longer
+// than kMaxDriveLineBytes is never held: its bytes are passed over as they
+// come, and its reply is an error.
 int main()
 {
     constexpr std::size_t kBlock = 1 << 16;
@@ -92,6 +94,7 @@ int main()
     std::string out;
     out.reserve(kFlushAt + kBlock);
     std::string pending;  // the start of a line the last block cut off
+    bool overlong = false;  // the line under way passed the cap: the rest of it is skipped
     std::vector<char> block(kBlock);
 
     const auto writeOut = [&out] {
@@ -113,6 +116,15 @@ int main()
         driver.reply(line, out);
         out += '\n';
     };
+    const auto refuse = [&] {
+        rz47::drive::replyTooLong(out);
+        out += '\n';
+        overlong = false;
+    };
+    const auto skip = [&] {
+        overlong = true;
+        std::string().swap(pending);
+    };
 
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, block.data(), block.size());
@@ -122,7 +134,10 @@ int main()
             break;
         std::string_view data(block.data(), static_cast<std::size_t>(n));
         for (std::size_t end; (end = data.find('\n')) != std::string_view::npos; data.remove_prefix(end + 1)) {
-            if (pending.empty()) {
+            if (overlong || pending.size() + end > rz47::drive::kMaxDriveLineBytes) {
+                refuse();
+                std::string().swap(pending);
+            } else if (pending.empty()) {
                 answer(data.substr(0, end));
             } else {
                 pending.append(data.data(), end);
@@ -132,11 +147,16 @@ int main()
             if (out.size() >= kFlushAt && !writeOut())
                 return 1;
         }
-        pending.append(data);
+        if (!overlong && pending.size() + data.size() > rz47::drive::kMaxDriveLineBytes)
+            skip();
+        else if (!overlong)
+            pending.append(data);
         if (!writeOut())
             return 1;
     }
-    if (!pending.empty())
+    if (overlong)
+        refuse();
+    else if (!pending.empty())
         answer(pending);
     return writeOut() ? 0 : 1;
 }

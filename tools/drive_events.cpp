@@ -407,6 +407,11 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
 
 }  // namespace
 
+void replyTooLong(std::string& out)
+{
+    writeError("line longer than " + std::to_string(kMaxDriveLineBytes) + " bytes: skipped", out, out.size());
+}
+
 Driver::Driver() : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr, &m_fakes}), m_before(m_machine) {}
 
 void Driver::reply(std::string_view text, std::string& out)

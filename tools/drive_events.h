@@ -101,6 +101,14 @@ const EventHandler* findEvent(std::string_view name);
 void writeSnapshot(const Machine& machine, std::string& out);
 void applySnapshot(const Json& state, Machine& machine);
 
+// The longest input line the driver reads, in bytes before its newline: far more
+// than any state, event or script line needs. A longer one is answered with
+// replyTooLong and never held in memory whole.
+inline constexpr std::size_t kMaxDriveLineBytes = std::size_t(1) << 20;
+
+// Appends the error reply to a line over kMaxDriveLineBytes to `out`.
+void replyTooLong(std::string& out);
+
 // The driven machine, kept from one line to the next.
 class Driver {
 public:

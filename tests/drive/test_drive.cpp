@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
+#include <sys/resource.h>
+
 namespace {
 
 QString g_drive;
@@ -65,6 +69,8 @@ private slots:
     void referenceScript();
     void answersBeforeTheInputEnds();
     void linesLongerThanAReadAndUnended();
+    void linesOverTheCap_data();
+    void linesOverTheCap();
 };
 
 void TestDrive::firstGame()
@@ -304,6 +310,47 @@ void TestDrive::linesLongerThanAReadAndUnended()
     QCOMPARE(QJsonDocument::fromJson(replies[1]).object()["slider"].toInt(), 9);
     QCOMPARE(QJsonDocument::fromJson(replies[2]).object()["error"].toString(), QStringLiteral("not a JSON line"));
     QCOMPARE(replies[3], QByteArray());
+}
+
+// A line is made by the shell, so that a 300 MiB one never sits in this
+// test's memory; the driver's peak is read back from the shell's children.
+// clang-format off
+void TestDrive::linesOverTheCap_data()
+{
+    constexpr qint64 kCap = qint64(1) << 20;
+    QTest::addColumn<qint64>("padding");  // blanks after a good JSON line, up to the line's length
+    QTest::addColumn<bool>("answered");
+    const qint64 good = qint64(std::strlen(R"({"event":"Slider1.Change","value":7})"));
+    QTest::newRow("at the cap") << kCap - good << true;
+    QTest::newRow("one byte over") << kCap - good + 1 << false;
+    QTest::newRow("300 MiB") << (qint64(300) << 20) << false;
+}
+// clang-format on
+
+void TestDrive::linesOverTheCap()
+{
+    QFETCH(qint64, padding);
+    QFETCH(bool, answered);
+    const QString script =
+        QStringLiteral(R"({ printf '{"event":"Slider1.Change","value":7}'; head -c %1 /dev/zero | tr '\0' ' ';)"
+                       R"( printf '\n{"event":"Slider1.Change","value":9}\n'; } | "$0")")
+            .arg(padding);
+    QProcess process;
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, g_drive});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    rusage usage{};
+    QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const QList<QByteArray> replies = process.readAllStandardOutput().split('\n');
+    QCOMPARE(replies.size(), 3);
+    const QJsonObject first = QJsonDocument::fromJson(replies[0]).object();
+    if (answered)
+        QCOMPARE(first["slider"].toInt(), 7);
+    else
+        QCOMPARE(first["error"].toString(), QStringLiteral("line longer than 1048576 bytes: skipped"));
+    QCOMPARE(QJsonDocument::fromJson(replies[1]).object()["slider"].toInt(), 9);
+    // ru_maxrss is in KiB: the largest child so far, the driver included.
+    QVERIFY2(usage.ru_maxrss < 96 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(usage.ru_maxrss)));
 }
 
 int main(int argc, char** argv)
