@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -23,6 +24,7 @@
 #include "notebook/solution_sheet.h"
 #include "records/record_file.h"
 #include "records/record_format.h"
+#include "tools/sheet_output.h"
 
 using namespace rz47;
 
@@ -234,9 +236,10 @@ void drawTable(SheetPainter& page, const SolutionSheet& sheet)
     }
 }
 
-bool writeSheet(const SolutionSheet& sheet, const QString& source, int recordNumber, const QString& path)
+// The sheet's PDF, made in memory so that it reaches its file in one piece.
+bool drawSheet(const SolutionSheet& sheet, const QString& source, int recordNumber, QIODevice& pdf)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(&pdf);
     writer.setResolution(kDpi);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -296,8 +299,20 @@ bool writeSheet(const SolutionSheet& sheet, const QString& source, int recordNum
 
 }  // namespace
 
+// The toolkit's own notes (a missing runtime folder, fonts) mean nothing to
+// the teacher, who reads only this program's messages.
+void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "rz47-soluzione: %s\n", message.toLocal8Bit().constData());
+}
+
 int main(int argc, char** argv)
 {
+    // A file size limit comes back as a write error, told, instead of a
+    // signal that ends the program with half a sheet.
+    ignoreFileSizeSignal();
+    qInstallMessageHandler(quietToolkit);
     // The sheet needs fonts, not a screen: it runs the same in a terminal
     // with no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -356,9 +371,22 @@ int main(int argc, char** argv)
     std::string why;
     const auto sheet = solutionSheet(*record, &why);
     if (!sheet)
-        return fail(QStringLiteral("nessuna scheda per la riga %1: %2").arg(options.record).arg(q(why)));
-    if (!writeSheet(*sheet, options.input, options.record, options.output))
-        return fail(QStringLiteral("non riesco a scrivere «%1»").arg(options.output));
+        return fail(QStringLiteral("nessuna scheda per la riga %1 del file «%2»: %3")
+                        .arg(options.record)
+                        .arg(options.input, q(why)));
+
+    const std::string input = QFile::encodeName(options.input).toStdString();
+    const std::string output = QFile::encodeName(options.output).toStdString();
+    if (const std::string refused = refuseSheetOutput(input, output); !refused.empty())
+        return fail(QString::fromLocal8Bit(refused.c_str()));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (!drawSheet(*sheet, options.input, options.record, pdf))
+        return fail(QStringLiteral("non riesco a disegnare la scheda «%1»").arg(options.output));
+    const QByteArray& drawn = pdf.data();
+    if (const std::string error = writeSheetFile(output, std::string_view(drawn.constData(), std::size_t(drawn.size())));
+        !error.empty())
+        return fail(QString::fromLocal8Bit(error.c_str()));
     std::printf("%s\n", QFile::encodeName(options.output).constData());
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,153 @@
+#include "tools/sheet_output.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rz47 {
+
+namespace {
+
+std::string named(std::string_view name) { return "«" + std::string(name) + "»"; }
+
+// Every PDF begins so; an empty file holds nothing to lose.
+constexpr std::string_view kPdfStart = "%PDF-";
+
+// The file a name stands for in the end: links followed, or the name itself
+// when nothing is there yet.
+std::string finalTarget(const std::string& name)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved))
+        return resolved;
+    return name;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What a failed system call means for the teacher.
+std::string reason(int error, const std::string& folder)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "il disco è pieno";
+    case EFBIG: return "la scheda supera la grandezza che il sistema permette ai file";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "nella cartella " + named(folder) + " non si può scrivere";
+    case ENOENT:
+    case ENOTDIR: return "la cartella " + named(folder) + " non esiste";
+    default: return "errore del sistema (" + std::string(std::strerror(error)) + ")";
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string refuseSheetOutput(const std::string& input, const std::string& output)
+{
+    const std::string again = " Dai un altro nome alla scheda con -o.";
+    struct stat out {};
+    if (::stat(output.c_str(), &out) != 0) {
+        struct stat link {};
+        if (errno == ENOENT && ::lstat(output.c_str(), &link) == 0)
+            return named(output) + " è un collegamento a un file che non c'è: la scheda non lo segue." + again;
+        return {};  // nothing there yet, or a folder that write will name
+    }
+    // Same file, whatever the name: another spelling, a symbolic or a hard link.
+    struct stat in {};
+    if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        return named(output) + " è il file dei record stesso: la scheda lo cancellerebbe." + again;
+    if (S_ISDIR(out.st_mode))
+        return named(output) + " è una cartella, non un file PDF." + again;
+    if (!S_ISREG(out.st_mode))
+        return named(output) + " non è un file PDF: la scheda non lo sostituisce." + again;
+    if (out.st_size == 0)
+        return {};
+    std::array<char, kPdfStart.size()> start{};
+    const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return "non riesco a leggere " + named(output) + " per sapere se è un PDF: la scheda non lo sostituisce." +
+               again;
+    const ssize_t got = ::read(fd, start.data(), start.size());
+    ::close(fd);
+    if (got != static_cast<ssize_t>(start.size()) || std::string_view(start.data(), start.size()) != kPdfStart)
+        return "il file " + named(output) + " esiste e non è un PDF: la scheda non lo sostituisce." + again;
+    return {};
+}
+
+std::string writeSheetFile(const std::string& output, std::string_view pdf)
+{
+    // Beside the file the name ends at, so that the rename stays within one
+    // file system and a link keeps pointing at the new sheet.
+    const std::string target = finalTarget(output);
+    const std::string folder = folderOf(target);
+    std::string temporary = folder + "/.rz47-soluzione.XXXXXX";
+
+    struct stat existing {};
+    const bool existed = ::stat(target.c_str(), &existing) == 0;
+    const mode_t mode = existed ? (existing.st_mode & 0777) : newFileMode();
+    const auto failure = [&](int error) {
+        return "non riesco a scrivere " + named(output) + ": " + reason(error, finalTarget(folder)) + "." +
+               (existed ? " Il file " + named(output) + " è rimasto com'era." : std::string(" Nessun file è stato scritto."));
+    };
+
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return failure(errno);
+    const auto giveUp = [&](int error) {
+        ::unlink(temporary.c_str());
+        return failure(error);
+    };
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, pdf) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return giveUp(error);
+    }
+    if (::close(fd) != 0)
+        return giveUp(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return giveUp(errno);
+    // The new name itself is made lasting by syncing its folder.
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+}  // namespace rz47
