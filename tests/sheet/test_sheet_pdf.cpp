@@ -50,6 +50,8 @@ private slots:
     void holdsTheSheet();
     void refusesBadCalls_data();
     void refusesBadCalls();
+    void outputs_data();
+    void outputs();
 
 private:
     QTemporaryDir m_dir;
@@ -168,6 +170,113 @@ void TestSheetPdf::refusesBadCalls()
     QCOMPARE(made.code, 1);
     QVERIFY2(made.err.contains(message), qPrintable(made.err));
     QVERIFY(!QFile::exists(m_dir.filePath("rifiutata.pdf")));
+}
+
+// Where the sheet may go and what happens to the file there. Each case runs
+// in a shell with $P the tool, $IN the record file, $D an empty folder of its
+// own and $OUT the output name; the shell prints the folder's names after
+// the run, so that cases inside a private mount (a tiny disk, a read-only
+// folder) are looked at before the mount goes, and once more after it, from
+// the test's side. "old.pdf" and "notes.txt" are made in $D first.
+// clang-format off
+void TestSheetPdf::outputs_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");  // in the error output; "" for none at all
+    QTest::addColumn<QString>("left");  // the folder's names after the run
+    QTest::addColumn<QString>("kept");  // the file whose bytes must not change, "" for none
+
+    const QString run = R"("$P" "$IN" -o "$OUT")";
+    const QString same = "è il file dei record stesso";
+    QTest::newRow("the record file itself") << "OUT=$IN; " + run << 1 << same << "notes.txt old.pdf" << "$IN";
+    QTest::newRow("the record file, spelt otherwise") << R"(OUT=$(dirname "$IN")/./$(basename "$IN"); )" + run << 1 << same << "notes.txt old.pdf" << "$IN";
+    QTest::newRow("a symbolic link to the record file") << R"(ln -s "$IN" "$D/link.pdf"; OUT=$D/link.pdf; )" + run << 1 << same << "link.pdf notes.txt old.pdf" << "$IN";
+    QTest::newRow("a hard link of the record file") << R"(ln "$IN" "$D/hard.pdf"; OUT=$D/hard.pdf; )" + run << 1 << same << "hard.pdf notes.txt old.pdf" << "$IN";
+    QTest::newRow("a file that is no PDF") << "OUT=$D/notes.txt; " + run << 1 << "esiste e non è un PDF" << "notes.txt old.pdf" << "$D/notes.txt";
+    QTest::newRow("a device (/dev/full)") << "OUT=/dev/full; " + run << 1 << "non è un file PDF" << "notes.txt old.pdf" << "";
+    QTest::newRow("a folder") << "OUT=$D; " + run << 1 << "è una cartella" << "notes.txt old.pdf" << "";
+    QTest::newRow("a folder that is not there") << "OUT=$D/manca/s.pdf; " + run << 1 << "la cartella «" << "notes.txt old.pdf" << "";
+    QTest::newRow("a new file") << "OUT=$D/s.pdf; " + run << 0 << "" << "notes.txt old.pdf s.pdf" << "";
+    QTest::newRow("an older sheet replaced") << "OUT=$D/old.pdf; " + run << 0 << "" << "notes.txt old.pdf" << "";
+    QTest::newRow("an empty file") << R"(: > "$D/empty.pdf"; OUT=$D/empty.pdf; )" + run << 0 << "" << "empty.pdf notes.txt old.pdf" << "";
+    QTest::newRow("a link to an older sheet, kept a link") << R"(ln -s old.pdf "$D/link.pdf"; OUT=$D/link.pdf; )" + run + R"( && test -L "$OUT")" << 0 << "" << "link.pdf notes.txt old.pdf" << "";
+    QTest::newRow("a file size limit") << "OUT=$D/s.pdf; prlimit --fsize=4096 " + run << 1 << "supera la grandezza che il sistema permette" << "notes.txt old.pdf" << "";
+    QTest::newRow("a file size limit, over an older sheet") << "OUT=$D/old.pdf; prlimit --fsize=4096 " + run << 1 << "è rimasto com'era" << "notes.txt old.pdf" << "$D/old.pdf";
+    // A private mount of a 16 KiB disk, where the sheet (some 35 KiB) cannot fit.
+    const QString tiny = R"(unshare -rm sh -ec 'mount -t tmpfs -o size=16k tmpfs "$D"; printf "%%PDF-old" > "$D/old.pdf"; : > "$D/notes.txt"; )";
+    QTest::newRow("a full disk") << tiny + R"(OUT=$D/s.pdf; "$P" "$IN" -o "$OUT" || { echo "exit $?"; ls -A "$D"; exit 1; }')" << 1 << "il disco è pieno" << "exit 1 notes.txt old.pdf notes.txt old.pdf" << "";
+    QTest::newRow("a full disk, over an older sheet") << tiny + R"(OUT=$D/old.pdf; "$P" "$IN" -o "$OUT" || { echo "exit $?"; ls -A "$D"; cat "$D/old.pdf"; echo; exit 1; }')" << 1 << "è rimasto com'era" << "exit 1 notes.txt old.pdf %PDF-old notes.txt old.pdf" << "";
+    QTest::newRow("a read-only folder") << R"(unshare -rm sh -ec 'mount --bind "$D" "$D"; mount -o remount,bind,ro "$D"; OUT=$D/s.pdf; "$P" "$IN" -o "$OUT" || { echo "exit $?"; ls -A "$D"; exit 1; }')" << 1 << "non si può scrivere" << "exit 1 notes.txt old.pdf notes.txt old.pdf" << "";
+}
+// clang-format on
+
+void TestSheetPdf::outputs()
+{
+    QFETCH(QString, script);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, left);
+    QFETCH(QString, kept);
+    if (script.contains("unshare") && run("unshare", {"-rm", "true"}).code != 0)
+        QSKIP("no private mounts here (unshare -rm)");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("out");
+    QVERIFY(QDir().mkpath(folder));
+    const QString records = dir.filePath("classe.txt");
+    QVERIFY(QFile::copy(m_records, records));
+    for (const auto& [name, bytes] : {std::pair{"old.pdf", QByteArray("%PDF-old")}, {"notes.txt", QByteArray("appunti\n")}}) {
+        QFile f(QDir(folder).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString keptPath = QString(kept).replace("$IN", records).replace("$D", folder);
+    QByteArray before;
+    if (!keptPath.isEmpty()) {
+        QFile f(keptPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("P", RZ47_SOLUZIONE_PATH);
+    env.insert("IN", records);
+    env.insert("D", folder);
+    env.remove("XDG_RUNTIME_DIR");
+    p.setProcessEnvironment(env);
+    p.start("sh", {"-c", script + QStringLiteral(R"(; code=$?; ls -A "$D"; exit $code)")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const auto sayWhy = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qWarning("out: %s\nerr: %s", qPrintable(out), qPrintable(err));
+    });
+    QCOMPARE(p.exitCode(), code);
+    // Only the tool's own messages, one line, naming the file.
+    if (message.isEmpty()) {
+        QCOMPARE(err, QString());
+    } else {
+        QVERIFY(err.contains(message));
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY(err.startsWith("rz47-soluzione: "));
+    }
+    QStringList names = out.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    names.removeIf([&](const QString& n) { return n.startsWith('/'); });  // the sheet's name, printed on success
+    QCOMPARE(names.join(' '), left);
+    if (!keptPath.isEmpty()) {
+        QFile f(keptPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    // A sheet that was written is whole.
+    if (code == 0) {
+        const QString sheet = out.split('\n').front();
+        QVERIFY(run("pdfinfo", {sheet}).out.contains(QRegularExpression("Pages:\\s+2\\n")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSheetPdf)
