@@ -53,7 +53,8 @@ bad=$(awk '$2 != "root/root"' "$scratch/contents")
 [ -z "$bad" ] || fail "not owned by root: $bad"
 for f in ./usr/bin/rz47 ./usr/lib/rz47/rz47 "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    ./usr/share/doc/rz47/copyright ./usr/share/doc/rz47/changelog.gz ./usr/share/man/man1/rz47.1.gz; do
+    ./usr/share/doc/rz47/copyright ./usr/share/doc/rz47/changelog.gz ./usr/share/man/man1/rz47.1.gz \
+    ./usr/share/man/man1/rz47-soluzione.1.gz; do
     awk '{ print $6 }' "$scratch/contents" | grep -qxF "$f" || fail "the package lacks $f"
 done
 
@@ -64,6 +65,22 @@ while IFS= read -r -d '' f; do
         ELF*"not stripped"*) fail "$f is not stripped" ;;
     esac
 done < <(find "$root/usr/lib/rz47" -type f -perm /111 -print0)
+
+step "the teacher's sheet on the PATH"
+# /usr/bin/rz47-soluzione is a relative link into the program folder, so it
+# works under any root; run from there with no runtime folder, it writes a
+# whole sheet and says nothing but the sheet's name.
+[ "$(readlink "$root/usr/bin/rz47-soluzione")" = ../lib/rz47/rz47-soluzione ] \
+    || fail "/usr/bin/rz47-soluzione is not a link to the program folder's copy: $(ls -l "$root/usr/bin")"
+printf '"livello3*blu*2*1*3*4*7*5*9"\r\n' >"$scratch/classe.txt"
+if env -u XDG_RUNTIME_DIR "$root/usr/bin/rz47-soluzione" "$scratch/classe.txt" \
+    >"$scratch/sheet.out" 2>"$scratch/sheet.err"; then
+    [ "$(cat "$scratch/sheet.out")" = "$scratch/classe-soluzione.pdf" ] || fail "the sheet's name is missing: $(cat "$scratch/sheet.out")"
+    [ "$(head -c 5 "$scratch/classe-soluzione.pdf")" = "%PDF-" ] || fail "rz47-soluzione wrote no PDF"
+    [ ! -s "$scratch/sheet.err" ] || fail "rz47-soluzione printed more than its own words: $(cat "$scratch/sheet.err")"
+else
+    fail "rz47-soluzione from /usr/bin failed: $(cat "$scratch/sheet.err")"
+fi
 
 step "metadata"
 # The whole tree, so that the metainfo, the menu entry it names and the

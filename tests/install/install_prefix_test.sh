@@ -21,6 +21,7 @@ for f in \
     "share/metainfo/$app_id.metainfo.xml" \
     "share/icons/hicolor/scalable/apps/$app_id.svg" \
     share/man/man1/rz47.1.gz \
+    share/man/man1/rz47-soluzione.1.gz \
     share/doc/rz47/copyright \
     share/doc/rz47/changelog.gz; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
@@ -29,11 +30,14 @@ cmp -s "$bin/rz47.svg" "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" \
     || fail "the icon is not the generated rz47.svg"
 png="$prefix/share/icons/hicolor/256x256/apps/$app_id.png"
 file -b "$png" | grep -q '256 x 256' || fail "the icon in 256x256 is $(file -b "$png")"
-gzip -t "$prefix/share/man/man1/rz47.1.gz" || fail "the manual page is not valid gzip"
-if command -v man >/dev/null; then
-    man --warnings -l "$prefix/share/man/man1/rz47.1.gz" 2>&1 >/dev/null | grep . \
-        && fail "the manual page has formatting warnings"
-fi
+for page in rz47 rz47-soluzione; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "the manual page of $page is not valid gzip"
+    if command -v man >/dev/null; then
+        man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null | grep . \
+            && fail "the manual page of $page has formatting warnings"
+    fi
+done
+[ -x "$prefix/bin/rz47-soluzione" ] || fail "bin/rz47-soluzione is missing: the teacher's sheet is not on the PATH"
 
 step "staged install (DESTDIR), as distributions build packages"
 DESTDIR="$scratch/stage" "${CMAKE:-cmake}" --install "$build" --prefix /usr >"$scratch/stage.log" 2>&1 \
