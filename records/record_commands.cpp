@@ -46,8 +46,16 @@ bool cancelled(const std::optional<std::string>& chosenPath) { return !chosenPat
 
 }  // namespace
 
-std::string recordMessage(RecordOutcome outcome, FileOrigin origin)
+std::string recordMessage(RecordOutcome outcome, FileOrigin origin, std::string_view fileName)
 {
+    // "File non trovato." becomes "File non trovato: «NAME»."
+    if (outcome == RecordOutcome::fileNotFound && !fileName.empty()) {
+        std::string text = recordMessage(outcome, origin);
+        constexpr std::string_view kNotFound = "File non trovato";
+        if (text.starts_with(kNotFound))
+            text.insert(kNotFound.size(), ": «" + std::string(fileName) + "»");
+        return text;
+    }
     if (origin == FileOrigin::commandLine)
         for (const auto& [key, text] : kCommandLineMessages)
             if (key == outcome)

@@ -35,8 +35,10 @@ enum class FileOrigin {
 };
 
 // The Italian text the pupil is shown, empty when the command needs no word
-// (a save is told with saveNotice).
-std::string recordMessage(RecordOutcome outcome, FileOrigin origin = FileOrigin::dialog);
+// (a save is told with saveNotice). `fileName` (UTF-8, as it is shown), when
+// given, is named in the message about a file that is not there.
+std::string recordMessage(RecordOutcome outcome, FileOrigin origin = FileOrigin::dialog,
+                          std::string_view fileName = {});
 
 // Where a save put the record: the file and the record's number in it,
 // counted from 1 over the file's lines that hold records.

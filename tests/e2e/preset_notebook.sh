@@ -76,7 +76,7 @@ quit_game
 start_game "$work/assente.txt"
 box=$(wait_dialog '^RZ47$') || fail "no message box for the missing file"
 expect "the pupil is told the file is not there" "alert: RZ47" \
-  "label: File non trovato. La macchina non è stata cambiata."
+  "label: File non trovato: «$work/assente.txt». La macchina non è stata cambiata."
 expect "the machine is as it starts" "combo box:*Livello" "combo box: Ingranaggi" "label: risultato 1: Output"
 activate "$box"
 keys Return

@@ -144,7 +144,7 @@ void TestRecordWidget::refusalTellsPupil_data()
     QTest::newRow("save before the cells") << "salva" << "no cells" << message(rz47::RecordOutcome::cellsNotChosen);
     QTest::newRow("save a star") << "salva" << "star" << message(rz47::RecordOutcome::textNotSavable);
     QTest::newRow("save into a folder") << "salva" << "folder" << message(rz47::RecordOutcome::writeFailed);
-    QTest::newRow("open a missing file") << "apri" << "missing" << message(rz47::RecordOutcome::fileNotFound);
+    QTest::newRow("open a missing file") << "apri" << "missing" << QString::fromUtf8("File non trovato: «prova.txt». La macchina non è stata cambiata.");
     QTest::newRow("open a folder") << "apri" << "folder" << message(rz47::RecordOutcome::noValidRecord);
 }
 // clang-format on
@@ -267,8 +267,8 @@ void TestRecordWidget::messagesNameTheFile_data()
     QTest::addColumn<bool>("commandLine");
     QTest::addColumn<QByteArray>("file");  // "<missing>": no file
     QTest::addColumn<QString>("says");
-    QTest::newRow("chosen, missing") << false << QByteArray("<missing>") << "file non trovato";
-    QTest::newRow("named at start, missing") << true << QByteArray("<missing>") << "file non trovato";
+    QTest::newRow("chosen, missing") << false << QByteArray("<missing>") << QString::fromUtf8("file non trovato: «prova.txt»");
+    QTest::newRow("named at start, missing: as typed") << true << QByteArray("<missing>") << QString::fromUtf8("file non trovato: «@»");
     QTest::newRow("chosen, no record") << false << QByteArray("appunti\r\n") << "Il file scelto non contiene";
     QTest::newRow("named at start, no record")
         << true << QByteArray("appunti\r\n") << "Il file indicato all'avvio non contiene";
@@ -280,6 +280,7 @@ void TestRecordWidget::messagesNameTheFile()
     QFETCH(bool, commandLine);
     QFETCH(QByteArray, file);
     QFETCH(QString, says);
+    says.replace('@', m_dir->filePath("prova.txt"));
     if (file != "<missing>")
         QVERIFY(writeFile(m_dir->filePath("prova.txt"), file));
     if (commandLine)
@@ -288,7 +289,7 @@ void TestRecordWidget::messagesNameTheFile()
     m_commands->apri();
     QCOMPARE(m_sink.shown.size(), 1);
     QVERIFY2(m_sink.shown.at(0).contains(says, Qt::CaseInsensitive), qPrintable(m_sink.shown.at(0)));
-    QVERIFY(!m_sink.shown.at(0).contains(says == "file non trovato" ? "record valido" : "non trovato"));
+    QVERIFY(!m_sink.shown.at(0).contains(says.startsWith("file non trovato") ? "record valido" : "non trovato"));
     if (commandLine)
         QVERIFY(!m_sink.shown.at(0).contains("scelto"));
 }

@@ -127,15 +127,21 @@ void RecordCommands::apri()
     RecordPicker pick;
     if (m_records)
         pick = [this](const std::vector<Record>& records) { return m_records->chooseRecord(records); };
-    const RecordOutcome outcome = apriClick(m_machine, localPath(m_chooser.chooseOpen(kRecordFilter)), pick);
+    const std::optional<QString> chosen = m_chooser.chooseOpen(kRecordFilter);
+    const RecordOutcome outcome = apriClick(m_machine, localPath(chosen), pick);
     if (outcome == RecordOutcome::loaded && m_rendered)
         m_rendered();
-    tell(outcome);
+    // A name typed at start is told as typed; one picked in the dialog by
+    // the name the pupil saw there.
+    QString name;
+    if (chosen)
+        name = m_origin == FileOrigin::commandLine ? *chosen : QFileInfo(*chosen).fileName();
+    tell(outcome, name);
 }
 
-void RecordCommands::tell(RecordOutcome outcome)
+void RecordCommands::tell(RecordOutcome outcome, const QString& fileName)
 {
-    const std::string text = recordMessage(outcome, m_origin);
+    const std::string text = recordMessage(outcome, m_origin, fileName.toStdString());
     if (!text.empty())
         m_messages.show(toQString(text));
 }

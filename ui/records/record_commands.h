@@ -104,7 +104,7 @@ signals:
     void notice(const QString& text);
 
 private:
-    void tell(RecordOutcome outcome);
+    void tell(RecordOutcome outcome, const QString& fileName = {});
 
     Machine& m_machine;
     FileChooser& m_chooser;
