@@ -55,4 +55,27 @@ inline QByteArray oversizedCharacter(int side, int frames)
     return QByteArray::fromStdString(tutor::writeCharacterFile(c));
 }
 
+// A well-formed character file with `frames` frames of `side` x `side`
+// pixels, each filled edge to edge with a colour of its own, so that no two
+// frames share a line once drawn; each drawing carries `padding` bytes of
+// comment, to make the file as large as wanted.
+inline QByteArray paintedCharacter(int side, int frames, int padding = 0)
+{
+    tutor::CharacterFile c;
+    c.id = "genie";
+    c.width = side;
+    c.height = side;
+    const std::string comment = padding > 0 ? "<!--" + std::string(std::size_t(padding), 'x') + "-->" : "";
+    for (int i = 0; i < frames; ++i) {
+        const std::string colour = "rgb(" + std::to_string(i % 256) + "," + std::to_string((i * 7) % 256) + ",200)";
+        c.frames.push_back({"f" + std::to_string(i), "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'>" +
+                                                         comment + "<rect width='1' height='1' fill='" + colour +
+                                                         "'/></svg>"});
+    }
+    for (const char* name :
+         {"rest", "speak", "show", "hide", "getattention", "gestureleft", "congratulate", "processing"})
+        c.animations.push_back({name, false, {{0, 100}, {frames - 1, 100}}});
+    return QByteArray::fromStdString(tutor::writeCharacterFile(c));
+}
+
 }  // namespace rz47::test

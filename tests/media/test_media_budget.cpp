@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPixmap>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "model/lamps.h"
 #include "tests/media/media_bombs.h"
@@ -36,6 +38,8 @@ constexpr qint64 kPeakLimitKib = 100 * 1024;
 // Under the address sanitizer a bare program is already large; there only the
 // growth during the load is checked.
 constexpr qint64 kGrowthLimitKib = 64 * 1024;
+
+constexpr qint64 decodedBytesOf(int side) { return qint64(side) * side * 4; }
 
 qint64 statusKib(const char* field)
 {
@@ -66,6 +70,30 @@ int loadInChild(const QString& kind, const QString& folder)
     } else if (kind == QLatin1String("character")) {
         Agent agent(AgentOptions{{}, nullptr, false, false});
         loaded = agent.load(QStringLiteral("genie"), QDir(folder).filePath(QStringLiteral("genie.acs"))) ? 1 : 0;
+    } else if (kind == QLatin1String("all")) {
+        // Everything the game holds at once: a movie, the lamps of both
+        // patterns, the other pictures, the icon and Bix drawn and shown.
+        GearMovie movie(folder);
+        movie.load("rosso.swf");
+        loaded += movie.frameCount() > 0 ? 1 : 0;
+        LampPictures lamps(folder);
+        std::vector<QImage> held;
+        for (const auto& pattern : {kLampsOdd, kLampsEven})
+            for (std::string_view name : pattern)
+                held.push_back(lamps.picture(QString::fromLatin1(name.data(), qsizetype(name.size()))));
+        for (const char* name : {"stelle.gif", "image9.gif", "rz47.png"})
+            held.push_back(readPicture(QDir(folder).filePath(QString::fromLatin1(name))));
+        const QPixmap icon = QPixmap::fromImage(held.back());
+        for (const QImage& picture : held)
+            loaded += picture.isNull() ? 0 : 1;
+        Agent agent(AgentOptions{{}, nullptr, false, false, false});
+        if (agent.load(QStringLiteral("genie"), QDir(folder).filePath(QStringLiteral("genie.acs")))) {
+            agent.show();
+            agent.tick();
+            loaded += agent.framesReady() && agent.characterWindow()->hasFrames() ? 1 : 0;
+        }
+        std::cout << loaded << ' ' << before << ' ' << statusKib("VmHWM:") << std::endl;
+        return 0;
     }
     std::cout << loaded << ' ' << before << ' ' << statusKib("VmHWM:") << std::endl;
     return 0;
@@ -104,6 +132,7 @@ class MediaBudgetTest : public QObject {
 private slots:
     void loads_data();
     void loads();
+    void everyBudgetFilledAtOnce();
     void picturesAreToldByTheirBytes_data();
     void picturesAreToldByTheirBytes();
 };
@@ -160,6 +189,46 @@ void MediaBudgetTest::loads()
     QVERIFY2(growth <= kGrowthLimitKib, qPrintable(QStringLiteral("grew by %1 KiB").arg(growth)));
     if (!kSanitized)
         QVERIFY2(result.peakKib <= kPeakLimitKib, qPrintable(QStringLiteral("peak %1 KiB").arg(result.peakKib)));
+}
+
+// Each medium at its budget, all at once: decoded, they stay within the
+// memory the game allows its media together.
+void MediaBudgetTest::everyBudgetFilledAtOnce()
+{
+    constexpr int kSide = 512;  // 1 MiB a frame
+    static_assert(decodedBytesOf(kSide) == kMaxPictureBytes);
+    const int movieFrames = int(kMaxMovieBytes / kMaxPictureBytes);
+    const int characterFrames = int(kMaxCharacterBytes / kMaxPictureBytes);
+    QByteArray movie = oversizedGif(kSide, movieFrames);
+    movie.append(QByteArray(int(kMaxMovieFileBytes) - movie.size(), '\0'));  // read whole, after the picture's end
+    const QByteArray picture = oversizedGif(kSide, 1);
+    const QByteArray character =
+        paintedCharacter(kSide, characterFrames, int(kMaxCharacterFileBytes / characterFrames) - 300);
+    QVERIFY(character.size() <= kMaxCharacterFileBytes);
+    QVERIFY(character.size() > kMaxCharacterFileBytes * 9 / 10);
+
+    QTemporaryDir folder;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(QDir(folder.path()).filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(put("rosso.swf", movie));
+    QVERIFY(put("genie.acs", character));
+    for (const auto& pattern : {kLampsOdd, kLampsEven})
+        for (std::string_view name : pattern)
+            QVERIFY(put(QString::fromLatin1(name.data(), qsizetype(name.size())), picture));
+    for (const char* name : {"stelle.gif", "image9.gif", "rz47.png"})
+        QVERIFY(put(QString::fromLatin1(name), picture));
+
+    const ChildResult result = runChild(QStringLiteral("all"), folder.path());
+    // The movie, 8 lamps (each once however often named), 3 pictures, Bix.
+    QCOMPARE(result.loaded, 1 + 16 + 3 + 1);
+    const qint64 growthBytes = (result.peakKib - result.beforeKib) * 1024;
+    qInfo("all media at their budgets: %.1f MB more at peak (allowed %.1f MB)", growthBytes / 1e6,
+          kAllMediaBytes / 1e6);
+    // The sanitizer's own bookkeeping grows with every allocation.
+    const qint64 allowed = kSanitized ? kAllMediaBytes * 5 / 4 : kAllMediaBytes;
+    QVERIFY2(growthBytes <= allowed, qPrintable(QStringLiteral("grew by %1 bytes").arg(growthBytes)));
 }
 
 QByteArray encoded(const char* format)

@@ -428,21 +428,30 @@ private slots:
         QVERIFY(agent.characterWindow()->hasFrames());
     }
 
+    // Our Bix, and character files that draw him far larger than the strip
+    // (within their budget): each is shrunk to the strip.
     void theRestingPlaceCoversNoControl_data()
     {
         QTest::addColumn<QSize>("screen");
-        for (const QSize s :
-             {QSize(1024, 768), QSize(1280, 1024), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)})
-            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(s.width()).arg(s.height()))) << s;
+        QTest::addColumn<QSize>("figure");
+        for (const QSize f : {QSize(160, 200), QSize(1024, 1024), QSize(300, 1600)})
+            for (const QSize s :
+                 {QSize(1024, 768), QSize(1280, 1024), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)})
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                             .arg(f.width())
+                                             .arg(f.height())
+                                             .arg(s.width())
+                                             .arg(s.height())))
+                    << s << f;
     }
 
     void theRestingPlaceCoversNoControl()
     {
         QFETCH(QSize, screen);
+        QFETCH(QSize, figure);
         const QRect available(QPoint(0, 0), screen);
         // A maximized window: title bar and menu bar above the drawing.
         const QRect canvas(QPoint(0, 48), Tutor::kDrawing);
-        const QSize figure(160, 200);
         const RestingPlace place = restingPlaceUnder(canvas, available, figure);
         const QRect bix(place.topLeft, (QSizeF(figure) * place.scale).toSize());
         QVERIFY(available.contains(bix));

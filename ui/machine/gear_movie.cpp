@@ -21,7 +21,6 @@ const QColor kScreenColour(12, 14, 20);
 // Guards against a hostile or broken file: a gear movie is a few dozen small
 // frames, so anything far beyond that is refused rather than decoded.
 constexpr int kMaxFrames = 2000;
-constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
 
 // Frame delays of 0 or a few ms are common in animated pictures and mean
 // "as fast as you like"; browsers slow them to 100 ms, and so do we.
@@ -51,7 +50,7 @@ void GearMovie::load(const std::string& fileName)
     const QString name = QString::fromStdString(fileName);
     if (isBareName(name)) {
         QFile file(m_folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileBytes) {
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxMovieFileBytes) {
             QByteArray bytes = file.readAll();
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);

@@ -14,12 +14,33 @@ class QImageReader;
 
 namespace rz47 {
 
-// One picture: a lamp, the start picture, the info panel's picture. They are
-// a few dozen pixels a side; 4 MiB holds a 1024 x 1024 picture.
-inline constexpr qint64 kMaxPictureBytes = qint64(4) << 20;
+// The budgets of every medium the game holds, in one table: all of them
+// filled at once stay within kAllMediaBytes, the memory the game allows its
+// media together (decoded pictures, the files read whole to decode them, and
+// Bix's drawn frames).
+inline constexpr qint64 kAllMediaBytes = 100'000'000;
+// One picture: a lamp, the start picture, the machine's picture, the icon.
+// Ours are 33 x 33 to 256 x 256 (256 KiB); 1 MiB holds a 512 x 512 one.
+inline constexpr qint64 kMaxPictureBytes = qint64(1) << 20;
+// The pictures held at once: eight lamps, the start picture, the machine's
+// picture, and the icon twice (as read, and as the windows' icon).
+inline constexpr int kPicturesHeld = 12;
 // All the frames of one gear movie together. Ours hold 24 frames of
-// 217 x 161 (3.4 MiB); 32 MiB leaves room for a far finer movie.
-inline constexpr qint64 kMaxMovieBytes = qint64(32) << 20;
+// 217 x 161 (3.4 MiB); 16 MiB leaves room for a movie four times as fine.
+inline constexpr qint64 kMaxMovieBytes = qint64(16) << 20;
+// A gear movie's file, read whole before its frames are decoded; ours are
+// under 600 KB.
+inline constexpr qint64 kMaxMovieFileBytes = qint64(8) << 20;
+// Bix's frames as drawn for the screen. Ours, 160 x 200, take about 4 MiB at
+// one pixel per point and 16 MiB on a screen of two; a character over this
+// budget is drawn at a lower pixel ratio or, past that, smaller.
+inline constexpr qint64 kMaxCharacterBytes = qint64(40) << 20;
+// The character file, read whole and parsed into a copy; ours is 140 KB.
+inline constexpr qint64 kMaxCharacterFileBytes = qint64(4) << 20;
+static_assert(kPicturesHeld * kMaxPictureBytes + kMaxMovieBytes + kMaxMovieFileBytes + kMaxCharacterBytes +
+                      2 * kMaxCharacterFileBytes <=
+                  kAllMediaBytes - (qint64(8) << 20),
+              "the media's budgets leave room for one frame drawn at a time and the allocator's own");
 
 // The bytes of `frames` decoded pictures of `size` at 32 bits a pixel, or -1
 // when the size is unknown or empty.

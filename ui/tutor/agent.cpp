@@ -7,10 +7,15 @@
 #include <QThreadPool>
 #include <QWindow>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "ui/machine/media_budget.h"
 #include "ui/tutor/balloon_window.h"
 #include "ui/tutor/character_window.h"
 #include "ui/tutor/espeak_voice.h"
@@ -33,12 +38,10 @@ std::int64_t steadyMs()
         .count();
 }
 
-// A small file can declare a thousand pixels a side and hundreds of frames.
-// Bix's own frames of 160 x 200 take about 4 MiB at one pixel per point and
-// 60 MiB on a screen of four; a character over this budget is drawn at a
-// lower pixel ratio, and one that does not fit even at one pixel per point
-// is refused when it is loaded, as a missing file would be.
-constexpr double kMaxCharacterBytes = 80.0 * 1024 * 1024;
+// A small file can declare a thousand pixels a side and hundreds of frames:
+// a character whose frames would not fit kMaxCharacterBytes even at one
+// pixel per point is refused when it is loaded, as a missing file would be.
+constexpr double kMaxDrawnBytes = double(kMaxCharacterBytes);
 
 double drawnBytes(QSize size, std::size_t frames, qreal ratio)
 {
@@ -50,10 +53,69 @@ qreal drawRatio(QSize size, std::size_t frames)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     qreal ratio = screen ? std::clamp(screen->devicePixelRatio(), 1.0, 4.0) : 1.0;
-    while (ratio > 1.0 && drawnBytes(size, frames, ratio) > kMaxCharacterBytes)
+    while (ratio > 1.0 && drawnBytes(size, frames, ratio) > kMaxDrawnBytes)
         ratio = std::max(1.0, ratio - 0.25);
     return ratio;
 }
+
+// The drawings under way on worker threads, for whoever must wait for them.
+// The program can end under a drawing: the X library calls exit() when the
+// X server goes away, and the game's parts go at esci or a closed window.
+// Either way the toolkit's own statics (its renderers, caches) must outlive
+// every drawing, so the end first stops the drawings and waits for them.
+class DrawingJobs {
+public:
+    // Never destroyed, since exit() may still ask it.
+    static DrawingJobs& instance()
+    {
+        static auto* jobs = new DrawingJobs;
+        return *jobs;
+    }
+
+    void started()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_running;
+    }
+    void finished()
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_running;
+        m_idle.notify_all();
+    }
+    bool stopping() const { return m_stopping.load(); }
+
+    // Until no drawing runs; bounded, so that an end never hangs on one.
+    void waitIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait_for(lock, std::chrono::seconds(5), [this] { return m_running == 0; });
+    }
+
+    // Makes exit() stop every drawing and wait for it before any static goes.
+    // Handlers and statics go in the reverse order of their making, so the
+    // drawing's statics are made first, by one tiny drawing on this thread.
+    void stopAtExit(const std::string& svg)
+    {
+        if (m_stopsAtExit)
+            return;
+        m_stopsAtExit = true;
+        drawFrames({svg}, QSize(8, 8), 1.0);
+        QThreadPool::globalInstance();
+        std::atexit([] {
+            DrawingJobs& jobs = instance();
+            jobs.m_stopping = true;
+            jobs.waitIdle();
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_running = 0;
+    std::atomic<bool> m_stopping{false};
+    bool m_stopsAtExit = false;  // read and written on the window's thread only
+};
 
 }  // namespace
 
@@ -76,7 +138,12 @@ Agent::Agent(AgentOptions options, QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, &Agent::tick);
 }
 
-Agent::~Agent() = default;
+Agent::~Agent()
+{
+    // The toolkit goes after the agent: no drawing of its may run on by then.
+    *m_drawGeneration = 0;
+    DrawingJobs::instance().waitIdle();
+}
 
 std::int64_t Agent::now() const { return m_options.clock(); }
 
@@ -85,13 +152,13 @@ bool Agent::load(const QString& id, const QString& path)
     if (m_queue)
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(tutor::kMaxCharacterFileBytes))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCharacterFileBytes)
         return false;
     const QByteArray bytes = file.readAll();
     auto parsed =
         tutor::parseCharacterFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!parsed || !tutor::hasTutorAnimations(*parsed) ||
-        drawnBytes(QSize(parsed->width, parsed->height), parsed->frames.size(), 1.0) > kMaxCharacterBytes)
+        drawnBytes(QSize(parsed->width, parsed->height), parsed->frames.size(), 1.0) > kMaxDrawnBytes)
         return false;
     // The pictures are drawn when the character first shows; a frame that
     // is plainly no drawing is refused now.
@@ -163,7 +230,14 @@ void Agent::applyOwner()
 
 void Agent::setCharacterScale(double scale)
 {
-    scale = std::clamp(scale, 0.25, 2.0);
+    // Small enough to fit any room he is given, never past twice his size
+    // nor past the budget of his frames.
+    scale = std::clamp(scale, 0.05, 2.0);
+    if (m_character) {
+        const double atOne = drawnBytes(QSize(m_character->width, m_character->height), m_character->frames.size(), 1.0);
+        if (atOne > 0 && atOne * scale * scale > kMaxDrawnBytes)
+            scale = std::sqrt(kMaxDrawnBytes / atOne);
+    }
     if (scale == m_scale)
         return;
     m_scale = scale;
@@ -171,7 +245,7 @@ void Agent::setCharacterScale(double scale)
         return;
     // Drawn again at the new size; the old pictures stay on screen meanwhile.
     const bool visible = m_framesReady && m_queue->look().visible;
-    ++m_drawGeneration;
+    ++*m_drawGeneration;
     m_drawing = false;
     if (visible) {
         startDrawing();
@@ -195,29 +269,37 @@ void Agent::startDrawing()
     if (m_drawing || !m_character)
         return;
     m_drawing = true;
-    const unsigned generation = ++m_drawGeneration;
+    const unsigned generation = ++*m_drawGeneration;
     const QSize size = characterSize();
     const qreal ratio = drawRatio(size, m_svgs.size());
-    if (!m_options.drawInBackground) {
+    if (!m_options.drawInBackground || m_svgs.empty()) {
         framesDrawn(generation, drawFrames(m_svgs, size, ratio));
         return;
     }
-    // A copy of the drawings travels with the job, so the agent may go first.
-    QThreadPool::globalInstance()->start([generation, size, ratio, svgs = m_svgs, self = QPointer<Agent>(this)] {
-        DrawnFrames frames = drawFrames(svgs, size, ratio);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, frames = std::move(frames)]() mutable {
-                if (self)
-                    self->framesDrawn(generation, std::move(frames));
-            },
-            Qt::QueuedConnection);
+    DrawingJobs& jobs = DrawingJobs::instance();
+    jobs.stopAtExit(m_svgs.front());
+    jobs.started();
+    // A copy of the drawings travels with the job; the agent waits for the
+    // job when it goes, and a job of an older generation gives up.
+    QThreadPool::globalInstance()->start([&jobs, generation, size, ratio, svgs = m_svgs, live = m_drawGeneration,
+                                          self = QPointer<Agent>(this)] {
+        const auto stale = [&] { return jobs.stopping() || live->load() != generation; };
+        DrawnFrames frames = drawFrames(svgs, size, ratio, stale);
+        if (!stale())
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, generation, frames = std::move(frames)]() mutable {
+                    if (self)
+                        self->framesDrawn(generation, std::move(frames));
+                },
+                Qt::QueuedConnection);
+        jobs.finished();
     });
 }
 
 void Agent::framesDrawn(unsigned generation, DrawnFrames frames)
 {
-    if (generation != m_drawGeneration)
+    if (generation != *m_drawGeneration)
         return;  // let go or resized meanwhile
     m_drawing = false;
     if (frames.pictures.empty())
@@ -235,7 +317,7 @@ void Agent::framesDrawn(unsigned generation, DrawnFrames frames)
 
 void Agent::releaseFrames()
 {
-    ++m_drawGeneration;
+    ++*m_drawGeneration;
     m_drawing = false;
     m_framesReady = false;
     m_queue->holdShows(true);

@@ -15,6 +15,7 @@
 #include <QString>
 #include <optional>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ struct AgentOptions {
     // The character's pictures are drawn when it is first shown, on a worker
     // thread, and let go while it is hidden. false: drawn on the caller's
     // thread when first needed (tests that want every step on their clock).
+    // A worker never outlives the toolkit: the agent's end waits for its
+    // drawing to stop, and so does the program's exit(), whoever calls it.
     bool drawInBackground = true;
 };
 
@@ -122,7 +125,10 @@ private:
     std::vector<std::string> m_svgs;  // the frames' drawings, kept to draw them again
     bool m_framesReady = false;
     bool m_drawing = false;
-    unsigned m_drawGeneration = 0;
+    // The drawing under way: a worker's pictures of another generation are
+    // thrown away, and the worker itself gives up between two frames. Shared
+    // with the workers; 0 once the agent is going.
+    std::shared_ptr<std::atomic<unsigned>> m_drawGeneration = std::make_shared<std::atomic<unsigned>>(0);
 };
 
 // The espeak-ng voice for a Windows language id (1040 is Italian), or "" when unknown.

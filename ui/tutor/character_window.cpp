@@ -45,8 +45,23 @@ QRegion outline(const QImage& image)
 
 void PackedPicture::Pool::finish()
 {
-    m_pixels.shrink_to_fit();
+    if (!m_blocks.empty())
+        m_blocks.back().shrink_to_fit();
     m_rows = {};
+}
+
+std::uint32_t PackedPicture::Pool::append(const QRgb* pixels, std::size_t count)
+{
+    // A line is at most 65535 pixels, well within a block; a block is never
+    // quite full, so that even an empty line starts inside one.
+    if (m_blocks.empty() || m_blocks.back().size() + count >= kBlockPixels) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(kBlockPixels);
+    }
+    std::vector<QRgb>& block = m_blocks.back();
+    const auto first = static_cast<std::uint32_t>((m_blocks.size() - 1) * kBlockPixels + block.size());
+    block.insert(block.end(), pixels, pixels + count);
+    return first;
 }
 
 PackedPicture::PackedPicture(const QImage& image, std::shared_ptr<Pool> pool)
@@ -70,14 +85,12 @@ PackedPicture::PackedPicture(const QImage& image, std::shared_ptr<Pool> pool)
         l.length = static_cast<std::uint16_t>(end - start);
         auto& kept = pool->m_rows[static_cast<std::size_t>(y)];
         const auto same = std::find_if(kept.begin(), kept.end(), [&](const Line& k) {
-            return k.start == l.start && k.length == l.length &&
-                   std::equal(line + start, line + end, pool->m_pixels.begin() + k.first);
+            return k.start == l.start && k.length == l.length && std::equal(line + start, line + end, pool->at(k.first));
         });
         if (same != kept.end()) {
             l.first = same->first;
         } else {
-            l.first = static_cast<std::uint32_t>(pool->m_pixels.size());
-            pool->m_pixels.insert(pool->m_pixels.end(), line + start, line + end);
+            l.first = pool->append(line + start, static_cast<std::size_t>(end - start));
             kept.push_back(l);
         }
         m_lines[static_cast<std::size_t>(y)] = l;
@@ -94,18 +107,22 @@ void PackedPicture::unpackInto(QImage& image) const
         const Line& l = m_lines[static_cast<std::size_t>(y)];
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         std::fill(line, line + l.start, QRgb(0));
-        std::copy_n(m_pool->m_pixels.begin() + l.first, l.length, line + l.start);
+        if (l.length > 0)
+            std::copy_n(m_pool->at(l.first), l.length, line + l.start);
         std::fill(line + l.start + l.length, line + m_size.width(), QRgb(0));
     }
 }
 
-DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio)
+DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio,
+                       const std::function<bool()>& stopped)
 {
     DrawnFrames out;
     const auto pool = std::make_shared<PackedPicture::Pool>();
     out.pictures.reserve(svgs.size());
     out.shapes.reserve(svgs.size());
     for (const auto& svg : svgs) {
+        if (stopped && stopped())
+            return {};
         QSvgRenderer renderer(QByteArray::fromStdString(svg));
         QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
         if (!renderer.isValid() || image.isNull())

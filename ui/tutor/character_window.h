@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,14 @@ public:
 
     private:
         friend class PackedPicture;
-        std::vector<QRgb> m_pixels;
+        // The pixels in blocks of one size, a line never split across two:
+        // a pool that grows never holds its old pixels and a larger copy at
+        // once, as one growing array would.
+        static constexpr std::size_t kBlockPixels = std::size_t(1) << 18;
+        std::uint32_t append(const QRgb* pixels, std::size_t count);
+        const QRgb* at(std::uint32_t first) const { return m_blocks[first / kBlockPixels].data() + first % kBlockPixels; }
+
+        std::vector<std::vector<QRgb>> m_blocks;
         std::vector<std::vector<Line>> m_rows;  // the lines kept so far, by height
     };
 
@@ -65,8 +73,10 @@ struct DrawnFrames {
     std::vector<PackedPicture> pictures;
     std::vector<QRegion> shapes;
 };
-// Empty when any frame is not a drawing.
-DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio);
+// Empty when any frame is not a drawing, or when `stopped`, asked before
+// each frame, says to give up.
+DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio,
+                       const std::function<bool()>& stopped = {});
 
 class CharacterWindow : public QWidget {
     Q_OBJECT

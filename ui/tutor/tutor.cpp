@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "tutor/introduction.h"
@@ -19,9 +20,13 @@ RestingPlace restingPlaceUnder(const QRect& canvas, const QRect& available, QSiz
     const int top = canvas.top() + at(Tutor::kStripTop);
     p.room = QRect(QPoint(canvas.left() + at(Tutor::kStripLeft), top),
                    QPoint(canvas.left() + at(Tutor::kStripRight) - 1, std::max(top + 1, available.bottom())));
-    // Never smaller than half his drawing, or his face would not read; on
-    // so short a screen he sits as low as it lets him.
-    p.scale = std::clamp(double(p.room.height()) / figure.height(), 0.5, 1.0);
+    // As drawn, or shrunk to the strip's height and to half its width (the
+    // other half for his balloon), however large the character file draws
+    // him; but never under 100 pixels tall, half our Bix, or his face would
+    // not read: on so short a screen he sits as low as it lets him.
+    const double widthFits = double(p.room.width()) / 2 / figure.width();
+    const double fits = std::min({1.0, double(p.room.height()) / figure.height(), widthFits});
+    p.scale = std::max(fits, std::min({1.0, double(Tutor::kSmallestFigure) / figure.height(), widthFits}));
     const int height = static_cast<int>(std::lround(figure.height() * p.scale));
     p.topLeft = QPoint(p.room.left(), std::min(p.room.top(), available.bottom() + 1 - height));
     return p;

@@ -26,8 +26,9 @@ struct TutorOptions {
 
 // Where Bix rests after his introduction: in the strip under the machine's
 // drawing, at its left, so he covers none of its controls, and short of the
-// drawing's right side, where the notebook lies. He is shrunk to the strip's
-// height where the screen leaves little room under the machine.
+// drawing's right side, where the notebook lies. He is shrunk to the strip
+// where the screen leaves little room under the machine, or where the
+// character is drawn larger than the strip.
 struct RestingPlace {
     QRect room;  // Bix and his balloon stay inside it, screen pixels
     QPoint topLeft;  // where Bix rests
@@ -70,6 +71,8 @@ public:
     // The machine's drawing at 100 %, and the strip under it Bix rests in.
     static constexpr QSize kDrawing{785, 573};
     static constexpr int kStripLeft = 10, kStripTop = 575, kStripRight = 740;
+    // The least height Bix is shrunk to, in pixels.
+    static constexpr int kSmallestFigure = 100;
 
     static constexpr const char* kCharacterId = "genie";
     static constexpr int kLanguageId = 1040;
