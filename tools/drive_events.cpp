@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "records/record_commands.h"
 #include "tools/json_out.h"
 
 namespace rz47::drive {
@@ -167,6 +168,11 @@ std::string LineContext::text(std::string_view key) const
     if (!value->is_string())
         throw LineError(keyText(key) + " must be a text");
     return value->get<std::string>();
+}
+
+std::string LineContext::textOr(std::string_view key, std::string_view fallback) const
+{
+    return field(line, key) ? text(key) : std::string(fallback);
 }
 
 int LineContext::integer(std::string_view key, int min, int max) const
@@ -372,7 +378,7 @@ void writeError(std::string_view message, std::string& out, std::size_t start)
     out += '}';
 }
 
-void runLine(const Json& line, Machine& work, DriveFakes& fakes)
+void runLine(const Json& line, Machine& work, DriveFakes& fakes, Notebook& notebook, NotebookKeeper& keeper)
 {
     if (!line.is_object())
         throw LineError("a line must be a JSON object");
@@ -400,14 +406,23 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
         const EventHandler* handler = findEvent(event.get_ref<const std::string&>());
         if (!handler)
             throw LineError("unknown event " + event.get<std::string>());
-        LineContext context(line, work, fakes);
+        LineContext context(line, work, fakes, notebook, keeper);
         (*handler)(context);
     }
 }
 
 }  // namespace
 
-Driver::Driver() : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr, &m_fakes}), m_before(m_machine) {}
+Driver::Driver(const std::string& notebookPath)
+    : m_keeper(m_notebook, notebookPath),
+      m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, &m_notebook, &m_fakes}),
+      m_before(m_machine)
+{
+    m_notebook.setMachineProbe([this] { return recordFromMachine(m_machine); });
+    // A script goes on with the notebook it left, as a pupil who answers
+    // "continua" at the start.
+    m_keeper.continueStored();
+}
 
 void Driver::reply(std::string_view text, std::string& out)
 {
@@ -424,11 +439,15 @@ void Driver::reply(std::string_view text, std::string& out)
         // machine as it was.
         m_before = m_machine;
         try {
-            runLine(line, m_machine, m_fakes);
+            runLine(line, m_machine, m_fakes, m_notebook, m_keeper);
         } catch (...) {
             m_machine = m_before;
             throw;
         }
+        // The notebook is on the disk before the reply says the line is done.
+        if (const std::string why = m_keeper.saveIfChanged(); !why.empty())
+            LineContext(line, m_machine, m_fakes, m_notebook, m_keeper)
+                .replyText("notebookNotSaved", "Il quaderno non è stato salvato: " + why + ".");
         out += '{';
         writeSnapshot(m_machine, out);
         out += ",\"effects\":[";

@@ -23,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "model/machine_state.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_keeper.h"
 
 namespace rz47::drive {
 
@@ -67,14 +69,22 @@ public:
 
 class LineContext {
 public:
-    LineContext(const Json& line, Machine& machine, DriveFakes& fakes) : line(line), machine(machine), fakes(fakes) {}
+    LineContext(const Json& line, Machine& machine, DriveFakes& fakes, Notebook& notebook, NotebookKeeper& keeper)
+        : line(line), machine(machine), fakes(fakes), notebook(notebook), keeper(keeper)
+    {
+    }
 
     const Json& line;
     Machine& machine;  // changes are kept only if the line succeeds
     DriveFakes& fakes;
+    // The notebook of the driven game, as the game keeps it.
+    Notebook& notebook;
+    NotebookKeeper& keeper;
 
     // Required fields.
     std::string text(std::string_view key) const;
+    // An optional text; `fallback` when the line has none.
+    std::string textOr(std::string_view key, std::string_view fallback) const;
     int integer(std::string_view key, int min, int max) const;
     // The clock readings the handler will ask for: a list of digits 0 to 9
     // (each read gives a time text ending in it), one digit, or one second
@@ -101,10 +111,13 @@ const EventHandler* findEvent(std::string_view name);
 void writeSnapshot(const Machine& machine, std::string& out);
 void applySnapshot(const Json& state, Machine& machine);
 
-// The driven machine, kept from one line to the next.
+// The driven machine, kept from one line to the next, and its notebook.
 class Driver {
 public:
-    Driver();
+    // The notebook is kept in `notebookPath` after every line that changed
+    // it, as the game keeps it (and taken up from there when it is found);
+    // an empty path keeps it in memory only.
+    explicit Driver(const std::string& notebookPath = {});
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -114,6 +127,8 @@ public:
 
 private:
     DriveFakes m_fakes;
+    Notebook m_notebook;
+    NotebookKeeper m_keeper;
     Machine m_machine;
     Machine m_before;  // the machine as it was before the current line
 };

@@ -124,12 +124,21 @@ void RecordCommands::salva()
 
 void RecordCommands::apri()
 {
+    std::size_t picked = 0;  // the first record, unless the pupil picks another
     RecordPicker pick;
     if (m_records)
-        pick = [this](const std::vector<Record>& records) { return m_records->chooseRecord(records); };
-    const RecordOutcome outcome = apriClick(m_machine, localPath(m_chooser.chooseOpen(kRecordFilter)), pick);
-    if (outcome == RecordOutcome::loaded && m_rendered)
-        m_rendered();
+        pick = [this, &picked](const std::vector<Record>& records) {
+            const auto choice = m_records->chooseRecord(records);
+            picked = choice.value_or(0);
+            return choice;
+        };
+    const std::optional<std::string> path = localPath(m_chooser.chooseOpen(kRecordFilter));
+    const RecordOutcome outcome = apriClick(m_machine, path, pick);
+    if (outcome == RecordOutcome::loaded) {
+        if (m_rendered)
+            m_rendered();
+        emit loaded(QString::fromStdString(*path), static_cast<int>(picked) + 1);
+    }
     tell(outcome);
 }
 

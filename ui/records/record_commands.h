@@ -102,6 +102,8 @@ signals:
     // After a save: where the record went, in Italian, for a line that
     // blocks nothing.
     void notice(const QString& text);
+    // After a load: the file and the number of the record loaded, from 1.
+    void loaded(const QString& path, int number);
 
 private:
     void tell(RecordOutcome outcome);
