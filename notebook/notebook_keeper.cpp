@@ -40,6 +40,7 @@ NotebookKeeper::NotebookKeeper(Notebook& notebook, std::string path, WallClock c
     : m_notebook(notebook), m_path(std::move(path)), m_clock(std::move(clock)), m_started(m_clock())
 {
     m_notebook.addListener(this);
+    m_changed = m_notebook.rowCount() > 0 || m_notebook.hasModel();
     if (m_path.empty())
         return;
     m_stored = loadStoredNotebook(folderOf(m_path), m_clock());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,22 @@ std::string freeName(const std::string& folder, const std::string& stem)
     for (int n = 2; exists(path) && n < 1000; ++n)
         path = folder + "/" + stem + "-" + std::to_string(n) + ".json";
     return path;
+}
+
+// Temporary files of saves that a killed process never renamed:
+// "quaderno.json." and the six characters mkstemp chose.
+void removeStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = name + ".";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() == prefix.size() + 6 && entryName.starts_with(prefix))
+            ::unlink((folder + "/" + std::string(entryName)).c_str());
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -156,6 +173,7 @@ StoredNotebook loadStoredNotebook(const std::string& folder, std::int64_t now)
 {
     StoredNotebook stored;
     const std::string path = folder + "/" + std::string(kStoredNotebookName);
+    removeStaleTemporaries(folder, std::string(kStoredNotebookName));
     bool missing = false;
     const auto bytes = readWholeFile(path, kMaxNotebookBytes, &missing);
     if (missing)
