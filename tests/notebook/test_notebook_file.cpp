@@ -1,15 +1,19 @@
 // The notebook's file: written and read back whole, bad files refused with
 // a reason, and kept in the data folder so that nothing of the pupil's is
 // lost or overwritten.
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_keeper.h"
 #include "notebook/notebook_store.h"
+#include "records/record_file.h"
 
 using namespace rz47;
 
@@ -63,6 +67,7 @@ private slots:
     void keptAndRestored();
     void unreadableKeptAside();
     void newNotebookKeepsTheOld();
+    void fullDiskKeepsTheLastSave();
     void handInName_data();
     void handInName();
 };
@@ -215,6 +220,33 @@ void TestNotebookFile::newNotebookKeepsTheOld()
     QVERIFY(!keeper.keptAs().empty());
     QVERIFY(QString::fromStdString(keeper.keptAs()).contains("quaderno-20"));
     QCOMPARE(readFile(keeper.keptAs()), old);
+}
+
+void TestNotebookFile::fullDiskKeepsTheLastSave()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    Fixture f;
+    NotebookKeeper keeper(f.notebook, path);
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    const std::string saved = readFile(path);
+    f.run(5, 7, "12", "7");
+    // The disk fills up: a file may grow to a few hundred bytes only.
+    ignoreFileSizeSignal();
+    rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string why = keeper.saveIfChanged();
+    setrlimit(RLIMIT_FSIZE, &before);
+    QVERIFY(!why.empty());
+    QVERIFY(keeper.changed());
+    QCOMPARE(readFile(path), saved);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"quaderno.json"});
+    // Room again: the next save holds everything.
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    QCOMPARE(readNotebookJson(readFile(path)).file.sections.back().rows.size(), std::size_t{2});
 }
 
 void TestNotebookFile::handInName_data()
