@@ -392,11 +392,22 @@ void Notebook::removeListener(NotebookListener* listener) { std::erase(m_listene
 
 void Notebook::notify()
 {
-    // A listener may remove itself (or another) while being told.
-    const std::vector<NotebookListener*> listeners = m_listeners;
-    for (NotebookListener* listener : listeners)
-        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
-            listener->notebookChanged();
+    // A listener may remove itself (or another) while being told. The few
+    // listeners are copied to the stack, so an experiment allocates nothing
+    // for them.
+    std::array<NotebookListener*, 8> few{};
+    std::vector<NotebookListener*> many;
+    const std::size_t n = m_listeners.size();
+    NotebookListener** listeners = few.data();
+    if (n > few.size()) {
+        many = m_listeners;
+        listeners = many.data();
+    } else {
+        std::copy(m_listeners.begin(), m_listeners.end(), few.begin());
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listeners[i]) != m_listeners.end())
+            listeners[i]->notebookChanged();
 }
 
 }  // namespace rz47

@@ -70,11 +70,14 @@ void startMachine(LineContext& line)
     line.machine.startMachine();
 }
 
-const bool registered = registerEvent("Combo2.Click", combo2Click) && registerEvent("Combo1.Change", combo1Change) &&
-                        registerEvent("Combo1.Click", combo1Click) && registerEvent("Slider1.Change", slider1Change) &&
-                        registerEvent("Slider1.Click", slider1Click) &&
-                        registerEvent("Slider1.MouseMove", slider1MouseMove) && registerEvent("exp.Click", expClick) &&
-                        registerEvent("cmbm.Click", cmbmClick) && registerEvent("startMachine", startMachine);
+// Each handler reads its fields and feeds its readings before it raises the
+// event, so all of them can be served from flat lines.
+const bool registered =
+    registerFlatEvent("Combo2.Click", combo2Click) && registerFlatEvent("Combo1.Change", combo1Change) &&
+    registerFlatEvent("Combo1.Click", combo1Click) && registerFlatEvent("Slider1.Change", slider1Change) &&
+    registerFlatEvent("Slider1.Click", slider1Click) && registerFlatEvent("Slider1.MouseMove", slider1MouseMove) &&
+    registerFlatEvent("exp.Click", expClick) && registerFlatEvent("cmbm.Click", cmbmClick) &&
+    registerFlatEvent("startMachine", startMachine);
 
 }  // namespace
 }  // namespace rz47::drive
@@ -83,9 +86,10 @@ const bool registered = registerEvent("Combo2.Click", combo2Click) && registerEv
 // writing the replies in one go; a block that ends the input's current
 // supply is answered at once, so a script that waits for each reply before
 // sending the next line is served as well as a file piped in.
-// rz47-drive [--quaderno FILE]: with FILE, the driven game's notebook is
-// kept there as the game keeps it in the user's data folder, and taken up
-// again from there.
+// rz47-drive [--quaderno FILE]: with FILE, the driver records the driven
+// game's notebook and keeps it there as the game keeps it in the user's data
+// folder, taking it up again from there; the lines "modello" and "consegna"
+// need it.
 int main(int argc, char* argv[])
 {
     constexpr std::size_t kBlock = 1 << 16;

@@ -57,10 +57,10 @@ void apri(LineContext& line)
     }
     const std::optional<std::string> file = chosenFile(line);
     const RecordOutcome outcome = apriClick(line.machine, file, pick);
-    if (outcome == RecordOutcome::loaded)
+    if (outcome == RecordOutcome::loaded && line.keeper)
         if (const auto record = recordFromMachine(line.machine)) {
             const auto slash = file->rfind('/');
-            line.keeper.recordLoaded(
+            line.keeper->recordLoaded(
                 RecordOrigin{slash == std::string::npos ? *file : file->substr(slash + 1), number, *record});
         }
     tell(line, outcome);
