@@ -81,9 +81,15 @@ QString localTime(std::int64_t ms)
                      stamp.substr(11, 2) + ":" + stamp.substr(13, 2));
 }
 
+// The hand-in's notebook, apart from the pupil's own. A base of the view,
+// so it outlives the view's table, which is destroyed with the dialog.
+struct HandInNotebook {
+    Notebook m_notebook;
+};
+
 // A hand-in shown as it was handed in: who, on which machine, every
 // experiment and every version of the model; nothing in it can be changed.
-class HandInView : public QDialog {
+class HandInView : private HandInNotebook, public QDialog {
 public:
     HandInView(QWidget* parent, NotebookFile file, const QString& name) : QDialog(parent)
     {
@@ -123,9 +129,6 @@ public:
         layout->addWidget(table, 1);
         resize(720, 520);
     }
-
-private:
-    Notebook m_notebook;  // the hand-in's, apart from the pupil's own
 };
 
 }  // namespace
