@@ -75,6 +75,8 @@ const MissingStep* Machine::missingStep(std::optional<Level> level, std::optiona
         return &kMissingGear;
     if (!ParamTable::valid(state.row1, state.col1) || !ParamTable::valid(state.row2, state.col2))
         return &kMissingCells;
+    if (state.cellsLevel != level)
+        return &kMissingCellsForLevel;
     // Every cell of every table names its operations for both clock cases,
     // so with a mechanism in range there is always something to run.
     if (!cellOps(*level, state.mechanism, *gear, 0))

@@ -80,7 +80,11 @@ public:
     virtual ~MachineObserver() = default;
     // An experiment passed its guard and has finished writing the displays.
     virtual void experimentDone(const ExperimentRecord&) {}
-    // The hidden configuration may have changed.
+    // The hidden configuration may have changed. Just before, machineNamed
+    // tells what the pupil is told of the machine now on: the record it came
+    // from ("record 2 di classe.txt"), the record it no longer is ("non più
+    // il record 2 di classe.txt"), or nothing (empty).
+    virtual void machineNamed(const std::string& /*phrase*/) {}
     virtual void configurationChanged(ConfigurationChange /*change*/) {}
     // The input slider holds a new value (or was clicked on it).
     virtual void inputChanged(int /*input*/) {}

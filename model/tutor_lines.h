@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/ports.h"
@@ -45,6 +46,19 @@ inline constexpr std::string_view kFirstInputLine =
 inline constexpr std::string_view kNoInputHint =
     "Prima scegli il valore di ingresso con il cursore, poi premi esperimento.";
 
+// A text typed into a box that is no entry of its list: the machine knows
+// only the entries.
+inline constexpr std::string_view kUnlistedLevelHint =
+    "Il livello scritto non è nell'elenco: scegli dall'elenco del menù Livello.";
+inline constexpr std::string_view kUnlistedGearHint =
+    "Il colore scritto non è nell'elenco: scegli dall'elenco del menù Ingranaggi.";
+
+// The machine of a record: what the pupil is told on loading it and, once,
+// on leaving it by a pick that draws a new configuration.
+std::string recordOnHint(const std::string& name);
+std::string recordLeftHint(const std::string& name);
+std::string recordLeftPhrase(const std::string& name);
+
 // A run that computed nothing: what is missing, said by the tutor and shown
 // under the machine in place of the comment on the experiment. The step is
 // what the pupil has to do, so the line is dropped once done.
@@ -61,6 +75,11 @@ inline constexpr MissingStep kMissingGear = {
 // while a level was set, so the machine has not prepared its calculation.
 inline constexpr MissingStep kMissingCells = {
     TutorStep::chooseGear, "La macchina non ha calcolato niente: scegli di nuovo il colore dal menù Ingranaggi."};
+// A level other than the one the cells were chosen for: its table would run
+// on cells drawn for another level.
+inline constexpr MissingStep kMissingCellsForLevel = {
+    TutorStep::chooseGear,
+    "La macchina non ha calcolato niente: hai cambiato livello. Adesso scegli un colore dal menù Ingranaggi."};
 // Only a record can leave the machine without a mechanism.
 inline constexpr MissingStep kMissingMechanism = {
     TutorStep::none, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
