@@ -12,7 +12,8 @@ namespace rz47 {
 
 namespace {
 
-constexpr MenuEntry kFile[] = {{"apri"}, {"salva"}, {"esci"}};
+// "torna al record" loads again the record whose machine a pick has left.
+constexpr MenuEntry kFile[] = {{"apri"}, {"salva"}, {"torna al record"}, {"esci"}};
 constexpr MenuEntry kBix[] = {{"Mostra"}, {"Nascondi"}};
 // The zoom: the one menu whose entries have keys. Platforms differ on
 // whether their standard zoom keys hold the plain ones.

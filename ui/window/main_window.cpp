@@ -77,7 +77,9 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     addAction(close);
     connect(close, &QAction::triggered, this, &MainWindow::escape);
 
-    m_slider->setFocus();
+    // The pupil's first step is the level, and Tab goes on in the order of
+    // the steps.
+    m_combo2->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -92,6 +94,7 @@ void MainWindow::buildMenus()
     QAction* apri = m_menus->action("apri");
     QAction* salva = m_menus->action("salva");
     QAction* esci = m_menus->action("esci");
+    QAction* torna = m_menus->action("torna al record");
     QAction* mostra = m_menus->action("Mostra");
     QAction* nascondi = m_menus->action("Nascondi");
     QAction* info = m_menus->action("Informazioni");
@@ -107,6 +110,12 @@ void MainWindow::buildMenus()
             return;
         m_machine.setControls(readControls());
         emit salvaTriggered();
+    });
+    connect(torna, &QAction::triggered, this, [this] {
+        if (m_ended)
+            return;
+        m_machine.setControls(readControls());
+        emit tornaTriggered();
     });
     connect(esci, &QAction::triggered, this, &MainWindow::esci);
     connect(mostra, &QAction::triggered, this, [this] {
@@ -254,13 +263,10 @@ void MainWindow::buildCanvas()
 
 void MainWindow::connectControls()
 {
-    // Combo2 has no Change handler: typing only changes the text that later
-    // readers (an experiment, a save) see.
+    // Typing into Combo2 only changes the text that later readers (an
+    // experiment, a save) see, and what the box shows of it.
     connect(m_combo2, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo2Click); });
-    connect(m_combo2, &TextCombo::edited, this, [this] {
-        if (!m_rendering)
-            m_machine.setControls(readControls());
-    });
+    connect(m_combo2, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo2Change); });
     connect(m_combo1, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo1Change); });
     connect(m_combo1, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo1Click); });
 
@@ -419,6 +425,18 @@ void MainWindow::render()
     m_combo1->showText(QString::fromStdString(screen.gear));
     m_combo1->setBackColour(toQColor(screen.combo1Back));
     m_combo2->setBackColour(toQColor(screen.combo2Back));
+    m_combo2->setUnlisted(screen.levelUnlisted);
+    m_combo1->setUnlisted(screen.gearUnlisted);
+
+    // Which machine is on: a record's, named in the title, or the pupil's
+    // own; the way back to a record left is open only then.
+    const QString title = screen.machineName.empty()
+                              ? QStringLiteral("RZ47")
+                              : QStringLiteral("RZ47 — %1").arg(QString::fromStdString(screen.machineName));
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (QAction* torna = m_menus->action("torna al record"))
+        torna->setEnabled(!screen.leftRecord.empty());
 
     if (m_slider->value() != screen.slider)
         m_slider->setValue(screen.slider);

@@ -97,6 +97,8 @@ public slots:
 signals:
     void apriTriggered();
     void salvaTriggered();
+    // "torna al record": back to the record whose machine the pupil left.
+    void tornaTriggered();
     // The start-up sequence has run: the machine is started and the tutor
     // introduced.
     void startUpDone();
