@@ -52,6 +52,9 @@ void Machine::expClick(const Controls& controls)
     } else {
         if (state.commentCount < std::numeric_limits<i16>::max())
             ++state.commentCount;
+        // The pupil has moved on: what was still to be said of the runs
+        // before is said no more.
+        dropStale(TutorStep::commentOnRun);
         sendToTutor(experimentComment(state.commentCount));
     }
 

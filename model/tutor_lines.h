@@ -85,33 +85,36 @@ inline constexpr MissingStep kMissingMechanism = {
     TutorStep::none, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
 
 // The comment after experiment n is kExperimentComments[n - 1] for n from 1
-// to 5; every later experiment gets kLaterExperimentComment.
+// to 5; every later experiment gets kLaterExperimentComment. A newer
+// experiment's comment drops the lines of an older one still waiting.
+constexpr TutorRequest commentLine(std::string_view text) { return speakLine(text, TutorStep::commentOnRun); }
+
 inline constexpr std::array<TutorRequest, 2> kComment1 = {
-    speakLine(
+    commentLine(
         R"(\pau=550\Guarda,la macchina ha prodotto due output,eseguendo dei calcoli,con il valore che hai inserito.)"),
-    speakLine(
+    commentLine(
         R"(\pau=600\ Devi scoprire i tipi di calcolo.Per farlo puoi ripetere piu' volte l'esperimento inserendo dati diversi)"),
 };
 inline constexpr std::array<TutorRequest, 1> kComment2 = {
-    speakLine(R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"),
+    commentLine(R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"),
 };
 inline constexpr std::array<TutorRequest, 3> kComment3 = {
-    speakLine(R"(\pau=500\prova a costruire un modello per prevedere i vari output)"),
-    speakLine("......Ricorda.......il tuo modello è valido se riesci a prevedere più output"),
-    speakLine(".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"),
+    commentLine(R"(\pau=500\prova a costruire un modello per prevedere i vari output)"),
+    commentLine("......Ricorda.......il tuo modello è valido se riesci a prevedere più output"),
+    commentLine(".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"),
 };
 inline constexpr std::array<TutorRequest, 1> kComment4 = {
-    speakLine(
+    commentLine(
         R"(\pau=500\Ricorda!.....nessuno ti dirà  se il tuo modello è valido,tantomeno io o la macchina....\pau=550\Solo piu' conferme rendono il tuo modello affidabile.)"),
 };
 inline constexpr std::array<TutorRequest, 2> kComment5 = {
-    speakLine(
+    commentLine(
         "Quando hai fiducia nel modello trovato,prova a cambiare meccanismo di calcolo,per scoprire nuovi modelli"),
-    speakLine(
+    commentLine(
         "Ricorda......puoi cambiare meccanismo di calcolo.... scegliendo un colore diverso...oppure cliccando su nuovo meccanismo di calcolo"),
 };
 inline constexpr std::array<TutorRequest, 1> kLaterExperimentComment = {
-    playAnimationNamed("processing"),
+    playAnimationNamed("processing", TutorStep::commentOnRun),
 };
 
 inline constexpr std::array<std::span<const TutorRequest>, 5> kExperimentComments = {

@@ -257,7 +257,7 @@ void TestExperimentRun::staleInstructions()
         {"level picked", &Machine::combo2Click, {S::chooseLevel, S::chooseGear}, {S::chooseGear}},
         {"gear picked", &Machine::combo1Click, {S::chooseGear, S::setInput}, {S::none, S::setInput, S::setInput}},
         {"slider clicked", &Machine::slider1Click, {S::setInput}, {S::runExperiment}},
-        {"experiment", &Machine::expClick, {S::runExperiment}, {S::none, S::none}},
+        {"experiment", &Machine::expClick, {S::runExperiment, S::commentOnRun}, {S::commentOnRun, S::commentOnRun}},
         {"slider clicked again", &Machine::slider1Click, {S::setInput}, {}},
         {"gear typed", &Machine::combo1Change, {}, {}},
     };
