@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 
@@ -264,6 +265,16 @@ int main(int argc, char* argv[])
 
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
     machine.ports.movie = window.movie();
+    // The palette the pupil chose last time, kept in the user's settings.
+    QSettings settings(QStringLiteral("rz47"), QStringLiteral("rz47"));
+    const QString highContrastKey = QStringLiteral("vista/contrasto_alto");
+    if (settings.value(highContrastKey, false).toBool())
+        window.setHighContrast(true);
+    QObject::connect(&window, &rz47::MainWindow::highContrastChosen, &window,
+                     [&settings, &highContrastKey](bool high) {
+                         settings.setValue(highContrastKey, high);
+                         settings.sync();
+                     });
     // Bix rests under the machine, above its window only.
     tutor.restBelow(window.canvas());
 

@@ -5,26 +5,11 @@
 #include <utility>
 
 #include "model/machine_state.h"
+#include "model/palette.h"
 #include "model/tutor_lines.h"
 
 namespace rz47 {
 
-namespace {
-
-struct GearColours {
-    Rgb text;  // in1, out1, out2
-    Rgb background;  // Combo1, Combo2
-};
-
-// Indexed by Gear.
-constexpr std::array<GearColours, 4> kGearColours = {{
-    {{255, 0, 0}, {255, 0, 0}},
-    {{0, 255, 0}, {0, 255, 0}},
-    {{0, 0, 255}, {0, 0, 255}},
-    {{0, 0, 0}, {255, 255, 255}},
-}};
-
-}  // namespace
 
 std::string recordOnHint(const std::string& name) { return "Ora la macchina è quella del " + name + "."; }
 
@@ -113,14 +98,30 @@ void Machine::loadGearMovie()
     }
 }
 
-void Machine::applyGearColours(Gear gear)
+void Machine::applyGearColours(std::optional<Gear> gear)
 {
-    const GearColours& colours = kGearColours[static_cast<std::size_t>(gear)];
-    screen.in1Colour = colours.text;
-    screen.out1Colour = colours.text;
-    screen.out2Colour = colours.text;
-    screen.combo1Back = colours.background;
-    screen.combo2Back = colours.background;
+    const Palette& colours = palette(screen.contrast);
+    screen.colouredBy = gear;
+    if (!gear) {
+        screen.in1Colour = colours.inputText;
+        screen.out1Colour = screen.out2Colour = colours.outputText;
+        screen.combo1Back = screen.combo2Back = colours.boxBack;
+        screen.combo1Text = screen.combo2Text = colours.boxText;
+        return;
+    }
+    const GearColours& shades = colours.gears[static_cast<std::size_t>(*gear)];
+    screen.in1Colour = shades.text;
+    screen.out1Colour = shades.text;
+    screen.out2Colour = shades.text;
+    screen.combo1Back = shades.boxBack;
+    screen.combo2Back = shades.boxBack;
+    screen.combo1Text = screen.combo2Text = shades.boxText;
+}
+
+void Machine::setContrast(Contrast contrast)
+{
+    screen.contrast = contrast;
+    applyGearColours(screen.colouredBy);
 }
 
 void Machine::combo1Change(const Controls& controls)

@@ -107,6 +107,9 @@ struct Rgb {
     friend constexpr bool operator==(Rgb, Rgb) = default;
 };
 
+// Which of the machine's two palettes it is drawn in (model/palette.h).
+enum class Contrast { normal, high };
+
 // Everything of the machine the pupil sees, as data. The machine writes it,
 // the window draws it.
 struct Screen {
@@ -138,6 +141,12 @@ struct Screen {
     Rgb in1Colour{192, 0, 0};
     Rgb combo1Back{255, 0, 0};
     Rgb combo2Back{255, 0, 0};
+    Rgb combo1Text{0, 0, 0};
+    Rgb combo2Text{0, 0, 0};
+    // The palette, and the gear colour the displays and boxes took last
+    // (none: still their starting colours).
+    Contrast contrast = Contrast::normal;
+    std::optional<Gear> colouredBy;
 
     // Picture file names of the lamps Image1..Image8 (index 0 is Image1);
     // empty until the first tick, when they show the stored starting picture.
@@ -208,6 +217,10 @@ public:
     // empty for a record of no file.
     void recordLoaded(const Controls& controls, const std::string& name = {});
 
+    // Draws the machine in the other palette: the displays and boxes take
+    // the same gear colour's shades in it. Changes nothing hidden.
+    void setContrast(Contrast contrast);
+
     // The experiment (exp button) and the lamp timer.
     void expClick(const Controls& controls);
     void timer1Tick();
@@ -225,7 +238,7 @@ private:
     double draw();
     void chooseCells(Level level);
     void loadGearMovie();
-    void applyGearColours(Gear gear);
+    void applyGearColours(std::optional<Gear> gear);
     void sendToTutor(std::span<const TutorRequest> requests);
     // The hidden configuration has changed by `change`, which `drawsAnew`
     // when it drew new cells or a new mechanism: a record's machine that was

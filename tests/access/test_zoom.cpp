@@ -153,7 +153,7 @@ void ZoomTest::viewMenu()
     QStringList items;
     for (const QAction* item : view->actions())
         items << item->text();
-    QCOMPARE(items, QStringList({"ingrandisci", "riduci", "dimensione normale"}));
+    QCOMPARE(items, QStringList({"ingrandisci", "riduci", "dimensione normale", "contrasto alto"}));
 
     const auto item = [&](int i) { return view->actions().at(i); };
     QVERIFY(item(0)->isEnabled() && !item(1)->isEnabled() && !item(2)->isEnabled());

@@ -55,9 +55,16 @@ public:
     FocusRing* focusRing() const;
     CanvasScroller* scroller() const;
 
+    // "vista › contrasto alto": whether it is ticked. Setting it raises no
+    // signal.
+    bool highContrast() const;
+    void showHighContrast(bool high);
+
 signals:
     // A display's caption changed and assistive technology was told.
     void captionAnnounced(QWidget* display);
+    // The pupil ticked or cleared "contrasto alto".
+    void highContrastChosen(bool high);
 
 private:
     void buildViewMenu(Menus& menus);
@@ -72,6 +79,7 @@ private:
     QAction* m_zoomIn = nullptr;
     QAction* m_zoomOut = nullptr;
     QAction* m_zoomNormal = nullptr;
+    QAction* m_contrast = nullptr;
     QHash<QWidget*, QString> m_captions;  // the display captions last announced
     int m_zoom = 100;
 };

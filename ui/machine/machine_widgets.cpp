@@ -151,7 +151,7 @@ void FlatButton::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(r.left(), r.bottom() - edge + 1, r.width(), edge), edgeColour);
     painter.fillRect(QRect(r.left(), r.top(), edge, r.height()), edgeColour);
     painter.fillRect(QRect(r.right() - edge + 1, r.top(), edge, r.height()), edgeColour);
-    painter.setPen(Qt::black);
+    painter.setPen(m_text);
     painter.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 

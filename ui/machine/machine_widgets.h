@@ -20,6 +20,12 @@ public:
     ShapeItem(QColor fill, bool filled, QColor border, int borderWidth, QWidget* parent);
 
     int borderWidth() const { return m_borderWidth; }
+    QColor fill() const { return m_fill; }
+    void setFill(QColor fill)
+    {
+        m_fill = fill;
+        update();
+    }
     // A zoomed drawing draws its borders thicker.
     void setBorderWidth(int width)
     {
@@ -99,6 +105,7 @@ public:
     InfoFrame(const QString& caption, QColor back, QWidget* parent);
 
     QString caption() const { return m_caption; }
+    QColor back() const { return m_back; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -146,11 +153,19 @@ class FlatButton : public QPushButton {
 public:
     FlatButton(const QString& text, QColor back, QWidget* parent);
 
+    QColor textColour() const { return m_text; }
+    void setTextColour(QColor colour)
+    {
+        m_text = colour;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor m_back;
+    QColor m_text{Qt::black};
 };
 
 // The input slider. Besides QSlider::valueChanged (the value moved, by mouse

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "model/palette.h"
 #include "ui/access/access_support.h"
 #include "ui/access/access_zoom.h"
 #include "ui/machine/control_table.h"
@@ -59,6 +60,10 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     connectControls();
     const auto controlNamed = [this](std::string_view name) { return control(name); };
     m_access = new AccessSupport({*this, *m_client, *m_canvas, *m_drawn, controlNamed}, *m_menus);
+    connect(m_access, &AccessSupport::highContrastChosen, this, [this](bool high) {
+        setHighContrast(high);
+        emit highContrastChosen(high);
+    });
     render();
 
     const QRect restored = pixelRect(kRestoredClientArea);
@@ -141,7 +146,7 @@ void MainWindow::buildCanvas()
     auto* client = new QWidget(m_desk);
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
-    setColour(client, QPalette::Window, QColor(192, 0, 0));
+    setColour(client, QPalette::Window, toQColor(rz47::palette(Contrast::normal).windowBack));
     m_client = client;
 
     // The drawing never re-lays out: a window smaller than the machine
@@ -250,7 +255,7 @@ void MainWindow::buildCanvas()
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setColour(m_hint, QPalette::WindowText, QColor(255, 240, 160));
+    setColour(m_hint, QPalette::WindowText, toQColor(rz47::palette(Contrast::normal).hintText));
     m_canvas->installEventFilter(this);
     placeHintLine();
     m_noticeTimer.setSingleShot(true);
@@ -301,6 +306,47 @@ QWidget* MainWindow::control(std::string_view name) const
 Controls MainWindow::readControls() const
 {
     return Controls{m_combo2->currentText().toStdString(), m_combo1->currentText().toStdString(), m_slider->value()};
+}
+
+void MainWindow::setHighContrast(bool high)
+{
+    if (m_ended)
+        return;
+    m_machine.setContrast(high ? Contrast::high : Contrast::normal);
+    m_access->showHighContrast(high);
+    applyFixedColours();
+    render();
+}
+
+void MainWindow::applyFixedColours()
+{
+    // Every colour some palette changes: the palette's own where it has
+    // one, else the control table's.
+    const Palette& now = rz47::palette(m_machine.screen.contrast);
+    setColour(m_client, QPalette::Window, toQColor(now.windowBack));
+    setColour(m_hint, QPalette::WindowText, toQColor(now.hintText));
+    for (const Palette::Fixed& changed : rz47::palette(Contrast::high).fixed) {
+        const ControlRow* row = findControl(changed.control);
+        QWidget* widget = control(changed.control);
+        if (!row || !widget)
+            continue;
+        std::optional<Rgb> back = row->back, fore = row->fore;
+        for (const Palette::Fixed& own : now.fixed)
+            if (own.control == changed.control) {
+                if (own.back)
+                    back = own.back;
+                if (own.fore)
+                    fore = own.fore;
+            }
+        if (auto* shape = qobject_cast<ShapeItem*>(widget); shape && back)
+            shape->setFill(toQColor(*back));
+        else if (auto* label = qobject_cast<CaptionLabel*>(widget); label && fore)
+            label->setColour(toQColor(*fore));
+        else if (auto* button = qobject_cast<FlatButton*>(widget); button && fore)
+            button->setTextColour(toQColor(*fore));
+        else if (auto* box = qobject_cast<ClickTextBox*>(widget); box && fore)
+            setColour(box, QPalette::Text, toQColor(*fore));
+    }
 }
 
 void MainWindow::placeHintLine()
@@ -425,6 +471,8 @@ void MainWindow::render()
     m_combo1->showText(QString::fromStdString(screen.gear));
     m_combo1->setBackColour(toQColor(screen.combo1Back));
     m_combo2->setBackColour(toQColor(screen.combo2Back));
+    m_combo1->setTextColour(toQColor(screen.combo1Text));
+    m_combo2->setTextColour(toQColor(screen.combo2Text));
     m_combo2->setUnlisted(screen.levelUnlisted);
     m_combo1->setUnlisted(screen.gearUnlisted);
 
