@@ -149,6 +149,13 @@ std::string recordName(std::string_view fileName, std::size_t number)
     return "record " + std::to_string(number) + " di " + std::string(fileName);
 }
 
+void returnToRecord(Machine& machine, const LoadedRecord& loaded)
+{
+    machine.screen.out1.clear();
+    machine.screen.out2.clear();
+    applyRecord(machine, loaded.record, loaded.name);
+}
+
 RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick,
                         LoadedRecord* loaded)
 {

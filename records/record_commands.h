@@ -86,6 +86,10 @@ struct LoadedRecord {
 };
 std::string recordName(std::string_view fileName, std::size_t number);
 
+// "torna al record": the record's machine on again, as it was loaded. The
+// outputs came from the machine left, so they are emptied.
+void returnToRecord(Machine& machine, const LoadedRecord& loaded);
+
 // Click of "apri" once the dialog has closed on `chosenPath`. A file whose
 // first line holds no valid record changes nothing at all. When the file
 // holds more than one record, `pick` chooses which one is loaded (without it,

@@ -532,11 +532,12 @@ void TestRecordCommands::machineOfTheClass()
     m.expClick(in);
     QCOMPARE(rz47::sectionHeading(notebook.currentSection()), std::string("Sezione 4 — nuovo meccanismo di calcolo"));
 
-    // Back to the record, as "torna al record" does, then away by the other
-    // pick that draws anew.
-    rz47::applyRecord(m, loaded.record, loaded.name);
+    // Back to the record, then away by the other pick that draws anew. The
+    // outputs of the machine left go.
+    rz47::returnToRecord(m, loaded);
     QCOMPARE(m.screen.machineName, name);
     QCOMPARE(m.screen.leftRecord, std::string());
+    QCOMPARE(m.screen.out1 + m.screen.out2, std::string());
     m.expClick(in);
     QCOMPARE(m.screen.out1 + " " + m.screen.out2, std::string("7 2"));
     m.cmbmClick();

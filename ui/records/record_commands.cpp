@@ -142,7 +142,7 @@ void RecordCommands::tornaAlRecord()
 {
     if (!*m_loaded)
         return;
-    applyRecord(m_machine, (*m_loaded)->record, (*m_loaded)->name);
+    returnToRecord(m_machine, **m_loaded);
     if (m_rendered)
         m_rendered();
 }
