@@ -159,13 +159,13 @@ PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<
     const auto& config = file.machine.configuration;
     bool anyMachineKnown = false;
     for (const NotebookSection& section : file.sections)
-        anyMachineKnown = anyMachineKnown || section.machine.has_value();
+        anyMachineKnown = anyMachineKnown || section.configuration.has_value();
     for (const NotebookSection& section : file.sections) {
         s.versions += static_cast<int>(section.versions.size());
         for (const ModelVersion& v : section.versions)
             stamp(v.at);
         const bool onMachine =
-            config && (section.machine ? sameMachine(*section.machine, *config) : !anyMachineKnown);
+            config && (section.configuration ? sameMachine(*section.configuration, *config) : !anyMachineKnown);
         for (const NotebookRow& row : section.rows) {
             ++s.experiments;
             inputs.insert(row.record.input);

@@ -42,6 +42,8 @@ std::string sectionHeading(const NotebookSection& section)
     const std::string_view tail = kCauseTexts[static_cast<std::size_t>(section.cause)];
     if (!tail.empty())
         heading += " — " + std::string(tail);
+    if (!section.machine.empty())
+        heading += (tail.empty() ? " — " : ": ") + section.machine;
     return heading;
 }
 
@@ -165,14 +167,17 @@ void Notebook::beginSection(SectionCause cause)
     NotebookSection& current = m_sections.back();
     if (current.rows.empty()) {
         // Several changes before any experiment make one section, named
-        // after the last; the first section is the start of the notebook.
+        // after the last; the first section is the start of the notebook,
+        // on whichever machine was set before its first experiment.
         if (m_sections.size() > 1)
             current.cause = cause;
+        current.machine = m_machine;
         return;
     }
     NotebookSection next;
     next.number = current.number + 1;
     next.cause = cause;
+    next.machine = m_machine;
     // The model the pupil has written goes on into the new machine, where it
     // has yet to prove itself: it is that section's version 1.
     if (const ModelVersion* version = currentVersion()) {
@@ -311,10 +316,12 @@ void Notebook::scoreVersion(NotebookRow& row)
         version.firstFailedInput = row.record.input;
 }
 
+void Notebook::machineNamed(const std::string& phrase) { m_machine = phrase; }
+
 void Notebook::configurationChanged(ConfigurationChange change)
 {
     if (m_probe)
-        m_machine = m_probe();
+        m_configuration = m_probe();
     beginSection(causeOf(change));
     notify();
 }
@@ -329,15 +336,15 @@ void Notebook::experimentDone(const ExperimentRecord& record)
             beginSection(SectionCause::gearText);
     }
     NotebookSection& section = m_sections.back();
-    if (section.rows.empty() && m_machine) {
+    if (section.rows.empty() && m_configuration) {
         // The configuration as it stood before this run: a division by a
         // parameter of 1 may have raised it during the run.
-        section.machine = m_machine;
-        section.machine->level = record.level;
-        section.machine->gear = record.gear;
+        section.configuration = m_configuration;
+        section.configuration->level = record.level;
+        section.configuration->gear = record.gear;
     }
     if (m_probe)
-        m_machine = m_probe();
+        m_configuration = m_probe();
 
     NotebookRow row;
     row.record = record;

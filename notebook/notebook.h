@@ -79,10 +79,14 @@ enum class CheckOutcome {
 struct NotebookSection {
     int number = 1;
     SectionCause cause = SectionCause::start;
+    // Which machine the section's experiments ran on, as the machine told
+    // it: "record 2 di classe.txt", "non più il record 2 di classe.txt", or
+    // empty for a machine of the pupil's own.
+    std::string machine;
     // The hidden configuration the section's experiments ran on, as a
     // record, with the level and gear texts of its first experiment; none
-    // before its first experiment or when the machine was never told.
-    std::optional<Record> machine;
+    // before its first experiment or when the machine was never probed.
+    std::optional<Record> configuration;
     std::vector<NotebookRow> rows;
     // The versions of the pupil's model in this section, oldest first; a
     // model written when the section begins is its version 1.
@@ -96,7 +100,9 @@ struct NotebookSection {
 };
 
 // The pupil-facing texts of a section, in Italian.
-std::string sectionHeading(const NotebookSection& section);  // "Sezione 2 — nuovo meccanismo di calcolo"
+// "Sezione 2 — nuovo meccanismo di calcolo", "Sezione 3 — record caricato:
+// record 2 di classe.txt"
+std::string sectionHeading(const NotebookSection& section);
 std::string streakText(const NotebookSection& section);  // "Previsioni giuste di fila: 2"
 // What the last experiment showed of the pupil's predictions, as facts: which
 // came true, at which inputs, which did not. It never rates the model.
@@ -124,7 +130,7 @@ public:
     // the machine it ran on. The pupil never sees it.
     void setMachineProbe(MachineProbe probe) { m_probe = std::move(probe); }
     // The configuration as it was read last.
-    const std::optional<Record>& machine() const { return m_machine; }
+    const std::optional<Record>& configuration() const { return m_configuration; }
 
     // Takes the place of everything the notebook held: `sections` (at
     // least one) and the model in force, none for no model. Listeners are
@@ -134,6 +140,7 @@ public:
     std::optional<std::array<std::string, kOutputs>> modelTexts() const;
 
     void experimentDone(const ExperimentRecord& record) override;
+    void machineNamed(const std::string& phrase) override;
     void configurationChanged(ConfigurationChange change) override;
     // Before each experiment the model predicts the input on the slider.
     void inputChanged(int input) override;
@@ -173,12 +180,13 @@ private:
 
     WallClock m_clock;
     MachineProbe m_probe;
-    std::optional<Record> m_machine;
+    std::optional<Record> m_configuration;
     std::vector<NotebookSection> m_sections;
     std::array<std::optional<Prediction>, kOutputs> m_pending{};
     std::vector<NotebookListener*> m_listeners;
 
     std::optional<int> m_input;  // the slider's value, once told
+    std::string m_machine;  // the machine's name last told, for the next section
     bool m_modelActive = false;
     std::array<std::optional<Formula>, kOutputs> m_model{};
     std::array<std::string, kOutputs> m_modelTexts;

@@ -213,8 +213,10 @@ NotebookSection readSection(const Json& value, const std::string& where)
     s.number = static_cast<int>(numberOf(member(value, "numero", where), where + ".numero", 1, 1 << 30));
     s.cause = static_cast<SectionCause>(
         indexOfName(kCauseNames, textOf(member(value, "causa", where), where + ".causa"), where + ".causa"));
+    if (const Json* name = optionalMember(value, "nomeMacchina"))
+        s.machine = textOf(*name, where + ".nomeMacchina");
     if (const Json* machine = optionalMember(value, "macchina"))
-        s.machine = readRecord(*machine, where + ".macchina");
+        s.configuration = readRecord(*machine, where + ".macchina");
     const Json& rows = arrayOf(member(value, "esperimenti", where), where + ".esperimenti");
     s.rows.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -373,8 +375,10 @@ std::string notebookJson(const NotebookFile& file)
         Json head;
         head["numero"] = s.number;
         head["causa"] = std::string(causeName(s.cause));
-        if (s.machine)
-            head["macchina"] = recordJson(*s.machine);
+        if (!s.machine.empty())
+            head["nomeMacchina"] = s.machine;
+        if (s.configuration)
+            head["macchina"] = recordJson(*s.configuration);
         head["serie"] = s.streak;
         head["serieIngressi"] = s.streakInputs;
         head["ultimoEsito"] = std::string(kCheckNames[static_cast<std::size_t>(s.lastCheck)]);

@@ -91,7 +91,7 @@ void NotebookKeeper::startNew()
 NotebookMachine NotebookKeeper::machine() const
 {
     NotebookMachine machine;
-    machine.configuration = m_notebook.machine();
+    machine.configuration = m_notebook.configuration();
     if (m_origin && machine.configuration && sameMachine(m_origin->record, *machine.configuration))
         machine.origin = m_origin;
     if (!machine.configuration && m_origin) {

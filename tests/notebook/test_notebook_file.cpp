@@ -88,7 +88,7 @@ void TestNotebookFile::roundTrip()
         const NotebookSection& a = f.notebook.sections()[s];
         const NotebookSection& b = read.file.sections[s];
         QCOMPARE(b.cause, a.cause);
-        QCOMPARE(b.machine.has_value(), a.machine.has_value());
+        QCOMPARE(b.configuration.has_value(), a.configuration.has_value());
         QCOMPARE(b.rows.size(), a.rows.size());
         QCOMPARE(b.streak, a.streak);
         QCOMPARE(b.lastCheck, a.lastCheck);
@@ -179,7 +179,7 @@ void TestNotebookFile::keptAndRestored()
     keeper.continueStored();
     QCOMPARE(next.rowCount(), std::size_t{4});
     QVERIFY(next.hasModel());
-    QCOMPARE(next.sections().front().machine->mechanism, kRecord.mechanism);
+    QCOMPARE(next.sections().front().configuration->mechanism, kRecord.mechanism);
 }
 
 void TestNotebookFile::unreadableKeptAside()

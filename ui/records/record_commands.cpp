@@ -132,14 +132,25 @@ void RecordCommands::apri()
             picked = choice.value_or(0);
             return choice;
         };
+    LoadedRecord chosen;
     const std::optional<std::string> path = localPath(m_chooser.chooseOpen(kRecordFilter));
-    const RecordOutcome outcome = apriClick(m_machine, path, pick);
+    const RecordOutcome outcome = apriClick(m_machine, path, pick, &chosen);
     if (outcome == RecordOutcome::loaded) {
+        *m_loaded = std::move(chosen);
         if (m_rendered)
             m_rendered();
         emit loaded(QString::fromStdString(*path), static_cast<int>(picked) + 1);
     }
     tell(outcome);
+}
+
+void RecordCommands::tornaAlRecord()
+{
+    if (!*m_loaded)
+        return;
+    returnToRecord(m_machine, **m_loaded);
+    if (m_rendered)
+        m_rendered();
 }
 
 void RecordCommands::tell(RecordOutcome outcome)
