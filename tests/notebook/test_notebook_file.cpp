@@ -29,6 +29,7 @@ struct Fixture {
     Fixture()
     {
         notebook.setMachineProbe([] { return kRecord; });
+        notebook.machineNamed("record 3 di classe.txt");
         notebook.configurationChanged(ConfigurationChange::recordLoaded);
         run(1, 12, "17", "2");
         notebook.setModel("x + 5", "|uscita 1 − 5|");
@@ -88,6 +89,7 @@ void TestNotebookFile::roundTrip()
         const NotebookSection& a = f.notebook.sections()[s];
         const NotebookSection& b = read.file.sections[s];
         QCOMPARE(b.cause, a.cause);
+        QCOMPARE(b.machine, a.machine);
         QCOMPARE(b.configuration.has_value(), a.configuration.has_value());
         QCOMPARE(b.rows.size(), a.rows.size());
         QCOMPARE(b.streak, a.streak);
