@@ -264,8 +264,10 @@ int main(int argc, char* argv[])
 
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
     machine.ports.movie = window.movie();
-    // Bix rests under the machine, above its window only.
-    tutor.restBelow(window.canvas());
+    // Bix stays above the machine's window only, and off its controls,
+    // displays and notebook.
+    tutor.keepClear(&window, [&window] { return window.coveredAreas(); });
+    QObject::connect(&window, &rz47::MainWindow::drawingMoved, &tutor, &rz47::Tutor::coveredChanged);
 
     // file > salva / apri through the system's dialogs.
     rz47::DialogFileChooser chooser(&window);
