@@ -136,9 +136,13 @@ void CanvasScroller::refresh()
     // there is something to scroll.
     const bool scrolls = horizontal || vertical;
     m_client->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
+    // Nothing to scroll any more: the focus goes on to the machine's first control.
     if (!scrolls && m_client->hasFocus())
-        if (QWidget* next = m_client->nextInFocusChain())
-            next->setFocus(Qt::TabFocusReason);
+        for (QWidget* next = m_client->nextInFocusChain(); next && next != m_client; next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
     m_ring->setGeometry(m_client->rect());
     m_ring->setVisible(m_client->hasFocus());
     m_ring->raise();

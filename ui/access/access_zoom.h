@@ -7,6 +7,8 @@
 // Zoomed (125 % to 300 % of the fitted size), the drawing may not fit: the
 // machine's area then scrolls by itself, by the wheel and, with the focus on
 // the area, by the arrow and page keys, and keeps the focused control in sight.
+// The area takes the focus only then, by a click on the bare drawing or by
+// Tab, just before the machine's first control.
 #pragma once
 
 #include <QObject>

@@ -145,8 +145,6 @@ void MainWindow::buildCanvas()
 {
     m_desk = new QWidget(this);
     m_desk->setObjectName(QStringLiteral("desk"));
-    m_desk->setAutoFillBackground(true);
-    setColour(m_desk, QPalette::Window, QColor(192, 0, 0));
     m_desk->installEventFilter(this);
     setCentralWidget(m_desk);
     auto* client = new QWidget(m_desk);
@@ -154,6 +152,12 @@ void MainWindow::buildCanvas()
     client->setAutoFillBackground(true);
     setColour(client, QPalette::Window, QColor(192, 0, 0));
     m_client = client;
+    // Under the machine's area, the room kept for Bix: the window's red too.
+    m_strip = new QWidget(m_desk);
+    m_strip->setObjectName(QStringLiteral("tutorStrip"));
+    m_strip->setAutoFillBackground(true);
+    setColour(m_strip, QPalette::Window, QColor(192, 0, 0));
+    m_strip->hide();
 
     // The drawing is laid out again at the scale that fits the machine's
     // area (see layOutDesk()); until then at its own size.
@@ -302,7 +306,7 @@ void MainWindow::connectControls()
     auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
     connect(closeBox, &ClickTextBox::clicked, this, [this] {
         if (!m_ended)
-            m_frame->hide();
+            hideInfo();
     });
 }
 
@@ -385,18 +389,30 @@ void MainWindow::layOutDesk()
         const int panel = std::clamp(std::max(all.width() - fitted, m_sidePanel->sizeHint().width()), least, most);
         return std::max(0, all.width() - panel);
     };
+    // Bix stands beside the drawing where it leaves him room enough, else in
+    // a strip kept for him under it. The drawing is fitted to the room above
+    // the strip; zoomed, it may fill the room beside it, and the strip then
+    // takes the bottom of the view, the fitted size staying as it was.
+    const int strip = m_tutor ? std::min(tutorStrip(all.height()), all.height() / 3) : 0;
+    const auto leavesNoRoom = [](int width, double scale) {
+        return width - drawingRect(scale).width() < kTutorBeside;
+    };
     int high = all.height();
     int machine = machineWidth(high);
-    // Bix stands beside the drawing where it leaves him room enough, else in
-    // a strip kept for him under it.
-    if (m_tutor && machine - drawingRect(fittedScale(QSize(machine, high))).width() < kTutorBeside) {
-        high -= std::min(tutorStrip(all.height()), all.height() / 3);
+    if (strip > 0 && leavesNoRoom(machine, fittedScale(QSize(machine, high)))) {
+        high -= strip;
         machine = machineWidth(high);
     }
-    m_client->setGeometry(0, 0, machine, high);
+    const double fit = fittedScale(QSize(machine, high));
+    int shown = high;
+    if (strip > 0 && shown == all.height() && leavesNoRoom(machine, fit * m_access->zoom() / 100.0))
+        shown -= strip;
+    m_client->setGeometry(0, 0, machine, shown);
+    m_strip->setGeometry(0, shown, machine, all.height() - shown);
+    m_strip->setVisible(shown < all.height());
     if (panelShown)
         m_sidePanel->setGeometry(machine, 0, all.width() - machine, all.height());
-    m_access->setFittedScale(fittedScale(QSize(machine, high)));
+    m_access->setFittedScale(fit);
     emit drawingMoved();
 }
 
@@ -422,7 +438,7 @@ void MainWindow::escape()
         return;
     // The nearer of the two first: the info panel lies over the machine.
     if (m_frame->isVisible()) {
-        m_frame->hide();
+        hideInfo();
         return;
     }
     if (m_sidePanel && !m_sidePanel->isHidden()) {
@@ -431,6 +447,16 @@ void MainWindow::escape()
         if (hadFocus)
             m_exp->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void MainWindow::hideInfo()
+{
+    // The focus on the panel's close box goes back to the machine, not on
+    // to whatever follows the box.
+    const bool hadFocus = m_frame->isAncestorOf(QApplication::focusWidget());
+    m_frame->hide();
+    if (hadFocus)
+        m_exp->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::pressExperiment()

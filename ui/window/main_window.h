@@ -129,6 +129,7 @@ private:
     void layOutDesk();
     void zoomSidePanel();
     void escape();
+    void hideInfo();
     void esci();
 
     Machine& m_machine;
@@ -137,6 +138,7 @@ private:
 
     QWidget* m_desk = nullptr;  // the client area: the machine area and the side panel
     QWidget* m_client = nullptr;  // the machine area, holding the canvas
+    QWidget* m_strip = nullptr;  // under it, Bix's room where the drawing leaves him none beside it
     QWidget* m_sidePanel = nullptr;
     qreal m_panelPoints = 0;  // the side panel's font size at 100 %
     QWidget* m_canvas = nullptr;
