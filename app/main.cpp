@@ -42,8 +42,8 @@ namespace {
 
 // With RZ47_BENCH set, the program reports on stderr where on the screen its
 // controls and menu entries lie each time the window settles in a new place
-// ("at NAME X Y W H"), so a benchmark can click them from outside; it changes
-// nothing else. (The benchmark times the first frame on the X server itself.)
+// ("at NAME X Y W H"), so a benchmark can click them and a test find them from
+// outside; it changes nothing else. (The benchmark times the first frame on the X server itself.)
 class BenchReporter : public QObject {
 public:
     explicit BenchReporter(QMainWindow& window) : m_window(window) {}
