@@ -271,9 +271,13 @@ int main(int argc, char* argv[])
     rz47::DialogFileChooser chooser(&window);
     rz47::MessageBoxSink messages(&window);
     rz47::DialogRecordChooser recordChooser(&window);
+    rz47::SaveWaitDialog saveWait(&window);
     rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
     records.setRecordChooser(&recordChooser);
     QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaiting, &saveWait, &rz47::SaveWaitDialog::showText);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaitOver, &saveWait, &QDialog::hide);
+    QObject::connect(&saveWait, &QDialog::rejected, &records, &rz47::RecordCommands::giveUpSave);
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
 
