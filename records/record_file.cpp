@@ -100,8 +100,8 @@ Locked tryLock(int fd)
     int rc = ::fcntl(fd, F_OFD_SETLK, &range);
     if (rc < 0 && errno == EINVAL) {
         // A kernel without open file description locks: the process-wide
-        // kind serves the same between processes, and this process opens no
-        // second descriptor of the file while it holds the lock.
+        // kind serves the same between processes (a load in this process
+        // that closes its own descriptor of the file meanwhile lets it go).
         range = {};
         range.l_type = F_WRLCK;
         range.l_whence = SEEK_SET;
@@ -131,7 +131,7 @@ Locked lock(int fd, const LockWait& keepWaiting)
         if (!keepWaiting || !keepWaiting(waited))
             return Locked::busy;
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, milliseconds{20});
+        pause = std::min(pause * 2, milliseconds{5});
     }
 }
 
