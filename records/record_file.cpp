@@ -171,6 +171,19 @@ bool writeAll(int fd, std::string_view data, std::size_t& written, int& error)
     return true;
 }
 
+// A new file's name lives in its folder; flushing the folder makes the name
+// survive a power cut. Best effort: the line itself is already on the disk.
+void flushFolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 LockWait waitAtMost(milliseconds limit)
@@ -244,6 +257,8 @@ SaveResult appendRecordLine(const std::string& path, std::string_view line, cons
         undo(written);
         return {writeError(error), 0};
     }
+    if (made)
+        flushFolderOf(path);
     return {SaveError::none, lines.records() + 1};
 }
 
