@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "records/record_lines.h"
@@ -122,7 +123,7 @@ std::optional<Record> recordFromMachine(const Machine& machine)
                   s.paramTable.at(s.row2, s.col2)};
 }
 
-void applyRecord(Machine& machine, const Record& record)
+void applyRecord(Machine& machine, const Record& record, const std::string& name)
 {
     MachineState& s = machine.state;
     Controls controls = s.controls;
@@ -140,9 +141,7 @@ void applyRecord(Machine& machine, const Record& record)
     s.mechanism = record.mechanism;
     s.paramTable.at(s.row1, s.col1) = record.p1;
     s.paramTable.at(s.row2, s.col2) = record.p2;
-    machine.recordLoaded(controls);
-    if (machine.ports.observer)
-        machine.ports.observer->configurationChanged(ConfigurationChange::recordLoaded);
+    machine.recordLoaded(controls, name);
 }
 
 std::variant<SaveRequest, RecordOutcome> prepareSave(const Machine& machine,
@@ -180,7 +179,20 @@ RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string
     return storeRecord(std::get<SaveRequest>(prepared), keepWaiting, saved);
 }
 
-RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick)
+std::string recordName(std::string_view fileName, std::size_t number)
+{
+    return "record " + std::to_string(number) + " di " + std::string(fileName);
+}
+
+void returnToRecord(Machine& machine, const LoadedRecord& loaded)
+{
+    machine.screen.out1.clear();
+    machine.screen.out2.clear();
+    applyRecord(machine, loaded.record, loaded.name);
+}
+
+RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick,
+                        LoadedRecord* loaded)
 {
     if (cancelled(chosenPath))
         return RecordOutcome::cancelled;
@@ -199,6 +211,13 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
         return RecordOutcome::fileTooLarge;
     if (records.empty())
         return RecordOutcome::noValidRecord;
+    const std::string fileName = std::filesystem::path(*chosenPath).filename().string();
+    const auto load = [&](const Record& record, std::size_t number) {
+        LoadedRecord done{record, recordName(fileName, number)};
+        applyRecord(machine, done.record, done.name);
+        if (loaded)
+            *loaded = std::move(done);
+    };
     std::size_t chosen = 0;
     if (records.size() > 1) {
         const auto picked = pick(records);
@@ -206,7 +225,8 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
             return RecordOutcome::cancelled;
         chosen = *picked;
     }
-    applyRecord(machine, records[chosen]);
+    // Numbered as RecordLines numbers them: the list holds every record.
+    load(records[chosen], chosen + 1);
     return RecordOutcome::loaded;
 }
 

@@ -79,8 +79,9 @@ std::optional<Record> recordFromMachine(const Machine& machine);
 // Puts a record into the machine: the level text, then the gear text, which
 // raises the gear box's Change when it differs from the box's text, then the
 // four subscripts, the mechanism and the two cells, channel 1 first. Nothing
-// else of the machine changes. The observer hears "record".
-void applyRecord(Machine& machine, const Record& record);
+// else of the machine changes. The observer hears "record". `name` says
+// which machine is now on (recordName), empty for a record of no file.
+void applyRecord(Machine& machine, const Record& record, const std::string& name = {});
 
 // What a save appends, and where.
 struct SaveRequest {
@@ -104,11 +105,26 @@ RecordOutcome storeRecord(const SaveRequest& request, const LockWait& keepWaitin
 RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath,
                          SavedRecord* saved = nullptr, const LockWait& keepWaiting = waitAtMost(kLockWaitLimit));
 
+// Which record of which file a load put into the machine: its name as the
+// pupil sees it, "record 2 di classe.txt" (the file without its folder,
+// UTF-8, the number as RecordLines counts it), and the record itself, for
+// the way back to it.
+struct LoadedRecord {
+    Record record;
+    std::string name;
+};
+std::string recordName(std::string_view fileName, std::size_t number);
+
+// "torna al record": the record's machine on again, as it was loaded. The
+// outputs came from the machine left, so they are emptied.
+void returnToRecord(Machine& machine, const LoadedRecord& loaded);
+
 // Click of "apri" once the dialog has closed on `chosenPath`. The first
 // record of the file is the first line that holds one; a file that holds
 // none changes nothing at all. When the file holds more than one record,
 // `pick` chooses which one is loaded (without it, the first); a pick given up
-// changes nothing.
-RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick = {});
+// changes nothing. `loaded`, when given, learns which record was loaded.
+RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick = {},
+                        LoadedRecord* loaded = nullptr);
 
 }  // namespace rz47

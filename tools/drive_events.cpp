@@ -1,5 +1,6 @@
 #include "tools/drive_events.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -471,6 +472,13 @@ void applySnapshot(const Json& state, Machine& machine)
             throw LineError("unknown state field " + key);
         }
     }
+    // A state that names the channels' cells describes a machine set up at
+    // its own level, as a gear pick or a record would have left it.
+    const bool cellsGiven = std::any_of(state.items().begin(), state.items().end(), [](const auto& item) {
+        return item.key() == "row1" || item.key() == "col1" || item.key() == "row2" || item.key() == "col2";
+    });
+    if (cellsGiven)
+        s.cellsLevel = levelFromText(controls.level);
     machine.setControls(controls);
 }
 
