@@ -284,6 +284,7 @@ int main(int argc, char* argv[])
     rz47::DialogFileChooser chooser(&window);
     rz47::MessageBoxSink messages(&window);
     rz47::DialogRecordChooser recordChooser(&window);
+    rz47::SaveWaitDialog saveWait(&window);
     rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
     records.setRecordChooser(&recordChooser);
     // The record to go back to, whichever of the file menu or the command
@@ -292,6 +293,9 @@ int main(int argc, char* argv[])
     records.shareLoadedRecord(lastLoaded);
     QObject::connect(&window, &rz47::MainWindow::tornaTriggered, &records, &rz47::RecordCommands::tornaAlRecord);
     QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaiting, &saveWait, &rz47::SaveWaitDialog::showText);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaitOver, &saveWait, &QDialog::hide);
+    QObject::connect(&saveWait, &QDialog::rejected, &records, &rz47::RecordCommands::giveUpSave);
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
 
