@@ -2,7 +2,9 @@
 // "file" as the dialog's choice, or a cancelled dialog for "cancel": true;
 // "apri" takes "record": N (from 1) for the pupil's pick in a file of several
 // records, the first without it. The reply carries "message" when the pupil
-// would have been shown a box, "notice" for the line after a save.
+// would have been shown a box, "notice" for the line after a save. A file
+// that another program keeps locked gets an error once the save has waited
+// kLockWaitLimit for it.
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ void salva(LineContext& line)
 {
     SavedRecord saved;
     const RecordOutcome outcome = salvaClick(line.machine, chosenFile(line), &saved);
+    if (outcome == RecordOutcome::fileInUse)
+        throw LineError(recordMessage(outcome));
     if (outcome == RecordOutcome::saved) {
         const auto slash = saved.path.rfind('/');
         line.replyText(
