@@ -73,6 +73,10 @@ const LampColour kLampColours[] = {
 };
 
 constexpr int kLampSize = 33;  // the lamp boxes are 495 twips square
+// The files hold three times that: the window lays the drawing out at the
+// scale that fills the screen and zooms it further, and a lamp stays sharp
+// up to three times its box; smaller, it is shrunk smoothly.
+constexpr int kLampStored = 3 * kLampSize;
 constexpr int kOver = 4;  // supersampling factor
 
 void drawBezel(QPainter& p, const QPainterPath& outer, const QRectF& box)
@@ -124,7 +128,7 @@ QImage roundLamp(const LampColour& colour)
     p.setBrush(QColor(255, 255, 255, 90));
     p.drawEllipse(c + QPointF(glass * 0.40, glass * 0.45), glass * 0.16, glass * 0.10);
     p.end();
-    return shrink(big, kLampSize, kLampSize);
+    return shrink(big, kLampStored, kLampStored);
 }
 
 QImage facetedLamp(const LampColour& colour)
@@ -193,7 +197,7 @@ QImage facetedLamp(const LampColour& colour)
     sparkle.quadTo(sp + QPointF(-b, -b), sp + QPointF(0, -a));
     p.drawPath(sparkle);
     p.end();
-    return shrink(big, kLampSize, kLampSize);
+    return shrink(big, kLampStored, kLampStored);
 }
 
 // ---------------------------------------------------------------- stars
