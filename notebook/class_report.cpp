@@ -81,11 +81,11 @@ MachineTable machineTable(const Record& record)
         return table;
     table.computes = true;
     std::vector<int> inputs;
-    for (int x = 0; x <= kLargestInput; ++x)
+    for (int x = kInputRange.lowest; x <= kInputRange.highest; ++x)
         inputs.push_back(x);
     for (int second = 0; second < 60; ++second) {
         const auto shown = machineOutputs(record, *gear, second, inputs);
-        std::array<std::array<std::string, kOutputs>, kLargestInput + 1> kind;
+        std::array<std::array<std::string, kOutputs>, kInputCount> kind;
         for (std::size_t x = 0; x < kind.size(); ++x)
             kind[x] = shown[x];
         if (std::find(table.kinds.begin(), table.kinds.end(), kind) == table.kinds.end())
@@ -102,8 +102,8 @@ bool formulaMatches(const MachineTable& table, std::size_t output, const std::st
     if (!parsed)
         return false;
     for (const auto& kind : table.kinds)
-        for (int x = 0; x <= kLargestInput; ++x) {
-            const auto& shown = kind[static_cast<std::size_t>(x)];
+        for (int x = kInputRange.lowest; x <= kInputRange.highest; ++x) {
+            const auto& shown = kind[static_cast<std::size_t>(x - kInputRange.lowest)];
             ModelValue first;
             if (output == 1) {
                 const OutputReading reading = readOutput(shown[0]);

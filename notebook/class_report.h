@@ -15,19 +15,22 @@
 
 namespace rz47 {
 
+// How many inputs the slider offers: 51.
+inline constexpr std::size_t kInputCount = static_cast<std::size_t>(kInputRange.highest - kInputRange.lowest + 1);
+
 // What the machine of a record shows for every input, once for each kind of
 // second that makes it compute differently (one kind for a cell that does
 // not read the clock): display texts, [kind][input][output].
 struct MachineTable {
     bool computes = false;  // false: the record's level or gear names no cell
-    std::vector<std::array<std::array<std::string, kOutputs>, kLargestInput + 1>> kinds;
+    std::vector<std::array<std::array<std::string, kOutputs>, kInputCount>> kinds;
 };
 
 // Runs the machine of `record` at every second from 0 to 59, keeping each
 // different table once.
 MachineTable machineTable(const Record& record);
 
-// Whether formula `output` (0 or 1) gives the machine's display on all 51
+// Whether formula `output` (0 or 1) gives the machine's display on every
 // inputs in every kind of second. Output 2's formula reads output 1 as the
 // machine shows it, so each output's rule is judged on its own.
 bool formulaMatches(const MachineTable& table, std::size_t output, const std::string& formula);

@@ -176,7 +176,8 @@ NotebookRow readRow(const Json& value, const std::string& where)
     row.at = timeOf(member(value, "ora", where), where + ".ora");
     r.level = textOf(member(value, "livello", where), where + ".livello");
     r.gear = textOf(member(value, "ingranaggi", where), where + ".ingranaggi");
-    r.input = static_cast<int>(numberOf(member(value, "ingresso", where), where + ".ingresso", 0, 50));
+    r.input = static_cast<int>(numberOf(member(value, "ingresso", where), where + ".ingresso", kInputRange.lowest,
+                                                kInputRange.highest));
     r.out1 = textOf(member(value, "uscita1", where), where + ".uscita1");
     r.out2 = textOf(member(value, "uscita2", where), where + ".uscita2");
     row.predictions = {readPrediction(value, "previsione1", where), readPrediction(value, "previsione2", where)};
@@ -202,7 +203,8 @@ ModelVersion readVersion(const Json& value, const std::string& where)
     v.predicted = static_cast<int>(numberOf(member(value, "previsti", where), where + ".previsti", 0, 1 << 30));
     v.cameTrue = static_cast<int>(numberOf(member(value, "avverate", where), where + ".avverate", 0, 1 << 30));
     if (const Json* first = optionalMember(value, "primoIngressoSbagliato"))
-        v.firstFailedInput = static_cast<int>(numberOf(*first, where + ".primoIngressoSbagliato", 0, 50));
+        v.firstFailedInput = static_cast<int>(numberOf(*first, where + ".primoIngressoSbagliato", kInputRange.lowest,
+                                                              kInputRange.highest));
     return v;
 }
 
@@ -227,7 +229,7 @@ NotebookSection readSection(const Json& value, const std::string& where)
     s.streak = static_cast<int>(numberOf(member(value, "serie", where), where + ".serie", 0, 1 << 30));
     const Json& inputs = arrayOf(member(value, "serieIngressi", where), where + ".serieIngressi");
     for (const Json& input : inputs)
-        s.streakInputs.push_back(static_cast<int>(numberOf(input, where + ".serieIngressi", 0, 50)));
+        s.streakInputs.push_back(static_cast<int>(numberOf(input, where + ".serieIngressi", kInputRange.lowest, kInputRange.highest)));
     s.lastCheck = static_cast<CheckOutcome>(indexOfName(
         kCheckNames, textOf(member(value, "ultimoEsito", where), where + ".ultimoEsito"), where + ".ultimoEsito"));
     return s;
