@@ -51,7 +51,7 @@ void combo1Click(LineContext& line)
 void slider1Change(LineContext& line)
 {
     Controls controls = line.machine.state.controls;
-    controls.slider = line.integer("value", 0, 50);
+    controls.slider = line.integer("value", kInputRange.lowest, kInputRange.highest);
     line.machine.slider1Change(controls);
 }
 
