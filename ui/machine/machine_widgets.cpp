@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -306,6 +307,8 @@ TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* p
     addItems(entries);
     showText(text);
     lineEdit()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
+    view()->parentWidget()->installEventFilter(this);
 
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
         m_typed = false;
@@ -320,24 +323,42 @@ TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* p
 
 void TextCombo::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton)
+        openListFrom(event);
+    else
         QComboBox::mousePressEvent(event);
-        return;
-    }
+}
+
+void TextCombo::openListFrom(const QMouseEvent* event)
+{
     setFocus(Qt::MouseFocusReason);
+    m_clickAt = event->globalPosition().toPoint();
+    m_clickOpened.start();
     showPopup();
 }
 
 bool TextCombo::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list opens on the press of a click. The release of that same
+    // click comes to the list (which has the mouse), over an entry or beside
+    // it: it neither picks the entry nor closes the list.
+    const bool list = watched == view()->viewport() || watched == view()->parentWidget();
+    if (list && event->type() == QEvent::MouseButtonRelease && m_clickOpened.isValid()) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        const bool sameClick = m_clickOpened.elapsed() < QApplication::doubleClickInterval() &&
+                               (release->globalPosition().toPoint() - m_clickAt).manhattanLength() <=
+                                   QApplication::startDragDistance();
+        m_clickOpened.invalidate();
+        if (sameClick)
+            return true;
+    }
     if (watched != lineEdit())
         return QComboBox::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            setFocus(Qt::MouseFocusReason);
-            showPopup();
+            openListFrom(static_cast<QMouseEvent*>(event));
             return true;
         }
         return false;

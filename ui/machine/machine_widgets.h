@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -247,8 +248,11 @@ protected:
 private:
     void syncEntryToText();
     void applySlant();
+    void openListFrom(const QMouseEvent* event);
 
     bool m_typed = false;  // the text was typed since it was last picked or shown
+    QPoint m_clickAt;  // where the click that opened the list was, on the screen
+    QElapsedTimer m_clickOpened;
     bool m_unlisted = false;
 };
 
