@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 
@@ -34,6 +35,10 @@
 #include "ui/tutor/tutor.h"
 #include "ui/machine/media_budget.h"
 #include "ui/machine/media_paths.h"
+#include "notebook/notebook_keeper.h"
+#include "notebook/notebook_store.h"
+#include "records/record_commands.h"
+#include "ui/notebook/notebook_keeping.h"
 #include "ui/notebook/notebook_panel.h"
 #include "ui/records/record_commands.h"
 #include "ui/audio/tone_beeper.h"
@@ -42,8 +47,8 @@ namespace {
 
 // With RZ47_BENCH set, the program reports on stderr where on the screen its
 // controls and menu entries lie each time the window settles in a new place
-// ("at NAME X Y W H"), so a benchmark can click them from outside; it changes
-// nothing else. (The benchmark times the first frame on the X server itself.)
+// ("at NAME X Y W H"), so a benchmark can click them and a test find them from
+// outside; it changes nothing else. (The benchmark times the first frame on the X server itself.)
 class BenchReporter : public QObject {
 public:
     explicit BenchReporter(QMainWindow& window) : m_window(window) {}
@@ -264,16 +269,37 @@ int main(int argc, char* argv[])
 
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
     machine.ports.movie = window.movie();
-    // Bix rests under the machine, above its window only.
-    tutor.restBelow(window.canvas());
+    // The palette the pupil chose last time, kept in the user's settings.
+    QSettings settings(QStringLiteral("rz47"), QStringLiteral("rz47"));
+    const QString highContrastKey = QStringLiteral("vista/contrasto_alto");
+    if (settings.value(highContrastKey, false).toBool())
+        window.setHighContrast(true);
+    QObject::connect(&window, &rz47::MainWindow::highContrastChosen, &window,
+                     [&settings, &highContrastKey](bool high) {
+                         settings.setValue(highContrastKey, high);
+                         settings.sync();
+                     });
+    // Bix stays above the machine's window only, and off its controls,
+    // displays and notebook.
+    tutor.keepClear(&window, [&window] { return window.coveredAreas(); });
+    QObject::connect(&window, &rz47::MainWindow::drawingMoved, &tutor, &rz47::Tutor::coveredChanged);
 
     // file > salva / apri through the system's dialogs.
     rz47::DialogFileChooser chooser(&window);
     rz47::MessageBoxSink messages(&window);
     rz47::DialogRecordChooser recordChooser(&window);
+    rz47::SaveWaitDialog saveWait(&window);
     rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
     records.setRecordChooser(&recordChooser);
+    // The record to go back to, whichever of the file menu or the command
+    // line loaded it.
+    std::optional<rz47::LoadedRecord> lastLoaded;
+    records.shareLoadedRecord(lastLoaded);
+    QObject::connect(&window, &rz47::MainWindow::tornaTriggered, &records, &rz47::RecordCommands::tornaAlRecord);
     QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaiting, &saveWait, &rz47::SaveWaitDialog::showText);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaitOver, &saveWait, &QDialog::hide);
+    QObject::connect(&saveWait, &QDialog::rejected, &records, &rz47::RecordCommands::giveUpSave);
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
 
@@ -281,6 +307,17 @@ int main(int argc, char* argv[])
     // follows every experiment from the start; its panel, with the chart, is
     // only built when the pupil first opens it.
     rz47::NotebookPanel notebookPanel(window, notebook);
+
+    // The notebook is kept in the user's data folder after every experiment
+    // and model change; at the start the line under the machine asks whether
+    // to go on with the one kept there.
+    notebook.setMachineProbe([&machine] { return rz47::recordFromMachine(machine); });
+    const std::string dataFolder = rz47::dataFolder();
+    rz47::NotebookKeeper keeper(notebook,
+                                dataFolder.empty() ? std::string() : dataFolder + "/" + std::string(rz47::kStoredNotebookName));
+    rz47::NotebookKeeping keeping(window, notebook, keeper, notebookPanel);
+    QObject::connect(&records, &rz47::RecordCommands::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeping, &rz47::NotebookKeeping::save);
 
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
     // would load it, right after the start-up sequence; its messages speak
@@ -293,6 +330,8 @@ int main(int argc, char* argv[])
         preset =
             std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages, [&window] { window.render(); });
         preset->setOrigin(rz47::FileOrigin::commandLine);
+        preset->shareLoadedRecord(lastLoaded);
+        QObject::connect(preset.get(), &rz47::RecordCommands::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
         QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
                          Qt::QueuedConnection);
     }

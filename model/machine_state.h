@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "model/gear_table.h"
 #include "model/operations.h"
 #include "model/ports.h"
+#include "model/rgb.h"
 
 namespace rz47 {
 
@@ -40,14 +42,13 @@ struct Tone {
 inline constexpr Tone kExperimentBeep{400, 100};
 inline constexpr Tone kMechanismBeep{300, 100};
 
-// The level and gear texts the machine recognises, compared exactly.
+// The level texts the machine recognises, compared exactly; the gear texts
+// are the rows of the gear table (model/gear_table.h).
 inline constexpr std::array<std::string_view, 4> kLevelTexts = {"livello1", "livello2", "livello3", "livello4"};
-inline constexpr std::array<std::string_view, 4> kGearTexts = {"rosso", "verde", "blu", "grigio"};
 inline constexpr std::string_view kInitialLevelText = "   Livello";
 inline constexpr std::string_view kInitialGearText = "Ingranaggi";
 
 enum class Level { livello1 = 1, livello2, livello3, livello4 };
-enum class Gear { rosso = 0, verde, blu, grigio };
 std::optional<Level> levelFromText(std::string_view text);
 std::optional<Gear> gearFromText(std::string_view text);
 
@@ -61,9 +62,20 @@ struct ParamTable {
     i16 at(int r, int c) const { return cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]; }
 };
 
+// The input slider's range (Slider1): the window's slider, the driver's
+// lines, the operations, the notebook's plot and the solution sheet all keep
+// to it.
+struct InputRange {
+    int lowest;
+    int highest;
+    constexpr bool contains(int value) const { return value >= lowest && value <= highest; }
+    constexpr int clamp(int value) const { return value < lowest ? lowest : value > highest ? highest : value; }
+};
+inline constexpr InputRange kInputRange{0, 50};
+
 // What the pupil has set on the controls: the texts of the level box
 // (Combo2) and of the gear box (Combo1), both editable, and the value of the
-// input slider (Slider1, 0 to 50).
+// input slider (Slider1, within kInputRange).
 struct Controls {
     std::string level{kInitialLevelText};
     std::string gear{kInitialGearText};
@@ -88,6 +100,11 @@ struct MachineState {
     i16 col2 = 0;
     bool inputReady = false;
     i16 experimentCount = 0;
+    // The level the channels' cells were chosen for: by the last gear pick
+    // under a level, or by the record that set them. An experiment at any
+    // other level would compute that level's table on cells drawn for
+    // another, so it waits for a colour picked anew.
+    std::optional<Level> cellsLevel;
     // Runs that showed outputs. The comments of counts 1 to 5 follow this
     // count, not experimentCount, so that a run that computed nothing never
     // uses up the first lesson ("la macchina ha prodotto due output").
@@ -97,10 +114,8 @@ struct MachineState {
 struct TutorRequest;
 struct MissingStep;
 
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
+// Which of the machine's two palettes it is drawn in (model/palette.h).
+enum class Contrast { normal, high };
 
 // Everything of the machine the pupil sees, as data. The machine writes it,
 // the window draws it.
@@ -109,19 +124,36 @@ struct Screen {
     std::string out2 = "Output";
     std::string in1 = "Input";
     // A line under the machine saying what the pupil should do next when the
-    // machine could not do what was asked; empty when all went well.
+    // machine could not do what was asked, or what has just changed in it
+    // (the machine of a record loaded or left); empty when all went well.
     std::string hint;
+    // Which machine is on, while it is a record's: "record 2 di classe.txt".
+    // Empty on a machine of the pupil's own.
+    std::string machineName;
+    // The record whose machine the pupil left by a pick, for the way back to
+    // it; empty when there is none to go back to.
+    std::string leftRecord;
+    // A box holds a text the pupil typed that is no entry of its list (its
+    // starting text aside): shown as not chosen.
+    bool levelUnlisted = false;
+    bool gearUnlisted = false;
     // What the level box, the gear box and the slider show: the controls the
     // machine was last given, or a loaded record's texts.
     std::string level{kInitialLevelText};  // text of Combo2
     std::string gear{kInitialGearText};  // text of Combo1
-    int slider = 0;  // value of Slider1, 0 to 50
+    int slider = 0;  // value of Slider1, within kInputRange
 
     Rgb out1Colour{255, 0, 0};
     Rgb out2Colour{255, 0, 0};
     Rgb in1Colour{192, 0, 0};
     Rgb combo1Back{255, 0, 0};
     Rgb combo2Back{255, 0, 0};
+    Rgb combo1Text{0, 0, 0};
+    Rgb combo2Text{0, 0, 0};
+    // The palette, and the gear colour the displays and boxes took last
+    // (none: still their starting colours).
+    Contrast contrast = Contrast::normal;
+    std::optional<Gear> colouredBy;
 
     // Picture file names of the lamps Image1..Image8 (index 0 is Image1);
     // empty until the first tick, when they show the stored starting picture.
@@ -182,10 +214,19 @@ public:
     void slider1Click(const Controls& controls);
     void slider1MouseMove(const Controls& controls);
 
+    // Text typed into the level box: no event of the machine's, only the
+    // text later readers see, and a word when it is no entry of the list.
+    void combo2Change(const Controls& controls);
+
     // A record has set the channels' cells and brings its level and gear
     // texts in `controls`: the tutor's calls for a level and a colour are
-    // stale.
-    void recordLoaded(const Controls& controls);
+    // stale. `name` ("record 2 di classe.txt") says which machine is now on;
+    // empty for a record of no file.
+    void recordLoaded(const Controls& controls, const std::string& name = {});
+
+    // Draws the machine in the other palette: the displays and boxes take
+    // the same gear colour's shades in it. Changes nothing hidden.
+    void setContrast(Contrast contrast);
 
     // The experiment (exp button) and the lamp timer.
     void expClick(const Controls& controls);
@@ -204,8 +245,12 @@ private:
     double draw();
     void chooseCells(Level level);
     void loadGearMovie();
-    void applyGearColours(Gear gear);
+    void applyGearColours(std::optional<Gear> gear);
     void sendToTutor(std::span<const TutorRequest> requests);
+    // The hidden configuration has changed by `change`, which `drawsAnew`
+    // when it drew new cells or a new mechanism: a record's machine that was
+    // on is left then, and the pupil told so, once.
+    void configurationChanged(ConfigurationChange change, bool drawsAnew);
     // Drops the tutor's waiting requests that belong to `step`.
     void dropStale(TutorStep step);
     // Why the run about to happen would compute nothing, or none when it

@@ -3,6 +3,7 @@
 // gets one JSON line on stdout with the snapshot after it and what it sent
 // outside, or an error.
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ void combo2Click(LineContext& line)
     line.machine.combo2Click(controls);
 }
 
+// Text typed into the level box.
+void combo2Change(LineContext& line)
+{
+    Controls controls = line.machine.state.controls;
+    controls.level = line.text("text");
+    line.machine.combo2Change(controls);
+}
+
 void combo1Change(LineContext& line)
 {
     Controls controls = line.machine.state.controls;
@@ -43,7 +52,7 @@ void combo1Click(LineContext& line)
 void slider1Change(LineContext& line)
 {
     Controls controls = line.machine.state.controls;
-    controls.slider = line.integer("value", 0, 50);
+    controls.slider = line.integer("value", kInputRange.lowest, kInputRange.highest);
     line.machine.slider1Change(controls);
 }
 
@@ -69,11 +78,15 @@ void startMachine(LineContext& line)
     line.machine.startMachine();
 }
 
-const bool registered = registerEvent("Combo2.Click", combo2Click) && registerEvent("Combo1.Change", combo1Change) &&
-                        registerEvent("Combo1.Click", combo1Click) && registerEvent("Slider1.Change", slider1Change) &&
-                        registerEvent("Slider1.Click", slider1Click) &&
-                        registerEvent("Slider1.MouseMove", slider1MouseMove) && registerEvent("exp.Click", expClick) &&
-                        registerEvent("cmbm.Click", cmbmClick) && registerEvent("startMachine", startMachine);
+// Each handler reads its fields and feeds its readings before it raises the
+// event, so all of them can be served from flat lines.
+const bool registered =
+    registerFlatEvent("Combo2.Click", combo2Click) && registerFlatEvent("Combo2.Change", combo2Change) &&
+    registerFlatEvent("Combo1.Change", combo1Change) &&
+    registerFlatEvent("Combo1.Click", combo1Click) && registerFlatEvent("Slider1.Change", slider1Change) &&
+    registerFlatEvent("Slider1.Click", slider1Click) && registerFlatEvent("Slider1.MouseMove", slider1MouseMove) &&
+    registerFlatEvent("exp.Click", expClick) && registerFlatEvent("cmbm.Click", cmbmClick) &&
+    registerFlatEvent("startMachine", startMachine);
 
 }  // namespace
 }  // namespace rz47::drive
@@ -84,13 +97,27 @@ const bool registered = registerEvent("Combo2.Click", combo2Click) && registerEv
 // sending the next line is served as well as a file piped in. A line longer
 // than kMaxDriveLineBytes is never held: its bytes are passed over as they
 // come, and its reply is an error.
-int main()
+// rz47-drive [--quaderno FILE]: with FILE, the driver records the driven
+// game's notebook and keeps it there as the game keeps it in the user's data
+// folder, taking it up again from there; the lines "modello" and "consegna"
+// need it.
+int main(int argc, char* argv[])
 {
     constexpr std::size_t kBlock = 1 << 16;
     constexpr std::size_t kFlushAt = 1 << 20;
     rz47::ignoreFileSizeSignal();
 
-    rz47::drive::Driver driver;
+    std::string notebookPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--quaderno" && i + 1 < argc) {
+            notebookPath = argv[++i];
+        } else {
+            std::fprintf(stderr, "rz47-drive: unknown argument %s\nusage: rz47-drive [--quaderno FILE]\n", argv[i]);
+            return 2;
+        }
+    }
+    rz47::drive::Driver driver(notebookPath);
     std::string out;
     out.reserve(kFlushAt + kBlock);
     std::string pending;  // the start of a line the last block cut off

@@ -23,6 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include "model/machine_state.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_keeper.h"
+#include "tools/flat_line.h"
 
 namespace rz47::drive {
 
@@ -68,13 +71,22 @@ public:
 class LineContext {
 public:
     LineContext(const Json& line, Machine& machine, DriveFakes& fakes) : line(line), machine(machine), fakes(fakes) {}
+    // A line read flat (see registerFlatEvent); `before` is where the machine
+    // is kept if the line may fail once it has started changing it.
+    LineContext(const FlatLine& flat, Machine& machine, DriveFakes& fakes, Machine& before);
 
-    const Json& line;
+    const Json& line;  // the whole line; an empty object when it was read flat
     Machine& machine;  // changes are kept only if the line succeeds
     DriveFakes& fakes;
+    // The notebook of the driven game, as the game keeps it; null unless
+    // the driver records it.
+    Notebook* notebook = nullptr;
+    NotebookKeeper* keeper = nullptr;
 
     // Required fields.
     std::string text(std::string_view key) const;
+    // An optional text; `fallback` when the line has none.
+    std::string textOr(std::string_view key, std::string_view fallback) const;
     int integer(std::string_view key, int min, int max) const;
     // The clock readings the handler will ask for: a list of digits 0 to 9
     // (each read gives a time text ending in it), one digit, or one second
@@ -87,6 +99,18 @@ public:
     void feedDraws(std::string_view key) const;
     // Adds `"key":"text"` to the reply, after the effects.
     void replyText(std::string_view key, std::string_view text) const;
+
+    // Whether the machine as it was before the line has been kept.
+    bool keptMachine() const { return m_kept; }
+
+private:
+    const FlatLine* m_flat = nullptr;
+    Machine* m_before = nullptr;
+    mutable bool m_kept = false;
+
+    // Called by a feed that may leave the handler short of readings halfway
+    // through: the machine is kept before the handler changes it.
+    void keepMachine() const;
 };
 
 using EventHandler = std::function<void(LineContext&)>;
@@ -94,6 +118,13 @@ using EventHandler = std::function<void(LineContext&)>;
 // Adds an event; returns true so it can initialise a static. A name given
 // twice keeps its first handler.
 bool registerEvent(std::string name, EventHandler handler);
+// Adds an event whose handler reads its line only through LineContext's
+// readers and feeds, and all of them before it changes the machine, and
+// whose machine handler takes no clock reading or draw but those the feeds
+// supply. Its flat lines (see flat_line.h) are then answered without a JSON
+// document, and run on the machine in place unless a feed finds the line
+// may run short of readings.
+bool registerFlatEvent(std::string name, EventHandler handler);
 const EventHandler* findEvent(std::string_view name);
 
 // The machine's snapshot as the driver shows it (its members, without the
@@ -109,10 +140,15 @@ inline constexpr std::size_t kMaxDriveLineBytes = std::size_t(1) << 20;
 // Appends the error reply to a line over kMaxDriveLineBytes to `out`.
 void replyTooLong(std::string& out);
 
-// The driven machine, kept from one line to the next.
+// The driven machine, kept from one line to the next, and its notebook.
 class Driver {
 public:
-    Driver();
+    // With a `notebookPath`, the driver records the notebook of the game it
+    // drives and keeps it there after every line that changed it, as the
+    // game keeps it (taken up again from there when it is found). Without
+    // one the machine runs with no notebook, at full speed and in constant
+    // memory.
+    explicit Driver(const std::string& notebookPath = {});
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -122,8 +158,15 @@ public:
 
 private:
     DriveFakes m_fakes;
+    bool m_recording;
+    Notebook m_notebook;
+    NotebookKeeper m_keeper;
     Machine m_machine;
-    Machine m_before;  // the machine as it was before the current line
+    Machine m_before;  // the machine as it was before the current line, when kept
+    FlatLine m_flat;
+
+    // Runs a flat line of a flat event; false when the line is not one.
+    bool runFlat(std::string_view text);
 };
 
 }  // namespace rz47::drive

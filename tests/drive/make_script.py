@@ -99,8 +99,9 @@ for level in LEVELS:
 state("livello2", "verde", 4, count=32765)
 experiments(4)
 
-# Texts the boxes may hold, and the gear box's Change.
+# Texts the boxes may hold, typed or picked.
 for text in ODD_TEXTS:
+    emit({"event": "Combo2.Change", "text": text})
     emit({"event": "Combo2.Click", "text": text})
     emit({"event": "Combo1.Change", "text": text})
     emit({"set": {"level": text, "gear": text, "slider": rng.randrange(51)}})
@@ -115,8 +116,9 @@ for op in OPS * 3:
         emit({"event": "Slider1.Click"})
     emit({"op": op})
 
-# Record commands. files/ holds "bad.txt" (no record), "accenti.txt" (a
-# record in the code page with accented texts) and "crlf.txt".
+# Record commands. files/ holds "bad.txt" (a line without a record before
+# its one record), "accenti.txt" (a record in the code page with accented
+# texts) and "crlf.txt".
 state("livello1", "rosso", 3)
 emit({"event": "salva", "file": "uno"})
 emit({"event": "salva", "file": "uno.txt"})

@@ -4,7 +4,8 @@
     check_layout.py [SOURCE_ROOT]
 
   - the toolkit-free rooms (model/, records/, notebook/, tutor/) include
-    nothing of the window side (ui/, app/, tools/) and no Qt header;
+    nothing of the front ends and tools (ui/, web/, app/, tools/) and no Qt
+    header; web/ includes no Qt header either;
   - model/ includes none of the rooms built on it;
   - no two folders include each other, directly or round a longer loop,
     and no two units (a .cpp with its .h) under ui/ either;
@@ -17,9 +18,11 @@ import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                        os.path.join(os.path.dirname(__file__), "..", ".."))
-PRODUCT = ("app", "model", "records", "notebook", "tutor", "ui", "media", "tools")
+PRODUCT = ("app", "model", "records", "notebook", "tutor", "ui", "web", "media", "tools")
 TOOLKIT_FREE = ("model", "records", "notebook", "tutor")
-WINDOW_SIDE = ("ui", "app", "tools")
+WINDOW_SIDE = ("ui", "web", "app", "tools")
+# The browser edition is built without the toolkit.
+TOOLKIT_ABSENT = TOOLKIT_FREE + ("web",)
 # What each toolkit-free room may include of the others.
 MAY_INCLUDE = {
     "model": set(),
@@ -50,7 +53,7 @@ def unit(path):
 sources = []
 for top in PRODUCT:
     for base, dirs, files in os.walk(os.path.join(ROOT, top)):
-        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build")) and d != "node_modules"]
         for name in files:
             if name.endswith((".cpp", ".h")):
                 sources.append(os.path.relpath(os.path.join(base, name), ROOT))
@@ -66,8 +69,8 @@ for path, text in texts.items():
     here = room(path)
     for kind, target in INCLUDE.findall(text):
         if kind == "<":
-            if here in TOOLKIT_FREE and re.match(r"Q[A-Za-z]*($|/)|Qt", target):
-                breaches.append(f"{path}: includes <{target}>, but {here}/ is toolkit-free")
+            if here in TOOLKIT_ABSENT and re.match(r"Q[A-Za-z]*($|/)|Qt", target):
+                breaches.append(f"{path}: includes <{target}>, but {here}/ is built without the toolkit")
             continue
         if target not in texts:
             continue

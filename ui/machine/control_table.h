@@ -1,89 +1,14 @@
-// The machine drawing as data: one row per control of the main window, in
-// the order the controls are created (which is also their stacking order
-// from the back, within drawn items and within windowed controls).
-//
-// The window is built from these rows and nothing else, so a control's place,
-// size, colours and font are changed here, in one line.
+// The control table of model/control_table.h in the toolkit's types: pixel
+// rectangles, colours and fonts for the window's widgets.
 #pragma once
-
-#include <optional>
-#include <span>
-#include <string_view>
 
 #include <QColor>
 #include <QFont>
 #include <QRect>
 
-#include "model/machine_state.h"
+#include "model/control_table.h"
 
 namespace rz47 {
-
-// Positions and sizes are kept in twips, 1/1440 inch: 15 twips to a
-// device-independent pixel, so the window has the same proportions on any
-// screen and Qt's high-DPI scaling does the rest.
-inline constexpr int kTwipsPerPixel = 15;
-
-struct TwipRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// Drawn items (shape, label, picture, line) are painted on the canvas and
-// always lie under the windowed controls (the other kinds).
-enum class ControlKind { shape, label, picture, line, movie, combo, slider, button, frame, textBox };
-
-constexpr bool isDrawn(ControlKind kind)
-{
-    return kind == ControlKind::shape || kind == ControlKind::label || kind == ControlKind::picture ||
-           kind == ControlKind::line;
-}
-
-enum class Fill { none, solid };
-
-struct ControlRow {
-    std::string_view name;
-    ControlKind kind;
-    std::string_view parent;  // "" for the machine canvas, else the frame holding it
-    TwipRect rect;
-    std::optional<Rgb> back;  // filled shapes, buttons, combos, the frame, the text box
-    std::optional<Rgb> fore;  // text colour
-    double pointSize = 8.25;
-    bool bold = false;
-    bool centred = false;
-    int border = 0;  // shape border width in pixels; 0 for none
-    Fill fill = Fill::none;
-    std::string_view text;
-    std::span<const std::string_view> entries{};  // a combo box's list
-};
-
-// Every control, canvas first and then the frame's own, in creation order.
-std::span<const ControlRow> controlTable();
-// The row of a control, or null.
-const ControlRow* findControl(std::string_view name);
-
-// The controls the start-up step brings to the front of their own group,
-// one after the other.
-std::span<const std::string_view> raisedAtStartUp();
-
-// The machine drawing's own extent: every canvas control fits, with the same
-// margin right and below as the machine keeps at the left and top.
-TwipRect canvasTwips();
-
-// The client area the window has when it is not maximized.
-inline constexpr TwipRect kRestoredClientArea{0, 0, 4680, 3090};
-
-// The face every control names. Mapped to a free metric-compatible font by
-// installFontSubstitutions().
-inline constexpr std::string_view kControlFontFamily = "MS Sans Serif";
-
-constexpr int twipsToPixels(int twips)
-{
-    // Rounded to the nearest pixel, also for negative positions.
-    return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
-                      : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
-}
 
 QRect pixelRect(const TwipRect& rect);
 QColor toQColor(Rgb rgb);

@@ -1,10 +1,15 @@
 #include "ui/machine/machine_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 
 #include "ui/machine/media_budget.h"
@@ -37,24 +42,66 @@ CaptionLabel::CaptionLabel(const QString& text, QColor colour, const QFont& font
     : QWidget(parent), m_text(text), m_colour(colour)
 {
     setFont(font);
-    resize(sizeHint());
+    refit();
 }
 
-QSize CaptionLabel::sizeHint() const
+namespace {
+
+int inkWidth(const QFont& font, const QString& text)
 {
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font);
     // The ink of a bold or italic last letter may reach past its advance.
-    const int width = std::max(metrics.horizontalAdvance(m_text), metrics.boundingRect(m_text).right() + 1);
-    return {std::max(width, 0), metrics.height()};
+    return std::max({metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1, 0});
 }
+
+}  // namespace
+
+QFont CaptionLabel::shownFont() const { return m_shown; }
+
+void CaptionLabel::refit()
+{
+    m_shown = font();
+    if (m_room > 0 && !m_text.isEmpty()) {
+        // Text widths grow about in step with the size; a step or two down
+        // from the proportional guess makes up for rounding and hinting.
+        const qreal full = font().pointSizeF();
+        qreal size = full * std::min(1.0, double(m_room) / std::max(1, inkWidth(m_shown, m_text)));
+        for (int i = 0; size < full && i < 40; ++i) {
+            m_shown.setPointSizeF(size);
+            if (inkWidth(m_shown, m_text) <= m_room)
+                break;
+            size *= 0.97;
+        }
+    }
+    resize(sizeHint());
+    update();
+}
+
+// As high as the caption in the full font, however small it is drawn: a
+// shrunk caption stays in the middle of the line the full one takes.
+QSize CaptionLabel::sizeHint() const { return {inkWidth(m_shown, m_text), QFontMetrics(font()).height()}; }
 
 void CaptionLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
     m_text = text;
-    resize(sizeHint());
-    update();
+    refit();
+}
+
+void CaptionLabel::setRoom(int width)
+{
+    if (width == m_room)
+        return;
+    m_room = std::max(0, width);
+    refit();
+}
+
+void CaptionLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refit();
 }
 
 void CaptionLabel::setColour(QColor colour)
@@ -71,7 +118,9 @@ void CaptionLabel::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setPen(m_colour);
-    painter.drawText(0, QFontMetrics(font()).ascent(), m_text);
+    painter.setFont(m_shown);
+    const QFontMetrics shown(m_shown);
+    painter.drawText(0, (height() - shown.height()) / 2 + shown.ascent(), m_text);
 }
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
@@ -150,7 +199,7 @@ void FlatButton::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(r.left(), r.bottom() - edge + 1, r.width(), edge), edgeColour);
     painter.fillRect(QRect(r.left(), r.top(), edge, r.height()), edgeColour);
     painter.fillRect(QRect(r.right() - edge + 1, r.top(), edge, r.height()), edgeColour);
-    painter.setPen(Qt::black);
+    painter.setPen(m_text);
     painter.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
@@ -189,7 +238,41 @@ void ClickTextBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// The application's style with the slider's own sizes grown by a factor.
+class InputSlider::ScaledStyle : public QProxyStyle {
+public:
+    double scale = 1;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int own = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_SliderLength:
+        case PM_SliderThickness:
+        case PM_SliderControlThickness:
+        case PM_SliderTickmarkOffset: return std::max(own, static_cast<int>(std::lround(own * scale)));
+        default: return own;
+        }
+    }
+};
+
 InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMouseTracking(true); }
+
+void InputSlider::setScale(double scale)
+{
+    if (!m_style) {
+        if (scale <= 1)
+            return;  // the style's own sizes
+        m_style = new ScaledStyle;
+        m_style->setParent(this);
+        setStyle(m_style);
+    }
+    if (m_style->scale == scale)
+        return;
+    m_style->scale = scale;
+    updateGeometry();
+    update();
+}
 
 void InputSlider::mousePressEvent(QMouseEvent* event)
 {
@@ -223,12 +306,83 @@ TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* p
     setCompleter(nullptr);
     addItems(entries);
     showText(text);
+    lineEdit()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
+    view()->parentWidget()->installEventFilter(this);
 
-    connect(this, qOverload<int>(&QComboBox::activated), this, &TextCombo::picked);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_typed = false;
+        emit picked();
+    });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_typed = true;
         syncEntryToText();
         emit edited();
     });
+}
+
+void TextCombo::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        openListFrom(event);
+    else
+        QComboBox::mousePressEvent(event);
+}
+
+void TextCombo::openListFrom(const QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    m_clickAt = event->globalPosition().toPoint();
+    m_clickOpened.start();
+    showPopup();
+}
+
+bool TextCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list opens on the press of a click. The release of that same
+    // click comes to the list (which has the mouse), over an entry or beside
+    // it: it neither picks the entry nor closes the list.
+    const bool list = watched == view()->viewport() || watched == view()->parentWidget();
+    if (list && event->type() == QEvent::MouseButtonRelease && m_clickOpened.isValid()) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        const bool sameClick = m_clickOpened.elapsed() < QApplication::doubleClickInterval() &&
+                               (release->globalPosition().toPoint() - m_clickAt).manhattanLength() <=
+                                   QApplication::startDragDistance();
+        m_clickOpened.invalidate();
+        if (sameClick)
+            return true;
+    }
+    if (watched != lineEdit())
+        return QComboBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            openListFrom(static_cast<QMouseEvent*>(event));
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: return static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton;
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A menu's access key that matched no entry would type its letter.
+        if ((key->modifiers() & Qt::AltModifier) && !key->text().isEmpty())
+            return true;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_typed) {
+            const int entry = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (entry < 0) {
+                showPopup();
+                return true;
+            }
+            m_typed = false;
+            emit picked();
+            return true;
+        }
+        return false;
+    }
+    default: return false;
+    }
 }
 
 void TextCombo::showText(const QString& text)
@@ -241,6 +395,42 @@ void TextCombo::showText(const QString& text)
     if (lineEdit()->text() != text)
         lineEdit()->setText(text);
     lineEdit()->setCursorPosition(0);
+    m_typed = false;
+}
+
+void TextCombo::setUnlisted(bool unlisted)
+{
+    if (unlisted == m_unlisted)
+        return;
+    m_unlisted = unlisted;
+    applySlant();
+}
+
+void TextCombo::applySlant()
+{
+    // The box's own font, as the zoom sets it, slanted or not.
+    QFont text = font();
+    text.setItalic(m_unlisted);
+    lineEdit()->setFont(text);
+}
+
+void TextCombo::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applySlant();
+}
+
+void TextCombo::setTextColour(QColor colour)
+{
+    QPalette colours = palette();
+    if (colours.color(QPalette::Text) == colour)
+        return;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        colours.setColor(role, colour);
+    setPalette(colours);
+    lineEdit()->setPalette(colours);
+    view()->setPalette(colours);
 }
 
 // QComboBox itself picks the matching entry, and reports it as activated,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,12 @@ public:
     ShapeItem(QColor fill, bool filled, QColor border, int borderWidth, QWidget* parent);
 
     int borderWidth() const { return m_borderWidth; }
+    QColor fill() const { return m_fill; }
+    void setFill(QColor fill)
+    {
+        m_fill = fill;
+        update();
+    }
     // A zoomed drawing draws its borders thicker.
     void setBorderWidth(int width)
     {
@@ -38,7 +45,8 @@ private:
 };
 
 // A transparent caption whose box follows its text: the top-left corner stays
-// put and the width and height grow or shrink with the caption.
+// put and the width and height grow or shrink with the caption. Given a room,
+// a caption too wide for it is drawn in a font just small enough to fit.
 class CaptionLabel : public QWidget {
     Q_OBJECT
 public:
@@ -48,15 +56,25 @@ public:
     QString text() const { return m_text; }
     void setColour(QColor colour);
     QColor colour() const { return m_colour; }
-    // The box the caption needs in this label's font.
+    // The widest the caption may be, in pixels from its left edge; 0 for no limit.
+    void setRoom(int width);
+    int room() const { return m_room; }
+    // The font the caption is drawn in: the label's own, or smaller to fit the room.
+    QFont shownFont() const;
+    // The box the caption needs in the font it is drawn in.
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void refit();
+
     QString m_text;
     QColor m_colour;
+    int m_room = 0;
+    QFont m_shown;
 };
 
 // A picture stretched to fill its box. A file that is missing or holds no
@@ -99,6 +117,7 @@ public:
     InfoFrame(const QString& caption, QColor back, QWidget* parent);
 
     QString caption() const { return m_caption; }
+    QColor back() const { return m_back; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -146,11 +165,19 @@ class FlatButton : public QPushButton {
 public:
     FlatButton(const QString& text, QColor back, QWidget* parent);
 
+    QColor textColour() const { return m_text; }
+    void setTextColour(QColor colour)
+    {
+        m_text = colour;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor m_back;
+    QColor m_text{Qt::black};
 };
 
 // The input slider. Besides QSlider::valueChanged (the value moved, by mouse
@@ -164,6 +191,9 @@ public:
     // A mouse button went down on the slider and is not yet released: the
     // value it moves is on its way to a click.
     bool mouseHeld() const { return m_mouseHeld; }
+    // The scale the drawing is laid out at: larger, the handle, the groove
+    // and the ticks grow with it, never smaller than the style's own.
+    void setScale(double scale);
 
 signals:
     void clicked();
@@ -175,15 +205,23 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    class ScaledStyle;
     ClickTracker m_click;
     bool m_mouseHeld = false;
+    ScaledStyle* m_style = nullptr;
 };
 
 // An editable drop-down box whose text is free, with a fixed list to pick
 // from. It tells apart the two things a pupil does with it:
-//   picked()  an entry was chosen from the list, with the mouse or the keys;
+//   picked()  an entry was chosen from the list, with the mouse or the keys,
+//             or typed in full and confirmed with Return;
 //   edited()  the pupil changed the text by typing (or cutting, pasting).
 // A text the program sets with showText() raises neither.
+//
+// A click anywhere on the box opens its list: the pupil means to choose,
+// and a text cursor would only invite typing. Typing goes on by keyboard
+// once the box has the focus. Alt with a key is always a command for the
+// menus, never a letter for the box.
 class TextCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -193,13 +231,29 @@ public:
     // follows it (none when no entry has exactly this text).
     void showText(const QString& text);
     void setBackColour(QColor colour);
+    void setTextColour(QColor colour);
+    // A text that is no entry of the list is shown as not chosen: slanted.
+    void setUnlisted(bool unlisted);
+    bool unlisted() const { return m_unlisted; }
 
 signals:
     void picked();
     void edited();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void syncEntryToText();
+    void applySlant();
+    void openListFrom(const QMouseEvent* event);
+
+    bool m_typed = false;  // the text was typed since it was last picked or shown
+    QPoint m_clickAt;  // where the click that opened the list was, on the screen
+    QElapsedTimer m_clickOpened;
+    bool m_unlisted = false;
 };
 
 }  // namespace rz47

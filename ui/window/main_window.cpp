@@ -1,6 +1,7 @@
 #include "ui/window/main_window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "model/palette.h"
 #include "ui/access/access_support.h"
 #include "ui/access/access_zoom.h"
 #include "ui/machine/control_table.h"
@@ -39,11 +41,19 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
     widget->setPalette(colours);
 }
 
-// The line under the machine, in the margin below the footer: as wide as the
-// machine's outline, room for two lines of text.
-constexpr TwipRect kHintLine{720, 7935, 10335, 600};
 constexpr double kHintPoints = 10.5;
 constexpr int kNoticeMs = 12000;
+
+// Under the machine's area the desk keeps a strip for Bix to rest in with his
+// balloon beside him, clear of every control: a seventh of the height, from
+// half his drawn height (he is 200 pixels tall as drawn) to all of it.
+int tutorStrip(int deskHeight) { return std::clamp(deskHeight / 7, 100, 200); }
+// The room beside the drawing that holds Bix as drawn and his balloon.
+constexpr int kTutorBeside = 440;
+
+// The notebook takes the room the fitted drawing leaves, or the width it
+// asks for when that is more, but never more than this share of the desk.
+constexpr double kMostPanel = 0.6;
 
 }  // namespace
 
@@ -59,10 +69,23 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     connectControls();
     const auto controlNamed = [this](std::string_view name) { return control(name); };
     m_access = new AccessSupport({*this, *m_client, *m_canvas, *m_drawn, controlNamed}, *m_menus);
+    connect(m_access, &AccessSupport::zoomChanged, this, [this] {
+        zoomSidePanel();
+        layOutDesk();
+    });
+    connect(m_access, &AccessSupport::highContrastChosen, this, [this](bool high) {
+        setHighContrast(high);
+        emit highContrastChosen(high);
+    });
     render();
 
-    const QRect restored = pixelRect(kRestoredClientArea);
-    resize(restored.width(), restored.height() + menuBar()->sizeHint().height());
+    // Not maximized, the window shows the drawing at its own size, Bix's
+    // strip under it.
+    const QRect drawing = drawingRect(1.0);
+    int high = drawing.height();
+    while (m_tutor && high - tutorStrip(high) < drawing.height())
+        ++high;
+    resize(drawing.width(), high + menuBar()->sizeHint().height());
 
     m_lampTimer.setInterval(1000);
     connect(&m_lampTimer, &QTimer::timeout, this, &MainWindow::tick);
@@ -77,7 +100,9 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     addAction(close);
     connect(close, &QAction::triggered, this, &MainWindow::escape);
 
-    m_slider->setFocus();
+    // The pupil's first step is the level, and Tab goes on in the order of
+    // the steps.
+    m_combo2->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -92,6 +117,7 @@ void MainWindow::buildMenus()
     QAction* apri = m_menus->action("apri");
     QAction* salva = m_menus->action("salva");
     QAction* esci = m_menus->action("esci");
+    QAction* torna = m_menus->action("torna al record");
     QAction* mostra = m_menus->action("Mostra");
     QAction* nascondi = m_menus->action("Nascondi");
     QAction* info = m_menus->action("Informazioni");
@@ -107,6 +133,12 @@ void MainWindow::buildMenus()
             return;
         m_machine.setControls(readControls());
         emit salvaTriggered();
+    });
+    connect(torna, &QAction::triggered, this, [this] {
+        if (m_ended)
+            return;
+        m_machine.setControls(readControls());
+        emit tornaTriggered();
     });
     connect(esci, &QAction::triggered, this, &MainWindow::esci);
     connect(mostra, &QAction::triggered, this, [this] {
@@ -132,14 +164,20 @@ void MainWindow::buildCanvas()
     auto* client = new QWidget(m_desk);
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
-    setColour(client, QPalette::Window, QColor(192, 0, 0));
+    setColour(client, QPalette::Window, toQColor(rz47::palette(Contrast::normal).windowBack));
     m_client = client;
+    // Under the machine's area, the room kept for Bix: the window's red too.
+    m_strip = new QWidget(m_desk);
+    m_strip->setObjectName(QStringLiteral("tutorStrip"));
+    m_strip->setAutoFillBackground(true);
+    setColour(m_strip, QPalette::Window, QColor(192, 0, 0));
+    m_strip->hide();
 
-    // The drawing never re-lays out: a window smaller than the machine
-    // simply shows less of it.
+    // The drawing is laid out again at the scale that fits the machine's
+    // area (see layOutDesk()); until then at its own size.
     m_canvas = new QWidget(client);
     m_canvas->setObjectName(QStringLiteral("canvas"));
-    m_canvas->setFixedSize(zoomedCanvasSize(kZoomNormal));
+    m_canvas->setFixedSize(zoomedCanvasSize(1.0));
     m_canvas->move(0, 0);
 
     // Drawn items live on their own layer, created first, so that raising
@@ -188,7 +226,7 @@ void MainWindow::buildCanvas()
         }
         case ControlKind::slider: {
             auto* slider = new InputSlider(parent);
-            slider->setRange(0, 50);
+            slider->setRange(kInputRange.lowest, kInputRange.highest);
             slider->setSingleStep(1);
             slider->setPageStep(5);
             slider->setTickPosition(QSlider::TicksBelow);
@@ -217,7 +255,7 @@ void MainWindow::buildCanvas()
         }
 
         widget->setObjectName(toQString(row.name));
-        placeControl(*widget, row, kZoomNormal);
+        placeControl(*widget, row, 1.0);
         m_controls.emplace(std::string(row.name), widget);
     }
 
@@ -241,7 +279,7 @@ void MainWindow::buildCanvas()
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setColour(m_hint, QPalette::WindowText, QColor(255, 240, 160));
+    setColour(m_hint, QPalette::WindowText, toQColor(rz47::palette(Contrast::normal).hintText));
     m_canvas->installEventFilter(this);
     placeHintLine();
     m_noticeTimer.setSingleShot(true);
@@ -254,13 +292,10 @@ void MainWindow::buildCanvas()
 
 void MainWindow::connectControls()
 {
-    // Combo2 has no Change handler: typing only changes the text that later
-    // readers (an experiment, a save) see.
+    // Typing into Combo2 only changes the text that later readers (an
+    // experiment, a save) see, and what the box shows of it.
     connect(m_combo2, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo2Click); });
-    connect(m_combo2, &TextCombo::edited, this, [this] {
-        if (!m_rendering)
-            m_machine.setControls(readControls());
-    });
+    connect(m_combo2, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo2Change); });
     connect(m_combo1, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo1Change); });
     connect(m_combo1, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo1Click); });
 
@@ -282,7 +317,7 @@ void MainWindow::connectControls()
     auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
     connect(closeBox, &ClickTextBox::clicked, this, [this] {
         if (!m_ended)
-            m_frame->hide();
+            hideInfo();
     });
 }
 
@@ -297,13 +332,55 @@ Controls MainWindow::readControls() const
     return Controls{m_combo2->currentText().toStdString(), m_combo1->currentText().toStdString(), m_slider->value()};
 }
 
+void MainWindow::setHighContrast(bool high)
+{
+    if (m_ended)
+        return;
+    m_machine.setContrast(high ? Contrast::high : Contrast::normal);
+    m_access->showHighContrast(high);
+    applyFixedColours();
+    render();
+}
+
+void MainWindow::applyFixedColours()
+{
+    // Every colour some palette changes: the palette's own where it has
+    // one, else the control table's.
+    const Palette& now = rz47::palette(m_machine.screen.contrast);
+    setColour(m_client, QPalette::Window, toQColor(now.windowBack));
+    setColour(m_strip, QPalette::Window, toQColor(now.windowBack));
+    setColour(m_hint, QPalette::WindowText, toQColor(now.hintText));
+    for (const Palette::Fixed& changed : rz47::palette(Contrast::high).fixed) {
+        const ControlRow* row = findControl(changed.control);
+        QWidget* widget = control(changed.control);
+        if (!row || !widget)
+            continue;
+        std::optional<Rgb> back = row->back, fore = row->fore;
+        for (const Palette::Fixed& own : now.fixed)
+            if (own.control == changed.control) {
+                if (own.back)
+                    back = own.back;
+                if (own.fore)
+                    fore = own.fore;
+            }
+        if (auto* shape = qobject_cast<ShapeItem*>(widget); shape && back)
+            shape->setFill(toQColor(*back));
+        else if (auto* label = qobject_cast<CaptionLabel*>(widget); label && fore)
+            label->setColour(toQColor(*fore));
+        else if (auto* button = qobject_cast<FlatButton*>(widget); button && fore)
+            button->setTextColour(toQColor(*fore));
+        else if (auto* box = qobject_cast<ClickTextBox*>(widget); box && fore)
+            setColour(box, QPalette::Text, toQColor(*fore));
+    }
+}
+
 void MainWindow::placeHintLine()
 {
-    const int percent = m_access ? m_access->zoom() : kZoomNormal;
-    const QRect box = zoomedRect(kHintLine, percent);
+    const double scale = m_access ? m_access->scale() : 1.0;
+    const QRect box = zoomedRect(kHintLine, scale);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setBold(true);
-    font.setPointSizeF(kHintPoints * percent / 100.0);
+    font.setPointSizeF(kHintPoints * scale);
     m_hint->setFont(font);
     m_hint->setGeometry(box);
 }
@@ -311,11 +388,9 @@ void MainWindow::placeHintLine()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    // The canvas is resized by a zoom only.
-    if (watched == m_canvas && type == QEvent::Resize && m_hint) {
+    // The canvas is resized by a new scale only.
+    if (watched == m_canvas && type == QEvent::Resize && m_hint)
         placeHintLine();
-        layOutDesk();
-    }
     if (watched == m_desk && type == QEvent::Resize)
         layOutDesk();
     if (watched == m_sidePanel && (type == QEvent::ShowToParent || type == QEvent::HideToParent))
@@ -333,25 +408,81 @@ void MainWindow::setSidePanel(QWidget* panel)
         panel->setParent(m_desk);
         panel->setVisible(!hidden);
         panel->installEventFilter(this);
+        m_panelPoints = panel->font().pointSizeF();
+        zoomSidePanel();
     }
     layOutDesk();
 }
 
+void MainWindow::zoomSidePanel()
+{
+    if (!m_sidePanel || !m_access || m_panelPoints <= 0)
+        return;
+    QFont font = m_sidePanel->font();
+    font.setPointSizeF(m_panelPoints * m_access->zoom() / 100.0);
+    m_sidePanel->setFont(font);
+}
+
 void MainWindow::layOutDesk()
 {
-    if (!m_desk || !m_client || !m_canvas)
+    if (!m_desk || !m_client || !m_canvas || !m_access)
         return;
     const QSize all = m_desk->size();
-    if (!m_sidePanel || m_sidePanel->isHidden()) {
-        m_client->setGeometry(0, 0, all.width(), all.height());
-        return;
+    const bool panelShown = m_sidePanel && !m_sidePanel->isHidden();
+    // The width of the machine's area when it is `high` pixels high: all of
+    // the desk, or what the notebook leaves, which is the room beside the
+    // drawing fitted to that height, or the width the notebook asks for.
+    const auto machineWidth = [&](int high) {
+        if (!panelShown)
+            return all.width();
+        const QRect drawing = drawingRect(1.0);
+        const int fitted = static_cast<int>(std::floor(double(drawing.width()) * high / drawing.height()));
+        const int least = m_sidePanel->minimumWidth();
+        const int most = std::max(least, static_cast<int>(all.width() * kMostPanel));
+        const int panel = std::clamp(std::max(all.width() - fitted, m_sidePanel->sizeHint().width()), least, most);
+        return std::max(0, all.width() - panel);
+    };
+    // Bix stands beside the drawing where it leaves him room enough, else in
+    // a strip kept for him under it. The drawing is fitted to the room above
+    // the strip; zoomed, it may fill the room beside it, and the strip then
+    // takes the bottom of the view, the fitted size staying as it was.
+    const int strip = m_tutor ? std::min(tutorStrip(all.height()), all.height() / 3) : 0;
+    const auto leavesNoRoom = [](int width, double scale) {
+        return width - drawingRect(scale).width() < kTutorBeside;
+    };
+    int high = all.height();
+    int machine = machineWidth(high);
+    if (strip > 0 && leavesNoRoom(machine, fittedScale(QSize(machine, high)))) {
+        high -= strip;
+        machine = machineWidth(high);
     }
-    // The panel's own minimum width, not its layout's: what its contents
-    // would like must never take the drawing's room.
-    const int least = m_sidePanel->minimumWidth();
-    const int machine = std::clamp(m_canvas->width(), 0, std::max(0, all.width() - least));
-    m_client->setGeometry(0, 0, machine, all.height());
-    m_sidePanel->setGeometry(machine, 0, all.width() - machine, all.height());
+    const double fit = fittedScale(QSize(machine, high));
+    int shown = high;
+    if (strip > 0 && shown == all.height() && leavesNoRoom(machine, fit * m_access->zoom() / 100.0))
+        shown -= strip;
+    m_client->setGeometry(0, 0, machine, shown);
+    m_strip->setGeometry(0, shown, machine, all.height() - shown);
+    m_strip->setVisible(shown < all.height());
+    if (panelShown)
+        m_sidePanel->setGeometry(machine, 0, all.width() - machine, all.height());
+    m_access->setFittedScale(fit);
+    emit drawingMoved();
+}
+
+std::vector<QRect> MainWindow::coveredAreas() const
+{
+    std::vector<QRect> covered;
+    const auto global = [](const QWidget* w, const QRect& r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
+    if (menuBar()->isVisible())
+        covered.push_back(global(menuBar(), menuBar()->rect()));
+    // The drawing, as much of it as its area shows; the info panel lies in it.
+    const QRect shown = global(m_client, m_client->rect());
+    const QRect drawing = global(m_canvas, drawingRect(m_access->scale())).intersected(shown);
+    if (!drawing.isEmpty())
+        covered.push_back(drawing);
+    if (m_sidePanel && m_sidePanel->isVisible())
+        covered.push_back(global(m_sidePanel, m_sidePanel->rect()));
+    return covered;
 }
 
 void MainWindow::escape()
@@ -360,7 +491,7 @@ void MainWindow::escape()
         return;
     // The nearer of the two first: the info panel lies over the machine.
     if (m_frame->isVisible()) {
-        m_frame->hide();
+        hideInfo();
         return;
     }
     if (m_sidePanel && !m_sidePanel->isHidden()) {
@@ -369,6 +500,16 @@ void MainWindow::escape()
         if (hadFocus)
             m_exp->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void MainWindow::hideInfo()
+{
+    // The focus on the panel's close box goes back to the machine, not on
+    // to whatever follows the box.
+    const bool hadFocus = m_frame->isAncestorOf(QApplication::focusWidget());
+    m_frame->hide();
+    if (hadFocus)
+        m_exp->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::pressExperiment()
@@ -419,6 +560,20 @@ void MainWindow::render()
     m_combo1->showText(QString::fromStdString(screen.gear));
     m_combo1->setBackColour(toQColor(screen.combo1Back));
     m_combo2->setBackColour(toQColor(screen.combo2Back));
+    m_combo1->setTextColour(toQColor(screen.combo1Text));
+    m_combo2->setTextColour(toQColor(screen.combo2Text));
+    m_combo2->setUnlisted(screen.levelUnlisted);
+    m_combo1->setUnlisted(screen.gearUnlisted);
+
+    // Which machine is on: a record's, named in the title, or the pupil's
+    // own; the way back to a record left is open only then.
+    const QString title = screen.machineName.empty()
+                              ? QStringLiteral("RZ47")
+                              : QStringLiteral("RZ47 — %1").arg(QString::fromStdString(screen.machineName));
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (QAction* torna = m_menus->action("torna al record"))
+        torna->setEnabled(!screen.leftRecord.empty());
 
     if (m_slider->value() != screen.slider)
         m_slider->setValue(screen.slider);
