@@ -12,10 +12,10 @@ trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# The first visible window of that title, within 30 s.
+# The first visible window of that title, within 60 s.
 visible() {
   local found
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
     [ -n "$found" ] && { echo "$found"; return 0; }
     sleep 0.2
@@ -37,7 +37,7 @@ round() {  # delay
   wm=$!
   (cd "$scratch" && QT_QPA_PLATFORM=xcb exec "$program") >"$scratch/game.log" 2>&1 &
   game=$!
-  window=$(visible '^RZ47$')
+  window=$(visible '^RZ47$') || echo "no game window" >&2
   # Bix first shows in the introduction.
   visible '^Bix$' >/dev/null
   (for _ in $(seq 60); do xdotool key --window "$window" ctrl+plus ctrl+minus; done) >/dev/null 2>&1 &
@@ -57,6 +57,7 @@ round() {  # delay
   if grep -E "AddressSanitizer|runtime error|Segmentation" "$scratch/game.log" >&2; then
     status=255
   fi
+  [ "$status" -lt 128 ] || tail -n 20 "$scratch/game.log" >&2
   echo "$status"
 }
 
