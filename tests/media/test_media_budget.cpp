@@ -226,9 +226,10 @@ void MediaBudgetTest::everyBudgetFilledAtOnce()
     const qint64 growthBytes = (result.peakKib - result.beforeKib) * 1024;
     qInfo("all media at their budgets: %.1f MB more at peak (allowed %.1f MB)", growthBytes / 1e6,
           kAllMediaBytes / 1e6);
-    // The sanitizer's own bookkeeping grows with every allocation.
-    const qint64 allowed = kSanitized ? kAllMediaBytes * 5 / 4 : kAllMediaBytes;
-    QVERIFY2(growthBytes <= allowed, qPrintable(QStringLiteral("grew by %1 bytes").arg(growthBytes)));
+    // The address sanitizer keeps freed blocks in quarantine (256 MB by
+    // default) instead of handing them back, so there only the loads count.
+    if (!kSanitized)
+        QVERIFY2(growthBytes <= kAllMediaBytes, qPrintable(QStringLiteral("grew by %1 bytes").arg(growthBytes)));
 }
 
 QByteArray encoded(const char* format)
