@@ -3,6 +3,7 @@
 // gets one JSON line on stdout with the snapshot after it and what it sent
 // outside, or an error.
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,14 @@ void combo2Click(LineContext& line)
     Controls controls = line.machine.state.controls;
     controls.level = line.text("text");
     line.machine.combo2Click(controls);
+}
+
+// Text typed into the level box.
+void combo2Change(LineContext& line)
+{
+    Controls controls = line.machine.state.controls;
+    controls.level = line.text("text");
+    line.machine.combo2Change(controls);
 }
 
 void combo1Change(LineContext& line)
@@ -72,7 +81,8 @@ void startMachine(LineContext& line)
 // Each handler reads its fields and feeds its readings before it raises the
 // event, so all of them can be served from flat lines.
 const bool registered =
-    registerFlatEvent("Combo2.Click", combo2Click) && registerFlatEvent("Combo1.Change", combo1Change) &&
+    registerFlatEvent("Combo2.Click", combo2Click) && registerFlatEvent("Combo2.Change", combo2Change) &&
+    registerFlatEvent("Combo1.Change", combo1Change) &&
     registerFlatEvent("Combo1.Click", combo1Click) && registerFlatEvent("Slider1.Change", slider1Change) &&
     registerFlatEvent("Slider1.Click", slider1Click) && registerFlatEvent("Slider1.MouseMove", slider1MouseMove) &&
     registerFlatEvent("exp.Click", expClick) && registerFlatEvent("cmbm.Click", cmbmClick) &&
@@ -85,13 +95,27 @@ const bool registered =
 // writing the replies in one go; a block that ends the input's current
 // supply is answered at once, so a script that waits for each reply before
 // sending the next line is served as well as a file piped in.
-int main()
+// rz47-drive [--quaderno FILE]: with FILE, the driver records the driven
+// game's notebook and keeps it there as the game keeps it in the user's data
+// folder, taking it up again from there; the lines "modello" and "consegna"
+// need it.
+int main(int argc, char* argv[])
 {
     constexpr std::size_t kBlock = 1 << 16;
     constexpr std::size_t kFlushAt = 1 << 20;
     rz47::ignoreFileSizeSignal();
 
-    rz47::drive::Driver driver;
+    std::string notebookPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--quaderno" && i + 1 < argc) {
+            notebookPath = argv[++i];
+        } else {
+            std::fprintf(stderr, "rz47-drive: unknown argument %s\nusage: rz47-drive [--quaderno FILE]\n", argv[i]);
+            return 2;
+        }
+    }
+    rz47::drive::Driver driver(notebookPath);
     std::string out;
     out.reserve(kFlushAt + kBlock);
     std::string pending;  // the start of a line the last block cut off

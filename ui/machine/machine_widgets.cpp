@@ -1,6 +1,7 @@
 #include "ui/machine/machine_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 
 #include "ui/machine/media_budget.h"
@@ -236,7 +238,41 @@ void ClickTextBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// The application's style with the slider's own sizes grown by a factor.
+class InputSlider::ScaledStyle : public QProxyStyle {
+public:
+    double scale = 1;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int own = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_SliderLength:
+        case PM_SliderThickness:
+        case PM_SliderControlThickness:
+        case PM_SliderTickmarkOffset: return std::max(own, static_cast<int>(std::lround(own * scale)));
+        default: return own;
+        }
+    }
+};
+
 InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMouseTracking(true); }
+
+void InputSlider::setScale(double scale)
+{
+    if (!m_style) {
+        if (scale <= 1)
+            return;  // the style's own sizes
+        m_style = new ScaledStyle;
+        m_style->setParent(this);
+        setStyle(m_style);
+    }
+    if (m_style->scale == scale)
+        return;
+    m_style->scale = scale;
+    updateGeometry();
+    update();
+}
 
 void InputSlider::mousePressEvent(QMouseEvent* event)
 {

@@ -65,3 +65,18 @@ void NotebookPanel::hide()
 }
 
 }  // namespace rz47
+
+namespace rz47 {
+
+void NotebookPanel::rebuild()
+{
+    if (!m_panel)
+        return;
+    const bool wasShown = shown();
+    m_window.setSidePanel(nullptr);
+    delete m_panel.data();
+    if (wasShown)
+        show();
+}
+
+}  // namespace rz47
