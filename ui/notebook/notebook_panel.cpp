@@ -17,7 +17,7 @@ NotebookPanel::NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDia
     : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     window.menus().add(MenuPart::notebook);
-    m_action = window.menus().action("quaderno");
+    m_action = window.menus().action(menu_name::quaderno);
     connect(m_action, &QAction::triggered, this, &NotebookPanel::toggle);
 }
 
