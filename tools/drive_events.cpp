@@ -407,7 +407,12 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
 
 }  // namespace
 
-Driver::Driver() : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr, &m_fakes}), m_before(m_machine) {}
+Driver::Driver(DriverPorts ports)
+    : m_machine(Ports{ports.clock ? ports.clock : &m_fakes, ports.random ? ports.random : &m_fakes, &m_fakes, &m_fakes,
+                      ports.observer, ports.tutor ? ports.tutor : &m_fakes}),
+      m_before(m_machine)
+{
+}
 
 void Driver::reply(std::string_view text, std::string& out)
 {

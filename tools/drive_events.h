@@ -101,16 +101,28 @@ const EventHandler* findEvent(std::string_view name);
 void writeSnapshot(const Machine& machine, std::string& out);
 void applySnapshot(const Json& state, Machine& machine);
 
+// The ports a driver can be handed in place of its own fakes. A page that
+// plays the game hands it the real clock and generator, the tutor and the
+// notebook; the clock and generator then ignore the readings a line brings.
+struct DriverPorts {
+    Clock* clock = nullptr;
+    RandomSource* random = nullptr;
+    MachineObserver* observer = nullptr;
+    TutorPort* tutor = nullptr;
+};
+
 // The driven machine, kept from one line to the next.
 class Driver {
 public:
-    Driver();
+    explicit Driver(DriverPorts ports = {});
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     // Appends the reply to one input line (without its line end) to `out`,
     // without a line end of its own.
     void reply(std::string_view line, std::string& out);
+
+    const Machine& machine() const { return m_machine; }
 
 private:
     DriveFakes m_fakes;

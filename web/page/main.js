@@ -1,0 +1,310 @@
+// RZ47 in the browser. The machine is the desktop's, compiled to
+// WebAssembly: every event goes to it as one line of the driver's protocol,
+// and its reply's screen is drawn as it comes. Nothing here decides a rule.
+import { loadCore } from './core.js';
+import { buildMachine } from './machine_view.js';
+import { beep } from './beeper.js';
+import { makeTutorView, makeVoice } from './tutor_view.js';
+import { makeRecords } from './records.js';
+import { makeNotebookView } from './notebook_view.js';
+import { buildMenus } from './menus.js';
+
+const $ = (id) => document.getElementById(id);
+const NOTICE_MS = 8000;
+const ZOOMS = [100, 125, 150, 175, 200, 225, 250, 275, 300];
+
+async function start() {
+  const media = JSON.parse($('rz47-media').textContent);
+  const core = await loadCore();
+  let ended = false;
+  let notice = '';
+  let noticeTimer = 0;
+  let zoom = 100;
+  let tutorView = null;
+  let notebookView = null;
+
+  const announce = (text) => {
+    // The same words twice in a row are still heard: the region is emptied first.
+    const region = $('announce');
+    region.textContent = '';
+    requestAnimationFrame(() => { region.textContent = text; });
+  };
+
+  let view = null;
+  const render = (screen) => {
+    view.render(screen);
+    const hint = screen.hint || notice;
+    if ($('hint').textContent !== hint) $('hint').textContent = hint;
+  };
+
+  // One event to the machine, its effects carried out and its screen drawn.
+  const send = (line) => {
+    if (ended) return null;
+    const reply = core.play(line);
+    for (const effect of reply.effects || []) {
+      if (effect.beep) beep(effect.beep[0], effect.beep[1]);
+      else if (effect.movie === 'load') view.movie.load(effect.file);
+      else if (effect.movie === 'gotoFrame') view.movie.gotoFrame(effect.frame);
+      else if (effect.movie === 'stop') view.movie.stop();
+      else if (effect.movie === 'play') view.movie.play();
+    }
+    render(reply.screen);
+    if (reply.message) showMessage(reply.message);
+    tutorView?.wake();
+    notebookView?.refresh();
+    return reply;
+  };
+  // An event of the pupil's: an earlier notice is old news.
+  const raise = (line) => {
+    notice = '';
+    return send(line);
+  };
+
+  const showNotice = (text) => {
+    notice = text;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => {
+      notice = '';
+      if ($('hint').textContent === text) $('hint').textContent = '';
+    }, NOTICE_MS);
+    $('hint').textContent = text;
+  };
+  const showMessage = (text) => {
+    $('message-text').textContent = text;
+    const d = $('message');
+    if (!d.open) d.showModal();
+  };
+
+  view = buildMachine($('machine'), {
+    table: core.table,
+    media,
+    handlers: {
+      comboEdited(name, text) {
+        // The level box has no Change of its own: typing only changes the
+        // text later readers see.
+        if (name === 'Combo2') raise({ set: { level: text } });
+        else raise({ event: 'Combo1.Change', text });
+      },
+      comboPicked(name, text) {
+        raise({ event: `${name}.Click`, text });
+      },
+      sliderChanged(value, held) {
+        raise({ event: 'Slider1.Change', value });
+        // A move by the keys sets the input as surely as a click; with the
+        // mouse held, the click comes at its release.
+        if (!held) raise({ event: 'Slider1.Click' });
+      },
+      sliderClicked() { raise({ event: 'Slider1.Click' }); },
+      sliderMouseMove() { raise({ event: 'Slider1.MouseMove' }); },
+      buttonClicked(name) {
+        if (name === 'exp') experiment();
+        else if (name === 'cmbm') raise({ event: 'cmbm.Click' });
+        else if (name === 'Text1') hideInfo();
+      },
+    },
+  });
+
+  const experiment = () => {
+    const reply = raise({ event: 'exp.Click' });
+    if (reply && reply.screen)
+      announce(`${view.accessName('out1')}: ${reply.screen.out1}. ${view.accessName('out2')}: ${reply.screen.out2}.`);
+  };
+
+  // The info panel.
+  const frame = view.element('Frame1');
+  const showInfo = () => {
+    frame.hidden = false;
+    view.element('Text1').focus();
+  };
+  const hideInfo = () => {
+    if (frame.hidden) return;
+    frame.hidden = true;
+    view.element('exp').focus();
+  };
+
+  // Bix.
+  const voice = makeVoice();
+  core.module.rz47Voice = voice;
+  const character = core.tutor.load(media.character);
+  if (character) {
+    tutorView = makeTutorView({
+      core, character, figure: $('bix-figure'), bix: $('bix'), balloon: $('balloon'),
+      onWords: (words) => { $('bix-said').textContent = `Bix dice: ${words}`; },
+    });
+  }
+
+  // The drawing fills the window as the desktop's fitted drawing does,
+  // leaving Bix a place of his own beside or under it, clear of every control.
+  const layOut = () => {
+    const desk = $('desk');
+    const notebookWidth = $('notebook').hidden ? 0 : $('notebook').offsetWidth;
+    const w = Math.max(200, desk.clientWidth - notebookWidth - 16);
+    const h = Math.max(150, innerHeight - $('bar').offsetHeight - $('hint').offsetHeight - 24);
+    const bw = character ? character.width : 0, bh = character ? character.height : 0;
+    const { width: cw, height: ch } = view.size;
+    const right = Math.min((w - bw - 8) / cw, h / ch);
+    const below = Math.min(w / cw, (h - bh) / ch);
+    const beside = right >= below;
+    const fit = Math.max(0.3, beside ? right : below);
+    const scale = fit * zoom / 100;
+    const machine = $('machine');
+    machine.style.transform = `scale(${scale})`;
+    const box = $('machine-frame');
+    box.style.width = `${cw * scale}px`;
+    box.style.height = `${ch * scale}px`;
+    if (character) {
+      const r = box.getBoundingClientRect();
+      const x = beside ? Math.round(r.left + cw * fit + 8) : Math.round(r.left + 10 * fit);
+      const y = beside ? Math.round(r.top + ch * fit - bh) : Math.round(r.top + ch * fit);
+      core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
+      tutorView.wake();
+    }
+  };
+  addEventListener('resize', layOut);
+
+  const setZoom = (z) => {
+    zoom = z;
+    layOut();
+  };
+  const stepZoom = (step) => {
+    const i = ZOOMS.indexOf(zoom) + step;
+    if (i >= 0 && i < ZOOMS.length) setZoom(ZOOMS[i]);
+  };
+
+  const toggleNotebook = () => {
+    const panel = $('notebook');
+    panel.hidden = !panel.hidden;
+    layOut();
+    if (!panel.hidden) {
+      notebookView.refresh();
+      notebookView.focus();
+    } else {
+      view.element('exp').focus();
+    }
+  };
+
+  const records = makeRecords({
+    core,
+    send: raise,
+    tell: (message, savedNotice) => (message ? showMessage(message) : showNotice(savedNotice)),
+    chooseRecord: (list, fileName) => chooseRecord(list, fileName),
+    askSaveTarget,
+  });
+
+  const end = () => {
+    ended = true;
+    voice.stop();
+    view.movie.stop();
+    window.close();
+    document.body.replaceChildren($('ended'));
+    $('ended').hidden = false;
+  };
+
+  const menus = buildMenus($('menubar'), (caption) => {
+    switch (caption) {
+      case 'apri': $('open-file').click(); break;
+      case 'salva': records.save(); break;
+      case 'esci': end(); break;
+      case 'Mostra': core.tutor.command('show'); tutorView?.wake(); break;
+      case 'Nascondi': core.tutor.command('hide'); tutorView?.wake(); break;
+      case 'Informazioni': showInfo(); break;
+      case 'ingrandisci': stepZoom(1); break;
+      case 'riduci': stepZoom(-1); break;
+      case 'dimensione normale': setZoom(100); break;
+      case 'quaderno': toggleNotebook(); break;
+    }
+  });
+
+  notebookView = makeNotebookView($('notebook'), { core, runExperiment: experiment });
+
+  $('open-file').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    records.open(file);
+  });
+  addEventListener('dragover', (e) => e.preventDefault());
+  addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (!ended && e.dataTransfer.files.length) records.open(e.dataTransfer.files[0]);
+  });
+
+  addEventListener('keydown', (e) => {
+    if (ended) return;
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (ctrl && (e.key === '+' || e.key === '=')) { e.preventDefault(); stepZoom(1); }
+    else if (ctrl && e.key === '-') { e.preventDefault(); stepZoom(-1); }
+    else if (ctrl && e.key === '0') { e.preventDefault(); setZoom(100); }
+    else if (e.key === 'F10') { e.preventDefault(); menus.focus(); }
+    else if (e.key === 'Escape' && !e.defaultPrevented) {
+      // The nearer first: the info panel lies over the machine.
+      if (!frame.hidden) hideInfo();
+      else if (!$('notebook').hidden) toggleNotebook();
+    }
+  });
+
+  // The record chooser: number, level and gears, the first chosen.
+  function chooseRecord(list, fileName) {
+    return new Promise((resolve) => {
+      const d = $('chooser');
+      const select = $('chooser-list');
+      $('chooser-label').textContent = `${fileName}: ${list.length} record. Frecce e Invio per aprirne uno, Esc per lasciar perdere.`;
+      const options = document.createDocumentFragment();
+      list.forEach(([level, gear], i) => {
+        options.append(new Option(`${i + 1} · ${level} · ${gear}`, String(i), i === 0, i === 0));
+      });
+      select.replaceChildren(options);
+      let result = null;
+      const finish = (value) => { result = value; d.close(); };
+      const openIt = () => finish(select.selectedIndex >= 0 ? select.selectedIndex : null);
+      $('chooser-open').onclick = openIt;
+      $('chooser-cancel').onclick = () => finish(null);
+      select.ondblclick = openIt;
+      select.onkeydown = (e) => { if (e.key === 'Enter') { e.preventDefault(); openIt(); } };
+      d.addEventListener('close', () => { select.replaceChildren(); resolve(result); }, { once: true });
+      d.showModal();
+      select.focus();
+    });
+  }
+
+  // Where a save goes when the browser cannot write into a file.
+  function askSaveTarget() {
+    return new Promise((resolve) => {
+      const d = $('saver');
+      let result = null;
+      $('saver-file').value = '';
+      $('saver-save').onclick = () => {
+        const file = $('saver-file').files[0] || null;
+        const name = $('saver-name').value.trim();
+        if (!file && !name) return;
+        result = { file, name };
+        d.close();
+      };
+      $('saver-cancel').onclick = () => d.close();
+      d.addEventListener('close', () => resolve(result), { once: true });
+      d.showModal();
+    });
+  }
+
+  // The start-up sequence: the drawing as the table stacks it, the
+  // machine started, Bix loaded and introduced.
+  render(send({ event: 'startMachine' }).screen);
+  layOut();
+  if (character) {
+    core.tutor.command('introduce');
+    tutorView.wake();
+  }
+  setInterval(() => send({ event: 'Timer1.Tick' }), 1000);
+  view.slider.element.focus();
+  // Without an Italian voice Bix's words are in his balloon only; the page
+  // says so once the browser has had time to list its voices.
+  setTimeout(() => {
+    if (!voice.italian)
+      $('voice-note').textContent = 'Questo browser non ha una voce italiana: le parole di Bix si leggono solo nel fumetto.';
+  }, 1500);
+  document.documentElement.dataset.ready = 'true';
+  window.rz47 = core;
+}
+
+start().catch((e) => {
+  document.body.textContent = `RZ47 non è partito: ${e && e.message ? e.message : e}`;
+});
