@@ -101,10 +101,9 @@ void WebTutor::moveToRest()
 {
     if (!m_queue)
         return;
-    // Only a Bix that is idle where he rests follows; one still busy with
-    // his requests reaches the new place through the introduction's move.
-    if (m_queue->idle())
-        m_queue->place(m_restX, m_restY);
+    // A move under way ends where it was asked to; Bix stands anywhere else
+    // he is taken to the new place at once.
+    m_queue->place(m_restX, m_restY);
 }
 
 std::string WebTutor::update()

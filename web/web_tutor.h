@@ -52,7 +52,7 @@ public:
 
     // A click on the balloon: the pupil has read it.
     void skipSpeech();
-    // Bix at rest moves to a new resting place (the page changed size).
+    // Bix moves to the new resting place (the page changed its layout).
     void moveToRest();
 
     // The look at `now` as JSON: visible, opacity, x, y, frame, balloon,

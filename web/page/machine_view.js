@@ -37,6 +37,7 @@ export function buildMachine(root, { table, media, handlers }) {
       node.style.height = `${px(h, table)}px`;
     }
     node.dataset.control = row.name;
+    if (row.kind !== 'combo') node.id = row.name;
     node.classList.add('control', `kind-${row.kind}`);
     if (row.pointSize) {
       node.style.fontFamily = font;

@@ -8,6 +8,7 @@ import { makeTutorView, makeVoice } from './tutor_view.js';
 import { makeRecords } from './records.js';
 import { makeNotebookView } from './notebook_view.js';
 import { buildMenus } from './menus.js';
+import { makeRecordList } from './record_list.js';
 
 const $ = (id) => document.getElementById(id);
 const NOTICE_MS = 8000;
@@ -243,26 +244,20 @@ async function start() {
   });
 
   // The record chooser: number, level and gears, the first chosen.
+  let chooserDone = null;
+  const recordList = makeRecordList($('chooser-list'), (i) => chooserDone?.(i));
   function chooseRecord(list, fileName) {
     return new Promise((resolve) => {
       const d = $('chooser');
-      const select = $('chooser-list');
       $('chooser-label').textContent = `${fileName}: ${list.length} record. Frecce e Invio per aprirne uno, Esc per lasciar perdere.`;
-      const options = document.createDocumentFragment();
-      list.forEach(([level, gear], i) => {
-        options.append(new Option(`${i + 1} · ${level} · ${gear}`, String(i), i === 0, i === 0));
-      });
-      select.replaceChildren(options);
       let result = null;
-      const finish = (value) => { result = value; d.close(); };
-      const openIt = () => finish(select.selectedIndex >= 0 ? select.selectedIndex : null);
-      $('chooser-open').onclick = openIt;
-      $('chooser-cancel').onclick = () => finish(null);
-      select.ondblclick = openIt;
-      select.onkeydown = (e) => { if (e.key === 'Enter') { e.preventDefault(); openIt(); } };
-      d.addEventListener('close', () => { select.replaceChildren(); resolve(result); }, { once: true });
+      chooserDone = (value) => { result = value; d.close(); };
+      $('chooser-open').onclick = () => chooserDone(recordList.active);
+      $('chooser-cancel').onclick = () => chooserDone(null);
+      d.addEventListener('close', () => { chooserDone = null; recordList.clear(); resolve(result); }, { once: true });
       d.showModal();
-      select.focus();
+      recordList.show(list);
+      $('chooser-list').focus();
     });
   }
 
