@@ -12,6 +12,7 @@ import { build } from 'esbuild';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [buildWeb, mediaDir] = process.argv.slice(2);
@@ -40,6 +41,17 @@ const media = {
   icon: dataUri('image/png', fs.readFileSync(path.join(mediaDir, 'rz47.png'))),
 };
 
+// The control table as the module gives it, so that the page draws the
+// machine at once, before the module is ready.
+const createRz47 = createRequire(import.meta.url)(path.resolve(buildWeb, 'rz47_core.js'));
+const module = await createRz47();
+const table = JSON.parse(module.ccall('rz47_control_table', 'string', [], []));
+// Bix's size, so the page keeps his place free from the first frame.
+const characterBytes = fs.readFileSync(path.join(mediaDir, 'genie.acs'));
+if (module.ccall('rz47_tutor_load', 'number', ['array', 'number'], [characterBytes, characterBytes.length]) !== 1)
+  throw new Error('genie.acs is no character file');
+table.bix = [module.ccall('rz47_tutor_width', 'number', [], []), module.ccall('rz47_tutor_height', 'number', [], [])];
+
 // Text inside a script element must not close it.
 const scriptText = (text) => {
   if (/<\/script/i.test(text)) throw new Error('a script holds "</script"');
@@ -58,7 +70,9 @@ let html = fs.readFileSync(path.join(here, 'page', 'index.html'), 'utf8');
 const parts = {
   '<!--ICON-->': media.icon,
   '/*STYLE*/': style,
-  '<!--MEDIA-->': jsonText({ pictures, movies, character: media.character }),
+  '<!--TABLE-->': jsonText(table),
+  '<!--PICTURES-->': jsonText(pictures),
+  '<!--MOVIES-->': jsonText({ movies, character: media.character }),
   '<!--CORE-->': scriptText(core),
   '<!--APP-->': scriptText(app.outputFiles[0].text),
 };

@@ -3,6 +3,11 @@
 /* global createRz47 */
 
 export async function loadCore() {
+  if (typeof createRz47 === 'undefined') {
+    const script = document.createElement('script');
+    script.textContent = document.getElementById('rz47-core').textContent;
+    document.head.append(script);
+  }
   const rz = await createRz47();
   const play = rz.cwrap('rz47_play', 'string', ['string', 'number']);
   const str = (name, ...types) => rz.cwrap(name, 'string', types);
@@ -15,7 +20,6 @@ export async function loadCore() {
     // carries the whole screen.
     play: (line) => JSON.parse(play(JSON.stringify(line), performance.now())),
     drive: str('rz47_drive', 'string'),
-    table: JSON.parse(str('rz47_control_table')()),
     savePath: str('rz47_save_path', 'string'),
     tutor: {
       load(text) {

@@ -1,6 +1,7 @@
 // The gear movie: the chosen colour's gears, drawn frame by frame from the
 // movie's sprite sheet, standing still after a choice and turning while an
 // experiment runs. A name it has no movie for leaves an empty screen.
+// `movies()` gives the movies by file name once they are needed.
 export function makeGearMovie(canvas, movies) {
   const ctx = canvas.getContext('2d');
   const sheets = new Map();
@@ -33,7 +34,7 @@ export function makeGearMovie(canvas, movies) {
   return {
     load(name) {
       stop();
-      movie = movies[name] || null;
+      movie = movies()[name] || null;
       frame = 0;
       sheet = null;
       if (movie) {

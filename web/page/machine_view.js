@@ -88,7 +88,7 @@ export function buildMachine(root, { table, media, handlers }) {
         node.height = Math.round(px(row.rect[3], table));
         node.setAttribute('role', 'img');
         name(node, row.name);
-        movie = makeGearMovie(node, media.movies);
+        movie = makeGearMovie(node, () => media.movies);
         movie.draw();
         break;
       }

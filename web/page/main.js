@@ -14,15 +14,38 @@ const $ = (id) => document.getElementById(id);
 const NOTICE_MS = 8000;
 const ZOOMS = [100, 125, 150, 175, 200, 225, 250, 275, 300];
 
+// Runs `work` once the next frame has been drawn; several asks before it
+// run it once.
+const pending = new Set();
+function afterPaint(work) {
+  if (pending.has(work)) return;
+  pending.add(work);
+  requestAnimationFrame(() => setTimeout(() => {
+    pending.delete(work);
+    work();
+  }, 0));
+}
+
 async function start() {
-  const media = JSON.parse($('rz47-media').textContent);
-  const core = await loadCore();
+  // The drawing first, from the control table the build took from the
+  // module, while the module gets ready; the movies and Bix are read when
+  // first needed.
+  const table = JSON.parse($('rz47-table').textContent);
+  let late = null;
+  const lateMedia = () => (late = late || JSON.parse($('rz47-movies').textContent));
+  const media = {
+    pictures: JSON.parse($('rz47-pictures').textContent),
+    get movies() { return lateMedia().movies; },
+    get character() { return lateMedia().character; },
+  };
+  let core = null;
   let ended = false;
   let notice = '';
   let noticeTimer = 0;
   let zoom = 100;
   let tutorView = null;
   let notebookView = null;
+  const refreshNotebook = () => notebookView?.refresh();
 
   const announce = (text) => {
     // The same words twice in a row are still heard: the region is emptied first.
@@ -40,7 +63,7 @@ async function start() {
 
   // One event to the machine, its effects carried out and its screen drawn.
   const send = (line) => {
-    if (ended) return null;
+    if (ended || !core) return null;
     const reply = core.play(line);
     for (const effect of reply.effects || []) {
       if (effect.beep) beep(effect.beep[0], effect.beep[1]);
@@ -52,7 +75,8 @@ async function start() {
     render(reply.screen);
     if (reply.message) showMessage(reply.message);
     tutorView?.wake();
-    notebookView?.refresh();
+    // The notebook catches up once the outputs are on the screen.
+    if (!$('notebook').hidden) afterPaint(refreshNotebook);
     return reply;
   };
   // An event of the pupil's: an earlier notice is old news.
@@ -76,8 +100,14 @@ async function start() {
     if (!d.open) d.showModal();
   };
 
+  const experiment = () => {
+    const reply = raise({ event: 'exp.Click' });
+    if (reply && reply.screen)
+      announce(`${view.accessName('out1')}: ${reply.screen.out1}. ${view.accessName('out2')}: ${reply.screen.out2}.`);
+  };
+
   view = buildMachine($('machine'), {
-    table: core.table,
+    table,
     media,
     handlers: {
       comboEdited(name, text) {
@@ -105,12 +135,6 @@ async function start() {
     },
   });
 
-  const experiment = () => {
-    const reply = raise({ event: 'exp.Click' });
-    if (reply && reply.screen)
-      announce(`${view.accessName('out1')}: ${reply.screen.out1}. ${view.accessName('out2')}: ${reply.screen.out2}.`);
-  };
-
   // The info panel.
   const frame = view.element('Frame1');
   const showInfo = () => {
@@ -123,37 +147,25 @@ async function start() {
     view.element('exp').focus();
   };
 
-  // Bix.
-  const voice = makeVoice();
-  core.module.rz47Voice = voice;
-  const character = core.tutor.load(media.character);
-  if (character) {
-    tutorView = makeTutorView({
-      core, character, figure: $('bix-figure'), bix: $('bix'), balloon: $('balloon'),
-      onWords: (words) => { $('bix-said').textContent = `Bix dice: ${words}`; },
-    });
-  }
-
   // The drawing fills the window as the desktop's fitted drawing does,
   // leaving Bix a place of his own beside or under it, clear of every control.
+  const [bw, bh] = table.bix;
   const layOut = () => {
     const desk = $('desk');
     const notebookWidth = $('notebook').hidden ? 0 : $('notebook').offsetWidth;
     const w = Math.max(200, desk.clientWidth - notebookWidth - 16);
     const h = Math.max(150, innerHeight - $('bar').offsetHeight - $('hint').offsetHeight - 24);
-    const bw = character ? character.width : 0, bh = character ? character.height : 0;
     const { width: cw, height: ch } = view.size;
     const right = Math.min((w - bw - 8) / cw, h / ch);
     const below = Math.min(w / cw, (h - bh) / ch);
     const beside = right >= below;
     const fit = Math.max(0.3, beside ? right : below);
     const scale = fit * zoom / 100;
-    const machine = $('machine');
-    machine.style.transform = `scale(${scale})`;
+    $('machine').style.transform = `scale(${scale})`;
     const box = $('machine-frame');
     box.style.width = `${cw * scale}px`;
     box.style.height = `${ch * scale}px`;
-    if (character) {
+    if (core && tutorView) {
       const r = box.getBoundingClientRect();
       const x = beside ? Math.round(r.left + cw * fit + 8) : Math.round(r.left + 10 * fit);
       const y = beside ? Math.round(r.top + ch * fit - bh) : Math.round(r.top + ch * fit);
@@ -162,7 +174,6 @@ async function start() {
     }
   };
   addEventListener('resize', layOut);
-
   const setZoom = (z) => {
     zoom = z;
     layOut();
@@ -184,17 +195,11 @@ async function start() {
     }
   };
 
-  const records = makeRecords({
-    core,
-    send: raise,
-    tell: (message, savedNotice) => (message ? showMessage(message) : showNotice(savedNotice)),
-    chooseRecord: (list, fileName) => chooseRecord(list, fileName),
-    askSaveTarget,
-  });
-
+  let records = null;
+  let voice = null;
   const end = () => {
     ended = true;
-    voice.stop();
+    voice?.stop();
     view.movie.stop();
     window.close();
     document.body.replaceChildren($('ended'));
@@ -202,6 +207,7 @@ async function start() {
   };
 
   const menus = buildMenus($('menubar'), (caption) => {
+    if (!core || ended) return;
     switch (caption) {
       case 'apri': $('open-file').click(); break;
       case 'salva': records.save(); break;
@@ -216,21 +222,8 @@ async function start() {
     }
   });
 
-  notebookView = makeNotebookView($('notebook'), { core, runExperiment: experiment });
-
-  $('open-file').addEventListener('change', (e) => {
-    const file = e.target.files[0];
-    e.target.value = '';
-    records.open(file);
-  });
-  addEventListener('dragover', (e) => e.preventDefault());
-  addEventListener('drop', (e) => {
-    e.preventDefault();
-    if (!ended && e.dataTransfer.files.length) records.open(e.dataTransfer.files[0]);
-  });
-
   addEventListener('keydown', (e) => {
-    if (ended) return;
+    if (ended || !core) return;
     const ctrl = e.ctrlKey || e.metaKey;
     if (ctrl && (e.key === '+' || e.key === '=')) { e.preventDefault(); stepZoom(1); }
     else if (ctrl && e.key === '-') { e.preventDefault(); stepZoom(-1); }
@@ -280,16 +273,48 @@ async function start() {
     });
   }
 
-  // The start-up sequence: the drawing as the table stacks it, the
-  // machine started, Bix loaded and introduced.
-  render(send({ event: 'startMachine' }).screen);
   layOut();
+  view.slider.element.focus();
+
+  // The module's script and the rest of the page follow this one.
+  if (document.readyState === 'loading')
+    await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
+  core = await loadCore();
+  voice = makeVoice();
+  core.module.rz47Voice = voice;
+  records = makeRecords({
+    core,
+    send: raise,
+    tell: (message, savedNotice) => (message ? showMessage(message) : showNotice(savedNotice)),
+    chooseRecord,
+    askSaveTarget,
+  });
+  notebookView = makeNotebookView($('notebook'), { core, runExperiment: experiment });
+  $('open-file').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    records.open(file);
+  });
+  addEventListener('dragover', (e) => e.preventDefault());
+  addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (!ended && e.dataTransfer.files.length) records.open(e.dataTransfer.files[0]);
+  });
+
+  // The start-up sequence: the displays as the table stacks them, the
+  // machine started, then Bix loaded and introduced.
+  send({ event: 'startMachine' });
+  setInterval(() => send({ event: 'Timer1.Tick' }), 1000);
+  const character = core.tutor.load(media.character);
   if (character) {
+    tutorView = makeTutorView({
+      core, character, figure: $('bix-figure'), bix: $('bix'), balloon: $('balloon'),
+      onWords: (words) => { $('bix-said').textContent = `Bix dice: ${words}`; },
+    });
+    layOut();
     core.tutor.command('introduce');
     tutorView.wake();
   }
-  setInterval(() => send({ event: 'Timer1.Tick' }), 1000);
-  view.slider.element.focus();
   // Without an Italian voice Bix's words are in his balloon only; the page
   // says so once the browser has had time to list its voices.
   setTimeout(() => {

@@ -48,24 +48,38 @@ export function makeNotebookView(panel, { core, runExperiment }) {
     refresh();
   }));
 
+  // The table grows by the rows it lacks, newest on top; another section
+  // starts it afresh.
+  let shownSection = -1;
+  let shownRows = 0;
+  const tbody = el('tbody');
+  const mark = (p, v) => (p === null ? '' : `${p} ${v === 'right' ? '✓ giusta' : v === 'wrong' ? '✗ sbagliata' : ''}`);
+  const rowOf = (r) => el('tr', {},
+    el('td', { textContent: String(r.number) }), el('td', { textContent: String(r.input) }),
+    el('td', { textContent: r.out1 }), el('td', { textContent: mark(r.predictions[0], r.verdicts[0]) }),
+    el('td', { textContent: r.out2 }), el('td', { textContent: mark(r.predictions[1], r.verdicts[1]) }));
+  table.append(el('caption', { textContent: 'Esperimenti di questa sezione, l\'ultimo in alto' }),
+    el('thead', {}, el('tr', {}, ...['n.', 'ingresso', 'uscita 1', 'previsione 1', 'uscita 2', 'previsione 2']
+      .map((t) => el('th', { scope: 'col', textContent: t })))), tbody);
+
   function refresh() {
     const nb = core.notebook.read();
-    const section = nb.sections[nb.sections.length - 1];
+    const index = nb.sections.length - 1;
+    const section = nb.sections[index];
     heading.textContent = section.heading;
     streak.textContent = section.streak;
     facts.textContent = section.facts;
     nb.pending.forEach((p, i) => {
       if (document.activeElement !== predict[i]) predict[i].value = p ?? '';
     });
-    const head = el('tr', {}, ...['n.', 'ingresso', 'uscita 1', 'previsione 1', 'uscita 2', 'previsione 2']
-      .map((t) => el('th', { scope: 'col', textContent: t })));
-    const mark = (p, v) => (p === null ? '' : `${p} ${v === 'right' ? '✓ giusta' : v === 'wrong' ? '✗ sbagliata' : ''}`);
-    const body = section.rows.slice().reverse().map((r) => el('tr', {},
-      el('td', { textContent: String(r.number) }), el('td', { textContent: String(r.input) }),
-      el('td', { textContent: r.out1 }), el('td', { textContent: mark(r.predictions[0], r.verdicts[0]) }),
-      el('td', { textContent: r.out2 }), el('td', { textContent: mark(r.predictions[1], r.verdicts[1]) })));
-    table.replaceChildren(el('caption', { textContent: 'Esperimenti di questa sezione, l\'ultimo in alto' }),
-      el('thead', {}, head), el('tbody', {}, ...body));
+    if (index !== shownSection) {
+      tbody.replaceChildren();
+      shownSection = index;
+      shownRows = 0;
+    }
+    const fresh = section.rows.slice(shownRows).reverse().map(rowOf);
+    tbody.prepend(...fresh);
+    shownRows = section.rows.length;
   }
   return { refresh, focus: () => predict[0].focus() };
 }

@@ -119,7 +119,7 @@ for (const size of SIZES) {
     assert.equal(await page.isVisible('#Frame1'), false);
     await page.click('#menu-quaderno');
     await page.waitForSelector('#notebook:not([hidden])');
-    assert.equal(await page.locator('#notebook tbody tr').count(), 3);
+    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 3);
     await page.screenshot({ path: path.join(SHOTS, `mouse-${name}.png`) });
     await done(opened);
   });
@@ -175,7 +175,7 @@ for (const size of SIZES) {
     await page.keyboard.type('7');
     await page.keyboard.press('Enter');
     // The new mechanism began a section: two experiments in it.
-    assert.equal(await page.locator('#notebook tbody tr').count(), 2);
+    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 2);
     assert.match(await page.locator('#notebook h3').textContent(), /^Sezione 2/);
     await page.screenshot({ path: path.join(SHOTS, `keyboard-${name}.png`) });
     await page.keyboard.press('Escape');
@@ -194,6 +194,15 @@ test('axe-core finds no WCAG A or AA violation at start, with the info panel, th
   await page.click('#menu-quaderno');
   await page.click('#exp');
   await axe(page, 'the notebook');
+  // Every gear colour recolours the displays and the boxes.
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello1")');
+  for (const gear of ['rosso', 'verde', 'blu', 'grigio']) {
+    await page.click('[data-control="Combo1"] .combo-open');
+    await page.click(`[data-control="Combo1"] li:has-text("${gear}")`);
+    await page.click('#exp');
+    await axe(page, `the machine with the ${gear} gears`);
+  }
   await page.click('#menu-file');
   await axe(page, 'the file menu');
   await page.keyboard.press('Escape');
