@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 
@@ -264,6 +265,16 @@ int main(int argc, char* argv[])
 
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
     machine.ports.movie = window.movie();
+    // The palette the pupil chose last time, kept in the user's settings.
+    QSettings settings(QStringLiteral("rz47"), QStringLiteral("rz47"));
+    const QString highContrastKey = QStringLiteral("vista/contrasto_alto");
+    if (settings.value(highContrastKey, false).toBool())
+        window.setHighContrast(true);
+    QObject::connect(&window, &rz47::MainWindow::highContrastChosen, &window,
+                     [&settings, &highContrastKey](bool high) {
+                         settings.setValue(highContrastKey, high);
+                         settings.sync();
+                     });
     // Bix rests under the machine, above its window only.
     tutor.restBelow(window.canvas());
 
@@ -273,6 +284,11 @@ int main(int argc, char* argv[])
     rz47::DialogRecordChooser recordChooser(&window);
     rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
     records.setRecordChooser(&recordChooser);
+    // The record to go back to, whichever of the file menu or the command
+    // line loaded it.
+    std::optional<rz47::LoadedRecord> lastLoaded;
+    records.shareLoadedRecord(lastLoaded);
+    QObject::connect(&window, &rz47::MainWindow::tornaTriggered, &records, &rz47::RecordCommands::tornaAlRecord);
     QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
@@ -293,6 +309,7 @@ int main(int argc, char* argv[])
         preset =
             std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages, [&window] { window.render(); });
         preset->setOrigin(rz47::FileOrigin::commandLine);
+        preset->shareLoadedRecord(lastLoaded);
         QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
                          Qt::QueuedConnection);
     }

@@ -2,28 +2,38 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "model/machine_state.h"
+#include "model/palette.h"
 #include "model/tutor_lines.h"
 
 namespace rz47 {
 
-namespace {
 
-struct GearColours {
-    Rgb text;  // in1, out1, out2
-    Rgb background;  // Combo1, Combo2
-};
+std::string recordOnHint(const std::string& name) { return "Ora la macchina è quella del " + name + "."; }
 
-// Indexed by Gear.
-constexpr std::array<GearColours, 4> kGearColours = {{
-    {{255, 0, 0}, {255, 0, 0}},
-    {{0, 255, 0}, {0, 255, 0}},
-    {{0, 0, 255}, {0, 0, 255}},
-    {{0, 0, 0}, {255, 255, 255}},
-}};
+std::string recordLeftHint(const std::string& name)
+{
+    return "La macchina non è più quella del " + name +
+           ": ora calcola in un modo nuovo. Per tornarci: menù file › torna al record.";
+}
 
-}  // namespace
+std::string recordLeftPhrase(const std::string& name) { return "non più il " + name; }
+
+void Machine::configurationChanged(ConfigurationChange change, bool drawsAnew)
+{
+    std::string phrase = screen.machineName;
+    if (drawsAnew && !screen.machineName.empty()) {
+        screen.leftRecord = std::exchange(screen.machineName, {});
+        screen.hint = recordLeftHint(screen.leftRecord);
+        phrase = recordLeftPhrase(screen.leftRecord);
+    }
+    if (ports.observer) {
+        ports.observer->machineNamed(phrase);
+        ports.observer->configurationChanged(change);
+    }
+}
 
 void Machine::sendToTutor(std::span<const TutorRequest> requests)
 {
@@ -50,12 +60,23 @@ void Machine::setControls(const Controls& controls)
     screen.level = controls.level;
     screen.gear = controls.gear;
     screen.slider = controls.slider;
+    screen.levelUnlisted = controls.level != kInitialLevelText && !levelFromText(controls.level);
+    screen.gearUnlisted = controls.gear != kInitialGearText && !gearFromText(controls.gear);
+}
+
+void Machine::combo2Change(const Controls& controls)
+{
+    setControls(controls);
+    screen.hint = screen.levelUnlisted ? std::string(kUnlistedLevelHint) : std::string();
 }
 
 void Machine::combo2Click(const Controls& controls)
 {
     setControls(controls);
     screen.hint.clear();
+    // What the outputs showed belongs to the level before.
+    screen.out1.clear();
+    screen.out2.clear();
     // A level is set: the introduction's call for one is stale, and so is
     // the call for a colour an earlier pick left waiting; this pick asks anew.
     dropStale(TutorStep::chooseLevel);
@@ -77,20 +98,36 @@ void Machine::loadGearMovie()
     }
 }
 
-void Machine::applyGearColours(Gear gear)
+void Machine::applyGearColours(std::optional<Gear> gear)
 {
-    const GearColours& colours = kGearColours[static_cast<std::size_t>(gear)];
-    screen.in1Colour = colours.text;
-    screen.out1Colour = colours.text;
-    screen.out2Colour = colours.text;
-    screen.combo1Back = colours.background;
-    screen.combo2Back = colours.background;
+    const Palette& colours = palette(screen.contrast);
+    screen.colouredBy = gear;
+    if (!gear) {
+        screen.in1Colour = colours.inputText;
+        screen.out1Colour = screen.out2Colour = colours.outputText;
+        screen.combo1Back = screen.combo2Back = colours.boxBack;
+        screen.combo1Text = screen.combo2Text = colours.boxText;
+        return;
+    }
+    const GearColours& shades = colours.gears[static_cast<std::size_t>(*gear)];
+    screen.in1Colour = shades.text;
+    screen.out1Colour = shades.text;
+    screen.out2Colour = shades.text;
+    screen.combo1Back = shades.boxBack;
+    screen.combo2Back = shades.boxBack;
+    screen.combo1Text = screen.combo2Text = shades.boxText;
+}
+
+void Machine::setContrast(Contrast contrast)
+{
+    screen.contrast = contrast;
+    applyGearColours(screen.colouredBy);
 }
 
 void Machine::combo1Change(const Controls& controls)
 {
     setControls(controls);
-    screen.hint.clear();
+    screen.hint = screen.gearUnlisted ? std::string(kUnlistedGearHint) : std::string();
     loadGearMovie();
     if (const auto gear = gearFromText(state.controls.gear))
         applyGearColours(*gear);
@@ -112,6 +149,7 @@ void Machine::chooseCells(Level level)
         row = 3;
     state.col1 = col;
     state.row1 = row;
+    state.cellsLevel = level;
 
     if (level == Level::livello1) {
         state.row2 = state.row1;
@@ -140,20 +178,26 @@ void Machine::combo1Click(const Controls& controls)
     if (const auto gear = gearFromText(state.controls.gear))
         applyGearColours(*gear);
 
-    if (const auto level = levelFromText(state.controls.level))
+    const auto level = levelFromText(state.controls.level);
+    if (level)
         chooseCells(*level);
 
     dropStale(TutorStep::chooseGear);
     dropStale(TutorStep::setInput);
     sendToTutor(kGearPickedRequests);
 
-    if (ports.observer)
-        ports.observer->configurationChanged(ConfigurationChange::gearPicked);
+    // Without a level no cell was drawn: a record's machine is still on.
+    configurationChanged(ConfigurationChange::gearPicked, level.has_value());
 }
 
-void Machine::recordLoaded(const Controls& controls)
+void Machine::recordLoaded(const Controls& controls, const std::string& name)
 {
     setControls(controls);
+    state.cellsLevel = levelFromText(state.controls.level);
+    screen.machineName = name;
+    screen.leftRecord.clear();
+    screen.hint = name.empty() ? std::string() : recordOnHint(name);
+    configurationChanged(ConfigurationChange::recordLoaded, false);
     if (levelFromText(state.controls.level))
         dropStale(TutorStep::chooseLevel);
     if (gearFromText(state.controls.gear))

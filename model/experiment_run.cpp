@@ -52,6 +52,9 @@ void Machine::expClick(const Controls& controls)
     } else {
         if (state.commentCount < std::numeric_limits<i16>::max())
             ++state.commentCount;
+        // The pupil has moved on: what was still to be said of the runs
+        // before is said no more.
+        dropStale(TutorStep::commentOnRun);
         sendToTutor(experimentComment(state.commentCount));
     }
 
@@ -75,6 +78,8 @@ const MissingStep* Machine::missingStep(std::optional<Level> level, std::optiona
         return &kMissingGear;
     if (!ParamTable::valid(state.row1, state.col1) || !ParamTable::valid(state.row2, state.col2))
         return &kMissingCells;
+    if (state.cellsLevel != level)
+        return &kMissingCellsForLevel;
     // Every cell of every table names its operations for both clock cases,
     // so with a mechanism in range there is always something to run.
     if (!cellOps(*level, state.mechanism, *gear, 0))

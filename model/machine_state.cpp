@@ -129,8 +129,7 @@ void Machine::newMechanism()
     state.mechanism = d == 0 ? i16{1} : d;
     if (ports.beeper)
         ports.beeper->beep(kMechanismBeep.hz, kMechanismBeep.ms);
-    if (ports.observer)
-        ports.observer->configurationChanged(ConfigurationChange::newMechanism);
+    configurationChanged(ConfigurationChange::newMechanism, true);
 }
 
 void Machine::cmbmClick()

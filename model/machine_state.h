@@ -88,6 +88,11 @@ struct MachineState {
     i16 col2 = 0;
     bool inputReady = false;
     i16 experimentCount = 0;
+    // The level the channels' cells were chosen for: by the last gear pick
+    // under a level, or by the record that set them. An experiment at any
+    // other level would compute that level's table on cells drawn for
+    // another, so it waits for a colour picked anew.
+    std::optional<Level> cellsLevel;
     // Runs that showed outputs. The comments of counts 1 to 5 follow this
     // count, not experimentCount, so that a run that computed nothing never
     // uses up the first lesson ("la macchina ha prodotto due output").
@@ -102,6 +107,9 @@ struct Rgb {
     friend constexpr bool operator==(Rgb, Rgb) = default;
 };
 
+// Which of the machine's two palettes it is drawn in (model/palette.h).
+enum class Contrast { normal, high };
+
 // Everything of the machine the pupil sees, as data. The machine writes it,
 // the window draws it.
 struct Screen {
@@ -109,8 +117,19 @@ struct Screen {
     std::string out2 = "Output";
     std::string in1 = "Input";
     // A line under the machine saying what the pupil should do next when the
-    // machine could not do what was asked; empty when all went well.
+    // machine could not do what was asked, or what has just changed in it
+    // (the machine of a record loaded or left); empty when all went well.
     std::string hint;
+    // Which machine is on, while it is a record's: "record 2 di classe.txt".
+    // Empty on a machine of the pupil's own.
+    std::string machineName;
+    // The record whose machine the pupil left by a pick, for the way back to
+    // it; empty when there is none to go back to.
+    std::string leftRecord;
+    // A box holds a text the pupil typed that is no entry of its list (its
+    // starting text aside): shown as not chosen.
+    bool levelUnlisted = false;
+    bool gearUnlisted = false;
     // What the level box, the gear box and the slider show: the controls the
     // machine was last given, or a loaded record's texts.
     std::string level{kInitialLevelText};  // text of Combo2
@@ -122,6 +141,12 @@ struct Screen {
     Rgb in1Colour{192, 0, 0};
     Rgb combo1Back{255, 0, 0};
     Rgb combo2Back{255, 0, 0};
+    Rgb combo1Text{0, 0, 0};
+    Rgb combo2Text{0, 0, 0};
+    // The palette, and the gear colour the displays and boxes took last
+    // (none: still their starting colours).
+    Contrast contrast = Contrast::normal;
+    std::optional<Gear> colouredBy;
 
     // Picture file names of the lamps Image1..Image8 (index 0 is Image1);
     // empty until the first tick, when they show the stored starting picture.
@@ -182,10 +207,19 @@ public:
     void slider1Click(const Controls& controls);
     void slider1MouseMove(const Controls& controls);
 
+    // Text typed into the level box: no event of the machine's, only the
+    // text later readers see, and a word when it is no entry of the list.
+    void combo2Change(const Controls& controls);
+
     // A record has set the channels' cells and brings its level and gear
     // texts in `controls`: the tutor's calls for a level and a colour are
-    // stale.
-    void recordLoaded(const Controls& controls);
+    // stale. `name` ("record 2 di classe.txt") says which machine is now on;
+    // empty for a record of no file.
+    void recordLoaded(const Controls& controls, const std::string& name = {});
+
+    // Draws the machine in the other palette: the displays and boxes take
+    // the same gear colour's shades in it. Changes nothing hidden.
+    void setContrast(Contrast contrast);
 
     // The experiment (exp button) and the lamp timer.
     void expClick(const Controls& controls);
@@ -204,8 +238,12 @@ private:
     double draw();
     void chooseCells(Level level);
     void loadGearMovie();
-    void applyGearColours(Gear gear);
+    void applyGearColours(std::optional<Gear> gear);
     void sendToTutor(std::span<const TutorRequest> requests);
+    // The hidden configuration has changed by `change`, which `drawsAnew`
+    // when it drew new cells or a new mechanism: a record's machine that was
+    // on is left then, and the pupil told so, once.
+    void configurationChanged(ConfigurationChange change, bool drawsAnew);
     // Drops the tutor's waiting requests that belong to `step`.
     void dropStale(TutorStep step);
     // Why the run about to happen would compute nothing, or none when it

@@ -46,9 +46,13 @@ public:
 
 // What an instruction of the tutor asks the pupil to do next. Once the pupil
 // has done it, the instruction is stale: "pick a colour" after the colour is
-// picked only confuses. Comments on experiments belong to no step and are
-// never dropped.
-enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment };
+// picked only confuses. Requests of no step are never dropped.
+//
+// commentOnRun marks the comment on an experiment: once a newer experiment
+// is commented on, the older comment's lines still waiting speak of the
+// past and are dropped; a line under way is said to its end, since what it
+// says is still true.
+enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment, commentOnRun };
 
 // The tutor's requests as the machine sends them. The tutor carries them out
 // one after another, later; the machine never waits and reads nothing back.
@@ -80,7 +84,11 @@ public:
     virtual ~MachineObserver() = default;
     // An experiment passed its guard and has finished writing the displays.
     virtual void experimentDone(const ExperimentRecord&) {}
-    // The hidden configuration may have changed.
+    // The hidden configuration may have changed. Just before, machineNamed
+    // tells what the pupil is told of the machine now on: the record it came
+    // from ("record 2 di classe.txt"), the record it no longer is ("non più
+    // il record 2 di classe.txt"), or nothing (empty).
+    virtual void machineNamed(const std::string& /*phrase*/) {}
     virtual void configurationChanged(ConfigurationChange /*change*/) {}
     // The input slider holds a new value (or was clicked on it).
     virtual void inputChanged(int /*input*/) {}

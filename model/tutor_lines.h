@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/ports.h"
@@ -45,6 +46,19 @@ inline constexpr std::string_view kFirstInputLine =
 inline constexpr std::string_view kNoInputHint =
     "Prima scegli il valore di ingresso con il cursore, poi premi esperimento.";
 
+// A text typed into a box that is no entry of its list: the machine knows
+// only the entries.
+inline constexpr std::string_view kUnlistedLevelHint =
+    "Il livello scritto non è nell'elenco: scegli dall'elenco del menù Livello.";
+inline constexpr std::string_view kUnlistedGearHint =
+    "Il colore scritto non è nell'elenco: scegli dall'elenco del menù Ingranaggi.";
+
+// The machine of a record: what the pupil is told on loading it and, once,
+// on leaving it by a pick that draws a new configuration.
+std::string recordOnHint(const std::string& name);
+std::string recordLeftHint(const std::string& name);
+std::string recordLeftPhrase(const std::string& name);
+
 // A run that computed nothing: what is missing, said by the tutor and shown
 // under the machine in place of the comment on the experiment. The step is
 // what the pupil has to do, so the line is dropped once done.
@@ -61,38 +75,46 @@ inline constexpr MissingStep kMissingGear = {
 // while a level was set, so the machine has not prepared its calculation.
 inline constexpr MissingStep kMissingCells = {
     TutorStep::chooseGear, "La macchina non ha calcolato niente: scegli di nuovo il colore dal menù Ingranaggi."};
+// A level other than the one the cells were chosen for: its table would run
+// on cells drawn for another level.
+inline constexpr MissingStep kMissingCellsForLevel = {
+    TutorStep::chooseGear,
+    "La macchina non ha calcolato niente: hai cambiato livello. Adesso scegli un colore dal menù Ingranaggi."};
 // Only a record can leave the machine without a mechanism.
 inline constexpr MissingStep kMissingMechanism = {
     TutorStep::none, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
 
 // The comment after experiment n is kExperimentComments[n - 1] for n from 1
-// to 5; every later experiment gets kLaterExperimentComment.
+// to 5; every later experiment gets kLaterExperimentComment. A newer
+// experiment's comment drops the lines of an older one still waiting.
+constexpr TutorRequest commentLine(std::string_view text) { return speakLine(text, TutorStep::commentOnRun); }
+
 inline constexpr std::array<TutorRequest, 2> kComment1 = {
-    speakLine(
+    commentLine(
         R"(\pau=550\Guarda,la macchina ha prodotto due output,eseguendo dei calcoli,con il valore che hai inserito.)"),
-    speakLine(
+    commentLine(
         R"(\pau=600\ Devi scoprire i tipi di calcolo.Per farlo puoi ripetere piu' volte l'esperimento inserendo dati diversi)"),
 };
 inline constexpr std::array<TutorRequest, 1> kComment2 = {
-    speakLine(R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"),
+    commentLine(R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"),
 };
 inline constexpr std::array<TutorRequest, 3> kComment3 = {
-    speakLine(R"(\pau=500\prova a costruire un modello per prevedere i vari output)"),
-    speakLine("......Ricorda.......il tuo modello è valido se riesci a prevedere più output"),
-    speakLine(".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"),
+    commentLine(R"(\pau=500\prova a costruire un modello per prevedere i vari output)"),
+    commentLine("......Ricorda.......il tuo modello è valido se riesci a prevedere più output"),
+    commentLine(".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"),
 };
 inline constexpr std::array<TutorRequest, 1> kComment4 = {
-    speakLine(
+    commentLine(
         R"(\pau=500\Ricorda!.....nessuno ti dirà  se il tuo modello è valido,tantomeno io o la macchina....\pau=550\Solo piu' conferme rendono il tuo modello affidabile.)"),
 };
 inline constexpr std::array<TutorRequest, 2> kComment5 = {
-    speakLine(
+    commentLine(
         "Quando hai fiducia nel modello trovato,prova a cambiare meccanismo di calcolo,per scoprire nuovi modelli"),
-    speakLine(
+    commentLine(
         "Ricorda......puoi cambiare meccanismo di calcolo.... scegliendo un colore diverso...oppure cliccando su nuovo meccanismo di calcolo"),
 };
 inline constexpr std::array<TutorRequest, 1> kLaterExperimentComment = {
-    playAnimationNamed("processing"),
+    playAnimationNamed("processing", TutorStep::commentOnRun),
 };
 
 inline constexpr std::array<std::span<const TutorRequest>, 5> kExperimentComments = {

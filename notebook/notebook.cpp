@@ -41,6 +41,8 @@ std::string sectionHeading(const NotebookSection& section)
     const std::string_view tail = kCauseTexts[static_cast<std::size_t>(section.cause)];
     if (!tail.empty())
         heading += " — " + std::string(tail);
+    if (!section.machine.empty())
+        heading += (tail.empty() ? " — " : ": ") + section.machine;
     return heading;
 }
 
@@ -128,14 +130,17 @@ void Notebook::beginSection(SectionCause cause)
     NotebookSection& current = m_sections.back();
     if (current.rows.empty()) {
         // Several changes before any experiment make one section, named
-        // after the last; the first section is the start of the notebook.
+        // after the last; the first section is the start of the notebook,
+        // on whichever machine was set before its first experiment.
         if (m_sections.size() > 1)
             current.cause = cause;
+        current.machine = m_machine;
         return;
     }
     NotebookSection next;
     next.number = current.number + 1;
     next.cause = cause;
+    next.machine = m_machine;
     // The model the pupil has written goes on into the new machine, where it
     // has yet to prove itself: it is that section's version 1.
     if (const ModelVersion* version = currentVersion()) {
@@ -269,6 +274,8 @@ void Notebook::scoreVersion(NotebookRow& row)
     else if (!version.firstFailedInput)
         version.firstFailedInput = row.record.input;
 }
+
+void Notebook::machineNamed(const std::string& phrase) { m_machine = phrase; }
 
 void Notebook::configurationChanged(ConfigurationChange change)
 {

@@ -69,6 +69,10 @@ enum class CheckOutcome {
 struct NotebookSection {
     int number = 1;
     SectionCause cause = SectionCause::start;
+    // Which machine the section's experiments ran on, as the machine told
+    // it: "record 2 di classe.txt", "non più il record 2 di classe.txt", or
+    // empty for a machine of the pupil's own.
+    std::string machine;
     std::vector<NotebookRow> rows;
     // The versions of the pupil's model in this section, oldest first; a
     // model written when the section begins is its version 1.
@@ -82,7 +86,9 @@ struct NotebookSection {
 };
 
 // The pupil-facing texts of a section, in Italian.
-std::string sectionHeading(const NotebookSection& section);  // "Sezione 2 — nuovo meccanismo di calcolo"
+// "Sezione 2 — nuovo meccanismo di calcolo", "Sezione 3 — record caricato:
+// record 2 di classe.txt"
+std::string sectionHeading(const NotebookSection& section);
 std::string streakText(const NotebookSection& section);  // "Previsioni giuste di fila: 2"
 // What the last experiment showed of the pupil's predictions, as facts: which
 // came true, at which inputs, which did not. It never rates the model.
@@ -102,6 +108,7 @@ public:
     Notebook();
 
     void experimentDone(const ExperimentRecord& record) override;
+    void machineNamed(const std::string& phrase) override;
     void configurationChanged(ConfigurationChange change) override;
     // Before each experiment the model predicts the input on the slider.
     void inputChanged(int input) override;
@@ -144,6 +151,7 @@ private:
     std::vector<NotebookListener*> m_listeners;
 
     std::optional<int> m_input;  // the slider's value, once told
+    std::string m_machine;  // the machine's name last told, for the next section
     bool m_modelActive = false;
     std::array<std::optional<Formula>, kOutputs> m_model{};
     std::array<std::string, kOutputs> m_modelTexts;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "records/record_file.h"
@@ -103,7 +104,7 @@ std::optional<Record> recordFromMachine(const Machine& machine)
                   s.paramTable.at(s.row2, s.col2)};
 }
 
-void applyRecord(Machine& machine, const Record& record)
+void applyRecord(Machine& machine, const Record& record, const std::string& name)
 {
     MachineState& s = machine.state;
     Controls controls = s.controls;
@@ -121,9 +122,7 @@ void applyRecord(Machine& machine, const Record& record)
     s.mechanism = record.mechanism;
     s.paramTable.at(s.row1, s.col1) = record.p1;
     s.paramTable.at(s.row2, s.col2) = record.p2;
-    machine.recordLoaded(controls);
-    if (machine.ports.observer)
-        machine.ports.observer->configurationChanged(ConfigurationChange::recordLoaded);
+    machine.recordLoaded(controls, name);
 }
 
 RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath, SavedRecord* saved)
@@ -145,7 +144,20 @@ RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string
     return RecordOutcome::saved;
 }
 
-RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick)
+std::string recordName(std::string_view fileName, std::size_t number)
+{
+    return "record " + std::to_string(number) + " di " + std::string(fileName);
+}
+
+void returnToRecord(Machine& machine, const LoadedRecord& loaded)
+{
+    machine.screen.out1.clear();
+    machine.screen.out2.clear();
+    applyRecord(machine, loaded.record, loaded.name);
+}
+
+RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick,
+                        LoadedRecord* loaded)
 {
     if (cancelled(chosenPath))
         return RecordOutcome::cancelled;
@@ -156,8 +168,15 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
     const auto first = recordFromFileStart(*start);
     if (!first)
         return RecordOutcome::noValidRecord;
+    const std::string fileName = std::filesystem::path(*chosenPath).filename().string();
+    const auto load = [&](const Record& record, std::size_t number) {
+        LoadedRecord done{record, recordName(fileName, number)};
+        applyRecord(machine, done.record, done.name);
+        if (loaded)
+            *loaded = std::move(done);
+    };
     if (!pick) {
-        applyRecord(machine, *first);
+        load(*first, 1);
         return RecordOutcome::loaded;
     }
     // A line cut by the end of what was read is no record of the file.
@@ -172,7 +191,10 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
             return RecordOutcome::cancelled;
         chosen = *picked;
     }
-    applyRecord(machine, records.empty() ? *first : records[chosen]);
+    if (records.empty())
+        load(*first, 1);
+    else
+        load(records[chosen], chosen + 1);
     return RecordOutcome::loaded;
 }
 

@@ -68,18 +68,34 @@ std::optional<Record> recordFromMachine(const Machine& machine);
 // Puts a record into the machine: the level text, then the gear text, which
 // raises the gear box's Change when it differs from the box's text, then the
 // four subscripts, the mechanism and the two cells, channel 1 first. Nothing
-// else of the machine changes. The observer hears "record".
-void applyRecord(Machine& machine, const Record& record);
+// else of the machine changes. The observer hears "record". `name` says
+// which machine is now on (recordName), empty for a record of no file.
+void applyRecord(Machine& machine, const Record& record, const std::string& name = {});
 
 // Click of "salva" once the dialog has closed on `chosenPath`; `saved`, when
 // given, learns where a saved record went.
 RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath,
                          SavedRecord* saved = nullptr);
 
+// Which record of which file a load put into the machine: its name as the
+// pupil sees it, "record 2 di classe.txt" (the file without its folder,
+// UTF-8), and the record itself, for the way back to it.
+struct LoadedRecord {
+    Record record;
+    std::string name;
+};
+std::string recordName(std::string_view fileName, std::size_t number);
+
+// "torna al record": the record's machine on again, as it was loaded. The
+// outputs came from the machine left, so they are emptied.
+void returnToRecord(Machine& machine, const LoadedRecord& loaded);
+
 // Click of "apri" once the dialog has closed on `chosenPath`. A file whose
 // first line holds no valid record changes nothing at all. When the file
 // holds more than one record, `pick` chooses which one is loaded (without it,
-// the first); a pick given up changes nothing.
-RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick = {});
+// the first); a pick given up changes nothing. `loaded`, when given, learns
+// which record was loaded.
+RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick = {},
+                        LoadedRecord* loaded = nullptr);
 
 }  // namespace rz47

@@ -60,12 +60,14 @@ void startMachine(LineContext& line)
     line.machine.startMachine();
 }
 
-const bool registered = registerEvent("Combo2.Click", combo2Click) && registerEvent("Combo1.Change", combo1Change) &&
-                        registerEvent("Combo1.Click", combo1Click) && registerEvent("Slider1.Change", slider1Change) &&
-                        registerEvent("Slider1.Click", slider1Click) &&
-                        registerEvent("Slider1.MouseMove", slider1MouseMove) && registerEvent("exp.Click", expClick) &&
-                        registerEvent("cmbm.Click", cmbmClick) && registerEvent("startMachine", startMachine) &&
-                        registerEvent("Timer1.Tick", timer1Tick);
+// Each handler reads its fields and feeds its readings before it raises the
+// event, so all of them can be served from flat lines.
+const bool registered =
+    registerFlatEvent("Combo2.Click", combo2Click) && registerFlatEvent("Combo1.Change", combo1Change) &&
+    registerFlatEvent("Combo1.Click", combo1Click) && registerFlatEvent("Slider1.Change", slider1Change) &&
+    registerFlatEvent("Slider1.Click", slider1Click) && registerFlatEvent("Slider1.MouseMove", slider1MouseMove) &&
+    registerFlatEvent("exp.Click", expClick) && registerFlatEvent("cmbm.Click", cmbmClick) &&
+    registerFlatEvent("startMachine", startMachine) && registerFlatEvent("Timer1.Tick", timer1Tick);
 
 }  // namespace
 }  // namespace rz47::drive

@@ -1,5 +1,6 @@
 #include "tools/drive_events.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -15,25 +16,38 @@ namespace {
 
 std::string keyText(std::string_view key) { return std::string(key); }
 
+LineError notWhole(std::string_view key) { return LineError(keyText(key) + " must be a whole number"); }
+
+LineError outOfRange(std::string_view key, long long min, long long max)
+{
+    return LineError(keyText(key) + " must lie from " + std::to_string(min) + " to " + std::to_string(max));
+}
+
+long long inRange(long long n, std::string_view key, long long min, long long max)
+{
+    if (n < min || n > max)
+        throw outOfRange(key, min, max);
+    return n;
+}
+
 long long integerValue(const Json& value, std::string_view key, long long min, long long max)
 {
-    const auto outOfRange = [&] {
-        return LineError(keyText(key) + " must lie from " + std::to_string(min) + " to " + std::to_string(max));
-    };
-    long long n = 0;
     if (value.is_number_unsigned()) {
         const auto u = value.get<unsigned long long>();
         if (u > static_cast<unsigned long long>(max))
-            throw outOfRange();
-        n = static_cast<long long>(u);
-    } else if (value.is_number_integer()) {
-        n = value.get<long long>();
-    } else {
-        throw LineError(keyText(key) + " must be a whole number");
+            throw outOfRange(key, min, max);
+        return inRange(static_cast<long long>(u), key, min, max);
     }
-    if (n < min || n > max)
-        throw outOfRange();
-    return n;
+    if (value.is_number_integer())
+        return inRange(value.get<long long>(), key, min, max);
+    throw notWhole(key);
+}
+
+long long integerValue(const FlatValue& value, std::string_view key, long long min, long long max)
+{
+    if (value.kind != FlatValue::Kind::number)
+        throw notWhole(key);
+    return inRange(value.number, key, min, max);
 }
 
 const Json* field(const Json& line, std::string_view key)
@@ -49,10 +63,42 @@ std::string secondsText(long long seconds)
     return std::string("10:00:") + static_cast<char>('0' + seconds / 10) + static_cast<char>('0' + seconds % 10);
 }
 
-std::map<std::string, EventHandler, std::less<>>& registry()
+struct Event {
+    EventHandler handler;
+    bool flat = false;  // registered by registerFlatEvent
+};
+
+std::map<std::string, Event, std::less<>>& registry()
 {
-    static std::map<std::string, EventHandler, std::less<>> events;
+    static std::map<std::string, Event, std::less<>> events;
     return events;
+}
+
+const Event* lookUp(std::string_view name)
+{
+    const auto& events = registry();
+    const auto it = events.find(name);
+    return it == events.end() ? nullptr : &it->second;
+}
+
+// The handler of a flat event for a flat line naming it; none when the line
+// is for the JSON library, which then words whatever is wrong with it.
+const Event* flatEvent(const FlatLine& line)
+{
+    if (line.find("state") || line.find("op") || line.find("set"))
+        return nullptr;
+    const FlatValue* name = line.find("event");
+    if (!name || name->kind != FlatValue::Kind::text)
+        return nullptr;
+    const Event* event = lookUp(name->text);
+    return event && event->flat ? event : nullptr;
+}
+
+// An empty object: the `line` of a LineContext whose line was read flat.
+const Json& noDocument()
+{
+    static const Json empty = Json::object();
+    return empty;
 }
 
 // Starts one more effect object: `{"key":`.
@@ -60,9 +106,9 @@ void openEffect(std::string& effects, std::string_view key)
 {
     if (!effects.empty())
         effects += ',';
-    effects += "{\"";
+    effects += "{\""sv;
     effects += key;
-    effects += "\":";
+    effects += "\":"sv;
 }
 
 void addMovieEffect(std::string& effects, std::string_view what)
@@ -101,12 +147,11 @@ double DriveFakes::next()
 
 void DriveFakes::beep(int hz, int ms)
 {
-    openEffect(effects, "beep");
-    effects += '[';
+    effects += effects.empty() ? "{\"beep\":["sv : ",{\"beep\":["sv;
     appendInteger(effects, hz);
     effects += ',';
     appendInteger(effects, ms);
-    effects += "]}";
+    effects += "]}"sv;
 }
 
 void DriveFakes::load(const std::string& fileName)
@@ -159,8 +204,29 @@ void LineContext::replyText(std::string_view key, std::string_view text) const
     appendString(fakes.replyFields, text);
 }
 
+LineContext::LineContext(const FlatLine& flat, Machine& machine, DriveFakes& fakes, Machine& before)
+    : line(noDocument()), machine(machine), fakes(fakes), m_flat(&flat), m_before(&before)
+{
+}
+
+void LineContext::keepMachine() const
+{
+    if (m_before && !m_kept) {
+        *m_before = machine;
+        m_kept = true;
+    }
+}
+
 std::string LineContext::text(std::string_view key) const
 {
+    if (m_flat) {
+        const FlatValue* value = m_flat->find(key);
+        if (!value)
+            throw LineError("missing " + keyText(key));
+        if (value->kind != FlatValue::Kind::text)
+            throw LineError(keyText(key) + " must be a text");
+        return std::string(value->text);
+    }
     const Json* value = field(line, key);
     if (!value)
         throw LineError("missing " + keyText(key));
@@ -171,15 +237,31 @@ std::string LineContext::text(std::string_view key) const
 
 int LineContext::integer(std::string_view key, int min, int max) const
 {
+    if (m_flat) {
+        const FlatValue* value = m_flat->find(key);
+        if (!value)
+            throw LineError("missing " + keyText(key));
+        return static_cast<int>(integerValue(*value, key, min, max));
+    }
     const Json* value = field(line, key);
     if (!value)
         throw LineError("missing " + keyText(key));
     return static_cast<int>(integerValue(*value, key, min, max));
 }
 
+// A list of readings may fall short of what the handler asks for, so every
+// line that feeds one keeps the machine; a single reading does only when the
+// line leaves it out.
+
 void LineContext::feedTimeDigits(std::string_view key) const
 {
     fakes.clockKey = keyText(key);
+    keepMachine();
+    if (m_flat) {
+        if (m_flat->find(key))
+            throw LineError(keyText(key) + " must be a list of digits");
+        return;
+    }
     const Json* value = field(line, key);
     if (!value)
         return;
@@ -192,6 +274,13 @@ void LineContext::feedTimeDigits(std::string_view key) const
 void LineContext::feedTimeDigit(std::string_view key) const
 {
     fakes.clockKey = keyText(key);
+    if (m_flat) {
+        if (const FlatValue* value = m_flat->find(key))
+            fakes.clockTexts.push_back(digitText(integerValue(*value, key, 0, 9)));
+        else
+            keepMachine();
+        return;
+    }
     if (const Json* value = field(line, key))
         fakes.clockTexts.push_back(digitText(integerValue(*value, key, 0, 9)));
 }
@@ -199,6 +288,13 @@ void LineContext::feedTimeDigit(std::string_view key) const
 void LineContext::feedTimeSeconds(std::string_view key) const
 {
     fakes.clockKey = keyText(key);
+    if (m_flat) {
+        if (const FlatValue* value = m_flat->find(key))
+            fakes.clockTexts.push_back(secondsText(integerValue(*value, key, 0, 59)));
+        else
+            keepMachine();
+        return;
+    }
     if (const Json* value = field(line, key))
         fakes.clockTexts.push_back(secondsText(integerValue(*value, key, 0, 59)));
 }
@@ -206,6 +302,12 @@ void LineContext::feedTimeSeconds(std::string_view key) const
 void LineContext::feedDraws(std::string_view key) const
 {
     fakes.drawsKey = keyText(key);
+    keepMachine();
+    if (m_flat) {
+        if (m_flat->find(key))
+            throw LineError(keyText(key) + " must be a list of numbers");
+        return;
+    }
     const Json* value = field(line, key);
     if (!value)
         return;
@@ -223,29 +325,60 @@ void LineContext::feedDraws(std::string_view key) const
 
 bool registerEvent(std::string name, EventHandler handler)
 {
-    registry().emplace(std::move(name), std::move(handler));
+    registry().emplace(std::move(name), Event{std::move(handler), false});
+    return true;
+}
+
+bool registerFlatEvent(std::string name, EventHandler handler)
+{
+    registry().emplace(std::move(name), Event{std::move(handler), true});
     return true;
 }
 
 const EventHandler* findEvent(std::string_view name)
 {
-    const auto& events = registry();
-    const auto it = events.find(name);
-    return it == events.end() ? nullptr : &it->second;
+    const Event* event = lookUp(name);
+    return event ? &event->handler : nullptr;
 }
 
 void writeSnapshot(const Machine& machine, std::string& out)
 {
     const MachineState& s = machine.state;
-    // The numbers go through a buffer on the stack, wide enough for every
-    // one of them at its longest.
-    char buffer[512];
+    const Screen& screen = machine.screen;
+    // Written into a buffer on the stack and appended in one go; a text that
+    // is long or has bytes to escape goes through appendString instead.
+    constexpr std::size_t kInlineText = 64;
+    char buffer[1024];
     char* p = buffer;
     const auto put = [&p](std::string_view text) {
         std::memcpy(p, text.data(), text.size());
         p += text.size();
     };
-    const auto number = [&](long long n) { p = std::to_chars(p, buffer + sizeof buffer, n).ptr; };
+    // Most of them are below 100.
+    const auto number = [&](int n) {
+        if (n >= 0 && n < 10) {
+            *p++ = static_cast<char>('0' + n);
+        } else if (n >= 10 && n < 100) {
+            *p++ = static_cast<char>('0' + n / 10);
+            *p++ = static_cast<char>('0' + n % 10);
+        } else {
+            p = std::to_chars(p, buffer + sizeof buffer, n).ptr;
+        }
+    };
+    const auto text = [&](std::string_view t) {
+        bool plain = t.size() <= kInlineText;
+        for (std::size_t i = 0; plain && i < t.size(); ++i)
+            plain = detail::isPlain(static_cast<unsigned char>(t[i]));
+        if (plain) {
+            *p++ = '"';
+            put(t);
+            *p++ = '"';
+        } else {
+            out.append(buffer, static_cast<std::size_t>(p - buffer));
+            p = buffer;
+            appendString(out, t);
+        }
+    };
     put("\"paramTable\":[");
     for (std::size_t r = 0; r < 4; ++r) {
         put(r == 0 ? "["sv : ",["sv);
@@ -277,19 +410,18 @@ void writeSnapshot(const Machine& machine, std::string& out)
     put(",\"experimentCount\":");
     number(s.experimentCount);
     put(",\"out1\":");
+    text(screen.out1);
+    put(",\"out2\":");
+    text(screen.out2);
+    put(",\"in1\":");
+    text(screen.in1);
+    put(",\"level\":");
+    text(screen.level);
+    put(",\"gear\":");
+    text(screen.gear);
+    put(",\"slider\":");
+    number(screen.slider);
     out.append(buffer, static_cast<std::size_t>(p - buffer));
-
-    appendString(out, machine.screen.out1);
-    out += ",\"out2\":"sv;
-    appendString(out, machine.screen.out2);
-    out += ",\"in1\":"sv;
-    appendString(out, machine.screen.in1);
-    out += ",\"level\":"sv;
-    appendString(out, machine.screen.level);
-    out += ",\"gear\":"sv;
-    appendString(out, machine.screen.gear);
-    out += ",\"slider\":"sv;
-    appendInteger(out, machine.screen.slider);
 }
 
 void applySnapshot(const Json& state, Machine& machine)
@@ -340,6 +472,13 @@ void applySnapshot(const Json& state, Machine& machine)
             throw LineError("unknown state field " + key);
         }
     }
+    // A state that names the channels' cells describes a machine set up at
+    // its own level, as a gear pick or a record would have left it.
+    const bool cellsGiven = std::any_of(state.items().begin(), state.items().end(), [](const auto& item) {
+        return item.key() == "row1" || item.key() == "col1" || item.key() == "row2" || item.key() == "col2";
+    });
+    if (cellsGiven)
+        s.cellsLevel = levelFromText(controls.level);
     machine.setControls(controls);
 }
 
@@ -414,25 +553,47 @@ Driver::Driver(DriverPorts ports)
 {
 }
 
+bool Driver::runFlat(std::string_view text)
+{
+    if (!readFlatLine(text, m_flat))
+        return false;
+    const Event* event = flatEvent(m_flat);
+    if (!event)
+        return false;
+    LineContext context(m_flat, m_machine, m_fakes, m_before);
+    try {
+        event->handler(context);
+    } catch (...) {
+        // Unless a feed kept it, the handler failed before it changed the
+        // machine.
+        if (context.keptMachine())
+            m_machine = m_before;
+        throw;
+    }
+    return true;
+}
+
 void Driver::reply(std::string_view text, std::string& out)
 {
     const std::size_t start = out.size();
     try {
-        Json line;
-        try {
-            line = Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error&) {
-            throw LineError("not a JSON line");
-        }
         m_fakes.reset();
-        // A line that fails halfway (too few clock readings, say) leaves the
-        // machine as it was.
-        m_before = m_machine;
-        try {
-            runLine(line, m_machine, m_fakes);
-        } catch (...) {
-            m_machine = m_before;
-            throw;
+        if (!runFlat(text)) {
+            Json line;
+            try {
+                line = Json::parse(text.begin(), text.end());
+            } catch (const Json::parse_error&) {
+                throw LineError("not a JSON line");
+            }
+            // A line that fails halfway (too few clock readings, say) leaves
+            // the machine as it was.
+            m_before = m_machine;
+            try {
+                runLine(line, m_machine, m_fakes);
+            } catch (...) {
+                m_machine = m_before;
+                throw;
+            }
         }
         out += '{';
         writeSnapshot(m_machine, out);

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/machine_state.h"
+#include "tools/flat_line.h"
 
 namespace rz47::drive {
 
@@ -68,8 +69,11 @@ public:
 class LineContext {
 public:
     LineContext(const Json& line, Machine& machine, DriveFakes& fakes) : line(line), machine(machine), fakes(fakes) {}
+    // A line read flat (see registerFlatEvent); `before` is where the machine
+    // is kept if the line may fail once it has started changing it.
+    LineContext(const FlatLine& flat, Machine& machine, DriveFakes& fakes, Machine& before);
 
-    const Json& line;
+    const Json& line;  // the whole line; an empty object when it was read flat
     Machine& machine;  // changes are kept only if the line succeeds
     DriveFakes& fakes;
 
@@ -87,6 +91,18 @@ public:
     void feedDraws(std::string_view key) const;
     // Adds `"key":"text"` to the reply, after the effects.
     void replyText(std::string_view key, std::string_view text) const;
+
+    // Whether the machine as it was before the line has been kept.
+    bool keptMachine() const { return m_kept; }
+
+private:
+    const FlatLine* m_flat = nullptr;
+    Machine* m_before = nullptr;
+    mutable bool m_kept = false;
+
+    // Called by a feed that may leave the handler short of readings halfway
+    // through: the machine is kept before the handler changes it.
+    void keepMachine() const;
 };
 
 using EventHandler = std::function<void(LineContext&)>;
@@ -94,6 +110,13 @@ using EventHandler = std::function<void(LineContext&)>;
 // Adds an event; returns true so it can initialise a static. A name given
 // twice keeps its first handler.
 bool registerEvent(std::string name, EventHandler handler);
+// Adds an event whose handler reads its line only through LineContext's
+// readers and feeds, and all of them before it changes the machine, and
+// whose machine handler takes no clock reading or draw but those the feeds
+// supply. Its flat lines (see flat_line.h) are then answered without a JSON
+// document, and run on the machine in place unless a feed finds the line
+// may run short of readings.
+bool registerFlatEvent(std::string name, EventHandler handler);
 const EventHandler* findEvent(std::string_view name);
 
 // The machine's snapshot as the driver shows it (its members, without the
@@ -127,7 +150,11 @@ public:
 private:
     DriveFakes m_fakes;
     Machine m_machine;
-    Machine m_before;  // the machine as it was before the current line
+    Machine m_before;  // the machine as it was before the current line, when kept
+    FlatLine m_flat;
+
+    // Runs a flat line of a flat event; false when the line is not one.
+    bool runFlat(std::string_view text);
 };
 
 }  // namespace rz47::drive

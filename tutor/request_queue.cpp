@@ -53,7 +53,8 @@ void RequestQueue::dropStale(TutorStep step, std::int64_t now)
         return;
     m_now = std::max(m_now, now);
     std::erase_if(m_waiting, [step](const Request& r) { return r.step == step; });
-    if (m_current && m_current->request.step == step) {
+    // A comment's line under way is still true: it ends by itself.
+    if (m_current && m_current->request.step == step && step != TutorStep::commentOnRun) {
         endCurrent();
         rest(m_now);
     }

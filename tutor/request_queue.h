@@ -77,8 +77,9 @@ public:
     void push(Request request, std::int64_t now);
     void stopAll(std::int64_t now);
     // The pupil has done `step`: every waiting request of that step goes,
-    // and so does the one under way if it is of that step. Requests of no
-    // step are never dropped.
+    // and so does the one under way if it is of that step (but a comment on
+    // a run under way is said to its end). Requests of no step are never
+    // dropped.
     void dropStale(TutorStep step, std::int64_t now);
     // The pupil has read enough: the speech under way ends at once and the
     // next request follows. Anything else under way goes on.

@@ -26,7 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 1'000'000;
-constexpr double kGoalLinesPerSecond = 500'000;
+constexpr double kGoalLinesPerSecond = 1'500'000;
 
 // One line of the script: a new input, or an experiment at a second.
 struct Step {

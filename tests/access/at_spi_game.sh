@@ -36,16 +36,16 @@ game=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^RZ47$' | head -n 1) || fail "no RZ47 window"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-# Let the start-up sequence run: the window is active, the slider has the focus.
+# Let the start-up sequence run: the window is active, the level box has the focus.
 /usr/bin/python3 "$here/read_displays.py" rz47 "risultato 1: Output" "ingresso: Input" >/dev/null ||
   fail "the displays are not on the accessibility bus"
 
-# Level 1, red gears, input 5, experiment: keys only, from the slider.
+# Level 1, red gears, input 5, experiment: keys only, from the level box.
 play() { xdotool key --delay 120 "$@"; sleep 0.5; }
-play shift+Tab Down           # Combo2: livello1
-play Tab Tab Down             # Combo1: rosso
-play shift+Tab Right Right Right Right Right Return   # Slider1 at 5, clicked
-play Tab Tab Return           # exp
+play Down                     # Combo2: livello1
+play Tab Down                 # Combo1: rosso
+play Tab Right Right Right Right Right Return   # Slider1 at 5, clicked
+play Tab Return               # exp
 
 shown=$(/usr/bin/python3 "$here/read_displays.py" rz47 "ingresso: 5" "risultato 1: *" "risultato 2: *") ||
   fail "after the experiment the displays read: $(echo $shown)"

@@ -111,7 +111,7 @@ void AccessNamesTest::displaysReadTheirCaptions()
     };
     for (const auto& row : rows)
         QCOMPARE(accessibleOf(f, row.display)->text(QAccessible::Name), QString::fromLatin1(row.before));
-    QVERIFY(typeKeys(f.window.get(), "S-Tab Down Tab Tab Down"));
+    QVERIFY(typeKeys(f.window.get(), "Down Tab Down"));
     for (const auto& row : rows) {
         QCOMPARE(accessibleOf(f, row.display)->text(QAccessible::Name), QString::fromLatin1(row.after));
         QCOMPARE(accessibleOf(f, row.display)->text(QAccessible::Value), QString());
@@ -131,7 +131,7 @@ void AccessNamesTest::captionChangesAreAnnounced()
 {
     WindowFixture f;
     QVERIFY(f.start());
-    QVERIFY(typeKeys(f.window.get(), "S-Tab Down Tab Tab Down S-Tab PgUp Return"));
+    QVERIFY(typeKeys(f.window.get(), "Down Tab Down Tab PgUp Return"));
     QCOMPARE(f.control<CaptionLabel>("in1")->text(), QStringLiteral("5"));
 
     QSignalSpy spy(&f.window->access(), &AccessSupport::captionAnnounced);
@@ -140,7 +140,7 @@ void AccessNamesTest::captionChangesAreAnnounced()
             return call.at(0).value<QWidget*>() == f.control(name);
         });
     };
-    QVERIFY(typeKeys(f.window.get(), "Tab Tab Return"));
+    QVERIFY(typeKeys(f.window.get(), "Tab Return"));
     QVERIFY(!f.control<CaptionLabel>("out1")->text().isEmpty());
     QCOMPARE(announced("out1"), 1);
     QCOMPARE(announced("out2"), 1);
@@ -152,7 +152,7 @@ void AccessNamesTest::captionChangesAreAnnounced()
     QCOMPARE(announced("out1"), 0);
     // The slider moved: the outputs are emptied and the input shows the new
     // value, and that is news too.
-    QVERIFY(typeKeys(f.window.get(), "S-Tab S-Tab Right"));
+    QVERIFY(typeKeys(f.window.get(), "S-Tab Right"));
     QCOMPARE(announced("out1"), 1);
     QCOMPARE(announced("in1"), 1);
 }

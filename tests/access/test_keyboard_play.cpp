@@ -43,12 +43,12 @@ void KeyboardPlayTest::tabOrder_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("visited");
 
-    QTest::newRow("Tab") << false << "Tab" << QStringList{"Combo2", "Slider1", "Combo1", "exp", "cmbm", "Combo2"};
+    QTest::newRow("Tab") << false << "Tab" << QStringList{"Combo2", "Combo1", "Slider1", "exp", "cmbm", "Combo2"};
     QTest::newRow("Shift+Tab") << false << "S-Tab"
-                               << QStringList{"Combo2", "cmbm", "exp", "Combo1", "Slider1", "Combo2"};
+                               << QStringList{"Combo2", "cmbm", "exp", "Slider1", "Combo1", "Combo2"};
     // The info panel's close box joins the round while the panel is shown.
     QTest::newRow("Tab, info shown") << true << "Tab"
-                                     << QStringList{"Combo2", "Slider1", "Combo1", "exp", "cmbm", "Text1", "Combo2"};
+                                     << QStringList{"Combo2", "Combo1", "Slider1", "exp", "cmbm", "Text1", "Combo2"};
 }
 // clang-format on
 
@@ -200,7 +200,7 @@ void KeyboardPlayTest::menuBarKeys()
     QCOMPARE(f.tutor.calls, tutor);
     QCOMPARE(f.control("Frame1")->isVisible(), infoShown);
     QVERIFY(!QApplication::activePopupWidget());
-    QCOMPARE(focusName(), QStringLiteral("Slider1"));
+    QCOMPARE(focusName(), QStringLiteral("Combo2"));
 }
 
 // The same game as the mouse one of the window tests, on keys only: each
@@ -214,7 +214,7 @@ void KeyboardPlayTest::wholeGameOnKeys()
             f.random.draws.push_back(drawFor(value));
     f.random.draws.insert(f.random.draws.end(), {0.1, 0.1, 0.9, 0.9, 0.6, 0.3});
     QVERIFY(f.start());
-    QCOMPARE(focusName(), QStringLiteral("Slider1"));
+    QCOMPARE(focusName(), QStringLiteral("Combo2"));
 
     const struct Step {
         const char* what;
@@ -224,25 +224,25 @@ void KeyboardPlayTest::wholeGameOnKeys()
         const char* in1;
         const char* clock = nullptr;  // the time the clock says from this step on
     } steps[] = {
-        {"level 1", "S-Tab Down", "Output", "Output", "Input"},
-        {"rosso", "Tab Tab Down", "", "", ""},
-        {"input 10", "S-Tab PgUp*2", "", "", "10"},
+        {"level 1", "Down", "", "", "Input"},
+        {"rosso", "Tab Down", "", "", ""},
+        {"input 10", "Tab PgUp*2", "", "", "10"},
         {"input shown", "Return", "", "", "10"},
-        {"level 1 experiment", "Tab Tab Return", "5", "15", "10"},
-        {"input 2", "S-Tab S-Tab Left*8", "", "", "2"},
+        {"level 1 experiment", "Tab Return", "5", "15", "10"},
+        {"input 2", "S-Tab Left*8", "", "", "2"},
         {"input 2 shown", "Space", "", "", "2"},
-        {"impossible subtraction", "Tab Tab Space", "impossibile", "7", "2"},
-        {"level 2", "Tab Tab Down", "impossibile", "7", "2"},
-        {"rosso again from its list", "Tab Tab F4 Return", "", "", ""},
-        {"input shown again", "S-Tab Return", "", "", "2"},
-        {"level 2 experiment", "Tab Tab Return", "7", "6", "2"},
-        {"level 3", "S-Tab*3 Down", "7", "6", "2"},
-        {"rosso at level 3", "Tab Tab F4 Return", "", "", ""},
-        {"input 12", "S-Tab PgUp*2 Return", "", "", "12"},
-        {"cascade", "Tab Tab Return", "7", "2", "12"},
-        {"level 4", "S-Tab*3 Down", "7", "2", "12"},
-        {"blu from the list", "Tab Tab F4 Down Down Return S-Tab Return", "", "", "12"},
-        {"odd second: crossed", "Tab Tab Return", "20", "17", "12"},
+        {"impossible subtraction", "Tab Space", "impossibile", "7", "2"},
+        {"level 2", "S-Tab*3 Down", "", "", "2"},
+        {"rosso again from its list", "Tab F4 Return", "", "", ""},
+        {"input shown again", "Tab Return", "", "", "2"},
+        {"level 2 experiment", "Tab Return", "7", "6", "2"},
+        {"level 3", "S-Tab*3 Down", "", "", "2"},
+        {"rosso at level 3", "Tab F4 Return", "", "", ""},
+        {"input 12", "Tab PgUp*2 Return", "", "", "12"},
+        {"cascade", "Tab Return", "7", "2", "12"},
+        {"level 4", "S-Tab*3 Down", "", "", "12"},
+        {"blu from the list", "Tab F4 Down Down Return Tab Return", "", "", "12"},
+        {"odd second: crossed", "Tab Return", "20", "17", "12"},
         {"even second: direct", "Return", "17", "20", "12", "10:20:34"},
         {"new mechanism 4", "Tab Return", "17", "20", "12"},
         {"mechanism 4 subtracts", "S-Tab Enter", "7", "4", "12"},

@@ -13,6 +13,8 @@ source "$(dirname "$0")/session.sh"
 printf '"livello3*blu*2*1*3*4*7*5*9"\r\n"livello1*rosso*1*1*1*1*2*3*3"\r\n' >"$work/classe.txt"
 start_game "$work/classe.txt"
 expect "the record set the level and gear boxes" "combo box: livello3" "combo box: blu"
+# On to the slider, past the two boxes.
+keys Tab Tab
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 
 # The boxes turn blue with the gear colour; a patch of each, right of its
@@ -63,28 +65,28 @@ quit_game
 # named at start, not of one the pupil chose.
 printf 'appunti della lezione\r\n' >"$work/appunti.txt"
 start_game "$work/appunti.txt"
-box=$(wait_dialog '^RZ47$') || fail "no message box for the file without a record"
+box=$(wait_dialog "$title") || fail "no message box for the file without a record"
 expect "the pupil is told the file holds no record" "alert: RZ47" \
   "label: Il file indicato all'avvio non contiene un record valido. La macchina non è stata cambiata."
 activate "$box"
 keys Return
-wait_no_dialog '^RZ47$' || fail "the message box did not close"
+wait_no_dialog "$title" || fail "the message box did not close"
 quit_game
 
 # --- A record file that does not exist: the game starts as usual and tells
 # the pupil in a box over its window, which the pupil closes with Return.
 start_game "$work/assente.txt"
-box=$(wait_dialog '^RZ47$') || fail "no message box for the missing file"
+box=$(wait_dialog "$title") || fail "no message box for the missing file"
 expect "the pupil is told the file is not there" "alert: RZ47" \
   "label: File non trovato. La macchina non è stata cambiata."
 expect "the machine is as it starts" "combo box:*Livello" "combo box: Ingranaggi" "label: risultato 1: Output"
 activate "$box"
 keys Return
-wait_no_dialog '^RZ47$' || fail "the message box did not close"
+wait_no_dialog "$title" || fail "the message box did not close"
 kill -0 "$game" 2>/dev/null || fail "the game ended with the message box"
 ok "the message box closed"
 # The game plays on: the level box takes a level from the keyboard.
 activate "$main_window"
-keys shift+Tab Down
+keys Down
 expect "a level can be picked after the message" "combo box: livello1"
 quit_game

@@ -11,9 +11,9 @@ source "$(dirname "$0")/session.sh"
 size=${RZ47_E2E_SCREEN:-1280x1024}
 
 start_game
-keys shift+Tab Down
-keys Tab Tab Down
-keys shift+Tab
+keys Down
+keys Tab Down
+keys Tab
 expect "level and gears picked" "combo box: livello1" "combo box: rosso"
 experiment 10
 expect "the first experiment shows its input" "label: ingresso: 10" "label: risultato 1: ?*" "label: risultato 2: ?*"
@@ -23,9 +23,9 @@ expect "the first experiment shows its input" "label: ingresso: 10" "label: risu
 keys alt Left Return
 expect "the notebook opened beside the machine" "text: previsione 1" "text: previsione 2"
 keys 1 2 Tab 2 0 Return
-# Back to the slider (four fields back), input 15, on to the predictions.
-keys shift+Tab shift+Tab shift+Tab shift+Tab Prior
-keys Tab Tab Tab Tab 1 7 Tab 2 5 Return
+# Back to the slider (three fields back), input 15, on to the predictions.
+keys shift+Tab shift+Tab shift+Tab Prior
+keys Tab Tab Tab 1 7 Tab 2 5 Return
 expect "three experiments in the notebook, the last predicted" "label: ingresso: 15" \
   "row: 1|*" "row: 2|*12*" "row: 3|*17*"
 

@@ -9,15 +9,15 @@ source "$(dirname "$0")/session.sh"
 start_game
 
 # Level 1 and green gears, picked from the boxes' lists; then the slider.
-keys shift+Tab Down
-keys Tab Tab Down Down
-keys shift+Tab
+keys Down
+keys Tab Down Down
+keys Tab
 expect "level and gears picked" "combo box: livello1" "combo box: verde"
 
 # Input 20, pressed twice: a division by a parameter of 1 turns it into 2 for
 # the later experiments, so the second reading is the one a reload repeats.
 experiment 20
-keys Tab Tab Return
+keys Tab Return
 sleep 1
 shown=$(probe "label: ingresso: 20" "label: risultato 1: ?*" "label: risultato 2: ?*") ||
   fail "no outputs for input 20"
@@ -37,7 +37,7 @@ import -window root "$out/save-dialog.png"
 xdotool type --delay 20 "$work/prova"
 keys Return
 wait_no_dialog '^Salva la configurazione$' || fail "the save dialog did not close"
-[ -z "$(dialogs_named '^RZ47$')" ] || fail "saving showed a message"
+[ -z "$(dialogs_named "$title")" ] || fail "saving showed a message"
 expect "the pupil is told where the record went" \
   "label: Configurazione salvata nel file prova.txt: è il record numero 1."
 
@@ -58,8 +58,8 @@ ok "prova.txt holds $line"
 # Change the machine: level 2, blue gears (new cells), a new mechanism.
 activate "$main_window"
 keys shift+Tab shift+Tab shift+Tab Down
-keys Tab Tab Down
-keys Tab Tab Return
+keys Tab Down
+keys Tab Tab Tab Return
 expect "the machine changed" "combo box: livello2" "combo box: blu"
 
 # A second save into the same file, picked by its full name, adds record 2.
@@ -70,7 +70,7 @@ expect "the save dialog is up again" "push button: Annulla"
 xdotool type --delay 20 "$record"
 keys Return
 wait_no_dialog '^Salva la configurazione$' || fail "the second save dialog did not close"
-[ -z "$(dialogs_named '^RZ47$')" ] || fail "the second save showed a message"
+[ -z "$(dialogs_named "$title")" ] || fail "the second save showed a message"
 expect "the second record is number 2" "label: Configurazione salvata nel file prova.txt: è il record numero 2."
 [ "$(wc -l <"$record")" -eq 2 ] || fail "prova.txt has $(wc -l <"$record") lines after two saves"
 [ "$(head -n 1 "$record" | tr -d '\r')" = "$line" ] || fail "the second save changed the first record"
@@ -90,7 +90,7 @@ expect "the list shows both records" "*: livello1" "*: livello2" "*: verde" "*: 
 keys Return
 wait_no_dialog '^Scegli un record$' || fail "Return did not close the list"
 sleep 0.5
-[ -z "$(dialogs_named '^RZ47$')" ] || fail "loading showed a message: $(probe 'alert: *' | grep -A1 '^alert')"
+[ -z "$(dialogs_named "$title")" ] || fail "loading showed a message: $(probe 'alert: *' | grep -A1 '^alert')"
 kill -0 "$game" 2>/dev/null || fail "the game ended on loading"
 expect "the record set the boxes back" "combo box: livello1" "combo box: verde"
 

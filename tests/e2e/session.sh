@@ -54,15 +54,18 @@ sleep 1
 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
   fail "no accessibility bus"
 
-# Starts the game with the given arguments and waits for its window (a
-# message box over it bears the same title).
+# The game's window title: "RZ47", or "RZ47 — record 2 di classe.txt" while
+# a record's machine is on; a message box over the window bears the same.
+title='^RZ47( .*)?$'
+
+# Starts the game with the given arguments and waits for its window.
 main_window=
 start_game() {
   "$program" "$@" >"$work/game.log" 2>&1 &
   game=$!
   main_window=
   for _ in $(seq 1 200); do
-    main_window=$(windows_named '^RZ47$' | grep -vxF -f <(dialogs_named '^RZ47$') | head -n 1 || true)
+    main_window=$(windows_named "$title" | grep -vxF -f <(dialogs_named "$title") | head -n 1 || true)
     [ -n "$main_window" ] && break
     kill -0 "$game" 2>/dev/null || fail "the game ended at start: $(tail -n 5 "$work/game.log")"
     sleep 0.1
@@ -135,14 +138,14 @@ quit_game() {
 
 # One experiment from the slider: set the input to $1 (Page Up is a step of
 # 5, Right a step of 1) and click the slider,
-# then "esperimento" (two Tabs on), then back to the slider.
+# then "esperimento" (the next on Tab), then back to the slider.
 experiment() {
   local steps=() i
   for ((i = 0; i < $1 / 5; i++)); do steps+=(Prior); done
   for ((i = 0; i < $1 % 5; i++)); do steps+=(Right); done
   keys Home "${steps[@]}" Return
-  keys Tab Tab Return
-  keys shift+Tab shift+Tab
+  keys Tab Return
+  keys shift+Tab
 }
 
 # The machine drawing's top-left corner in screenshot $1, found as the place

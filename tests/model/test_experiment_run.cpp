@@ -26,6 +26,7 @@ void ready(Rig& rig)
     rig.m.state.mechanism = 1;
     rig.m.state.inputReady = true;
     rig.in.level = "livello1";
+    rig.m.state.cellsLevel = Level::livello1;
     rig.in.gear = "rosso";
     rig.in.slider = 4;
     rig.log.movieFile = "rosso.swf";
@@ -47,6 +48,7 @@ private slots:
     void inputShownIsTheInputUsed();
     void commentsFollowRunsWithOutputs();
     void staleInstructions();
+    void levelPickedAfterTheGear();
     void withoutPorts();
 };
 
@@ -138,11 +140,13 @@ void TestExperimentRun::matchesNothing_data()
                                           << step(kMissingLevel);
     QTest::newRow("mechanism 0 from a record") << "livello1" << 0 << "rosso" << true << text(kMissingMechanism)
                                                << step(kMissingMechanism);
-    QTest::newRow("mechanism 10") << "livello2" << 10 << "rosso" << true << text(kMissingMechanism)
+    QTest::newRow("mechanism 10") << "livello1" << 10 << "rosso" << true << text(kMissingMechanism)
                                   << step(kMissingMechanism);
     QTest::newRow("capital gear") << "livello1" << 1 << "Rosso" << true << text(kMissingGear) << step(kMissingGear);
     QTest::newRow("initial gear text") << "livello4" << 1 << "Ingranaggi" << true << text(kMissingGear)
                                        << step(kMissingGear);
+    QTest::newRow("another level typed after the pick") << "livello3" << 1 << "rosso" << true
+                                                        << text(kMissingCellsForLevel) << step(kMissingCellsForLevel);
     QTest::newRow("gear typed, never picked") << "livello3" << 1 << "blu" << false << text(kMissingCells)
                                               << step(kMissingCells);
 }
@@ -253,7 +257,7 @@ void TestExperimentRun::staleInstructions()
         {"level picked", &Machine::combo2Click, {S::chooseLevel, S::chooseGear}, {S::chooseGear}},
         {"gear picked", &Machine::combo1Click, {S::chooseGear, S::setInput}, {S::none, S::setInput, S::setInput}},
         {"slider clicked", &Machine::slider1Click, {S::setInput}, {S::runExperiment}},
-        {"experiment", &Machine::expClick, {S::runExperiment}, {S::none, S::none}},
+        {"experiment", &Machine::expClick, {S::runExperiment, S::commentOnRun}, {S::commentOnRun, S::commentOnRun}},
         {"slider clicked again", &Machine::slider1Click, {S::setInput}, {}},
         {"gear typed", &Machine::combo1Change, {}, {}},
     };
@@ -278,6 +282,67 @@ void TestExperimentRun::staleInstructions()
     QCOMPARE(rig.log.drops, std::vector<S>{S::chooseGear});
 }
 
+// The pupil picks livello1 and rosso, runs, then picks livello3 and runs
+// again without picking a colour. The second run must not compute level 3's
+// table on the cells drawn for level 1; once rosso is picked again, the
+// machine computes exactly what a machine set up at level 3 from the start
+// computes.
+void TestExperimentRun::levelPickedAfterTheGear()
+{
+    const auto setUp = [](Rig& rig, const char* level) {
+        rig.m.startMachine();
+        rig.m.state.mechanism = 2;
+        rig.in.level = level;
+        rig.m.combo2Click(rig.in);
+        rig.in.gear = "rosso";
+        rig.clock.pushDigits({4, 4});
+        rig.random.draws = {0.2, 0.7};
+        rig.m.combo1Click(rig.in);
+        rig.in.slider = 12;
+        rig.m.slider1Click(rig.in);
+    };
+    Rig rig;
+    setUp(rig, "livello1");
+    rig.m.expClick(rig.in);
+    QVERIFY(!rig.m.screen.out1.empty());
+    QCOMPARE(int(rig.m.state.commentCount), 1);
+
+    rig.in.level = "livello3";
+    rig.m.combo2Click(rig.in);
+    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
+    const MachineState cellsOfLevel1 = rig.m.state;
+    rig.log.events.clear();
+    rig.m.expClick(rig.in);
+    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
+    QCOMPARE(q(rig.m.screen.hint), q(std::string(kMissingCellsForLevel.text)));
+    QVERIFY(rig.m.screen.hint.find("scegli un colore") != std::string::npos);
+    QVERIFY(rig.log.events.contains("speak " + q(std::string(kMissingCellsForLevel.text))));
+    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(cellsOfLevel1.paramTable));
+    QCOMPARE(int(rig.m.state.commentCount), 1);
+
+    // Typing a level is no pick, but no run computes with cells of another
+    // level either; typing back the level of the cells runs again.
+    rig.clock.pushDigits({4, 4});
+    rig.random.draws = {0.2, 0.7};
+    rig.m.combo1Click(rig.in);
+    rig.m.expClick(rig.in);
+    const std::string out1 = rig.m.screen.out1, out2 = rig.m.screen.out2;
+    QVERIFY(!out1.empty());
+    rig.in.level = "livello2";
+    rig.m.setControls(rig.in);
+    rig.m.expClick(rig.in);
+    QCOMPARE(q(rig.m.screen.hint), q(std::string(kMissingCellsForLevel.text)));
+    rig.in.level = "livello3";
+    rig.m.expClick(rig.in);
+    QCOMPARE(q(rig.m.screen.hint), QString());
+    QCOMPARE(q(rig.m.screen.out1 + "/" + rig.m.screen.out2), q(out1 + "/" + out2));
+
+    Rig fresh;
+    setUp(fresh, "livello3");
+    fresh.m.expClick(fresh.in);
+    QCOMPARE(q(fresh.m.screen.out1 + "/" + fresh.m.screen.out2), q(out1 + "/" + out2));
+}
+
 void TestExperimentRun::withoutPorts()
 {
     // No tutor, no clock, no player: the run still computes (second 0).
@@ -286,6 +351,7 @@ void TestExperimentRun::withoutPorts()
     m.state.mechanism = 1;
     m.state.row1 = m.state.col1 = m.state.row2 = m.state.col2 = 2;
     m.state.paramTable.at(2, 2) = 5;
+    m.state.cellsLevel = Level::livello4;
     const Controls in{"livello4", "rosso", 10};
     m.expClick(in);
     m.combo1Click(in);

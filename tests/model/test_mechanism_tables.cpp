@@ -190,6 +190,7 @@ void TestMechanismTables::everyCell()
     rig.m.state.mechanism = i16(mechanism);
     rig.m.state.inputReady = true;
     rig.in.level = "livello" + std::to_string(level);
+    rig.m.state.cellsLevel = levelFromText(rig.in.level);
     rig.in.gear = kGears[gear];
     rig.in.slider = int(x);
     rig.m.screen.out1 = "o1";
@@ -308,6 +309,7 @@ void TestMechanismTables::worked()
     rig.m.state.mechanism = i16(mechanism);
     rig.m.state.inputReady = true;
     rig.in.level = level.toStdString();
+    rig.m.state.cellsLevel = levelFromText(rig.in.level);
     rig.in.gear = gear.toStdString();
     rig.in.slider = x;
     rig.clock.whenEmpty = clock.toStdString();

@@ -313,12 +313,17 @@ void TestStartAndControls::levelPick()
 {
     Rig rig;
     const MachineState before = rig.m.state;
+    rig.m.screen.out1 = "20";
+    rig.m.screen.out2 = "19";
+    rig.m.screen.in1 = "12";
     rig.in.level = "livello3";
     rig.m.combo2Click(rig.in);
     QCOMPARE(rig.log.events, QStringList{"speak " + q(std::string(kLevelPickedLine))});
     QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(before.paramTable));
     QCOMPARE(rig.m.state.row1, before.row1);
-    QCOMPARE(q(rig.m.screen.out1), QStringLiteral("Output"));
+    // The outputs of the level before go; the input stays set.
+    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
+    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("12"));
 }
 
 void TestStartAndControls::slider()

@@ -200,6 +200,18 @@ void TestNotebookPanel::tabGoesOnToThePredictions()
     QCOMPARE(QApplication::focusWidget(), p.panel()->predictionField(0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), cmbm);
+
+    // Tab leaves the table of experiments in one step, rows or none.
+    play(p.notebook, Steps{run(3, "4", "7"), run(5, "6", "11")});
+    QTableView* table = p.panel()->table();
+    QCOMPARE(table->model()->rowCount() > 1, true);
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != table);
+    table->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), p.panel()->predictionField(1));
 }
 
 void TestNotebookPanel::escapeClosesInfoThenNotebook()

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/tutor_lines.h"
+#include "notebook/notebook.h"
 #include "records/record_commands.h"
 #include "tests/records/record_fixtures.h"
 
@@ -59,6 +61,7 @@ private slots:
     void loadRefused_data();
     void loadRefused();
     void loadReadsOnlyStartOfHugeFile();
+    void machineOfTheClass();
 };
 
 void TestRecordCommands::saveThenLoadWorkedExample()
@@ -476,4 +479,70 @@ void TestRecordCommands::loadReadsOnlyStartOfHugeFile()
 }
 
 QTEST_APPLESS_MAIN(TestRecordCommands)
+// The class works on record 2 of classe.txt. The window says which machine
+// is on; the first pick that draws a new one says, once, that it is left and
+// how to go back, and the notebook's headings say the same. A gear pick with
+// no level draws nothing and leaves the record on; going back puts the
+// record's machine on again.
+void TestRecordCommands::machineOfTheClass()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("classe.txt");
+    QVERIFY(writeFile(file, "\"livello1*rosso*1*1*1*1*2*3*3\"\r\n" + kWorkedExampleLine));
+    FakeClock clock;
+    FakeRandom random;
+    rz47::Notebook notebook;
+    rz47::Machine m(rz47::Ports{&clock, &random, nullptr, nullptr, &notebook});
+    m.state.inputReady = true;
+    const auto pickSecond = [](const std::vector<rz47::Record>&) { return std::optional<std::size_t>(1); };
+    rz47::LoadedRecord loaded;
+    QCOMPARE(rz47::apriClick(m, path(file), pickSecond, &loaded), RecordOutcome::loaded);
+    const std::string name = "record 2 di classe.txt";
+    QCOMPARE(loaded.name, name);
+    QCOMPARE(m.screen.machineName, name);
+    QCOMPARE(m.screen.hint, rz47::recordOnHint(name));
+    QCOMPARE(rz47::sectionHeading(notebook.currentSection()), "Sezione 1 — " + name);
+
+    // An experiment on the record's machine, then a pick that draws nothing.
+    rz47::Controls in = m.state.controls;
+    in.slider = 12;
+    m.expClick(in);
+    QCOMPARE(m.screen.out1 + " " + m.screen.out2, std::string("7 2"));
+    in.level = "   Livello";
+    m.combo1Click(in);
+    QCOMPARE(m.screen.machineName, name);
+    QCOMPARE(m.screen.hint, std::string());
+    in.level = "livello3";
+    m.setControls(in);
+    m.expClick(in);
+    QCOMPARE(rz47::sectionHeading(notebook.currentSection()), "Sezione 2 — ingranaggi scelti: " + name);
+
+    // The gear picked again at the record's level: new cells, told once.
+    const std::string left = "La macchina non è più quella del " + name;
+    m.combo1Click(in);
+    QCOMPARE(m.screen.machineName, std::string());
+    QCOMPARE(m.screen.leftRecord, name);
+    QVERIFY2(m.screen.hint.starts_with(left) && m.screen.hint.find("torna al record") != std::string::npos,
+             m.screen.hint.c_str());
+    m.expClick(in);
+    QCOMPARE(rz47::sectionHeading(notebook.currentSection()),
+             "Sezione 3 — ingranaggi scelti: " + rz47::recordLeftPhrase(name));
+    m.cmbmClick();
+    QCOMPARE(m.screen.hint, std::string());
+    m.expClick(in);
+    QCOMPARE(rz47::sectionHeading(notebook.currentSection()), std::string("Sezione 4 — nuovo meccanismo di calcolo"));
+
+    // Back to the record, then away by the other pick that draws anew. The
+    // outputs of the machine left go.
+    rz47::returnToRecord(m, loaded);
+    QCOMPARE(m.screen.machineName, name);
+    QCOMPARE(m.screen.leftRecord, std::string());
+    QCOMPARE(m.screen.out1 + m.screen.out2, std::string());
+    m.expClick(in);
+    QCOMPARE(m.screen.out1 + " " + m.screen.out2, std::string("7 2"));
+    m.cmbmClick();
+    QVERIFY2(m.screen.hint.starts_with(left), m.screen.hint.c_str());
+    QCOMPARE(m.screen.leftRecord, name);
+}
+
 #include "test_record_commands.moc"

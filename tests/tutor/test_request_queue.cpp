@@ -2,6 +2,7 @@
 // pacing with and without a voice, and what happens while hidden.
 #include <QTest>
 
+#include "model/tutor_lines.h"
 #include "tutor/request_queue.h"
 
 using namespace rz47::tutor;
@@ -271,6 +272,68 @@ private slots:
             << std::vector{gear, level} << int(TutorStep::chooseLevel) << std::vector{gear} << false;
         QTest::newRow("comments are never stale")
             << std::vector{comment, later} << int(TutorStep::none) << std::vector{comment, later} << false;
+        const Request older = speakFor(TutorStep::commentOnRun, "cinque"),
+                      olderToo = speakFor(TutorStep::commentOnRun, "sei");
+        QTest::newRow("a comment on a run: the waiting lines go, the one under way ends by itself")
+            << std::vector{older, olderToo, later} << int(TutorStep::commentOnRun) << std::vector{older, later}
+            << false;
+    }
+
+    // Five experiments in eleven seconds, each commented on as the machine
+    // does: every newer comment drops what is left of the older ones, so
+    // the tutor soon speaks of the fifth run, and the first run's "repeat
+    // the experiment" never comes after the pupil has long been repeating.
+    // A pupil who waits for each comment hears every line.
+    void commentsOfABurstOfRuns_data()
+    {
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<int>("linesHeard");
+        QTest::addColumn<int>("mostMsAfterTheLast");
+        QTest::newRow("a burst") << 2750 << 4 << 20000;
+        QTest::newRow("one run after each comment") << 60000 << 9 << 20000;
+    }
+    void commentsOfABurstOfRuns()
+    {
+        QFETCH(int, gapMs);
+        QFETCH(int, linesHeard);
+        QFETCH(int, mostMsAfterTheLast);
+        Run run;
+        run.push(show());
+        run.untilIdle();
+        std::vector<std::string> heard;
+        const auto follow = [&](int ms) {
+            for (int i = 0; i < ms; i += 10) {
+                run.advance(10);
+                const auto under = run.queue.requests();
+                if (!under.empty() && under.front().kind == RequestKind::speak &&
+                    (heard.empty() || heard.back() != under.front().text))
+                    heard.push_back(under.front().text);
+            }
+        };
+        for (int n = 1; n <= 5; ++n) {
+            run.queue.dropStale(rz47::TutorStep::commentOnRun, run.clock);
+            for (const rz47::TutorRequest& r : rz47::experimentComment(n))
+                run.push(speakFor(r.step, std::string(r.text)));
+            if (n < 5)
+                follow(gapMs);
+        }
+        const std::vector<std::string> afterTheLast = [&] {
+            std::vector<std::string> texts;
+            for (const Request& r : run.queue.requests())
+                texts.push_back(r.text);
+            return texts;
+        }();
+        const std::int64_t rest = run.untilIdle();
+        QVERIFY2(rest <= mostMsAfterTheLast, qPrintable(QString::number(rest)));
+        for (const std::string& text : afterTheLast)
+            QVERIFY2(text.find("ripetere") == std::string::npos, text.c_str());
+        // The fifth comment is said whole, after the line under way.
+        for (const rz47::TutorRequest& r : rz47::kComment5)
+            QVERIFY(std::find(afterTheLast.begin(), afterTheLast.end(), std::string(r.text)) != afterTheLast.end());
+        for (const std::string& text : afterTheLast)
+            if (heard.empty() || heard.back() != text)
+                heard.push_back(text);
+        QCOMPARE(int(heard.size()), linesHeard);
     }
 
     void staleInstructionsAreDropped()

@@ -98,6 +98,7 @@ private slots:
     void pupilActions_data();
     void pupilActions();
     void programTextsRaiseNothing();
+    void boxesOpenWhereClicked();
     void wholeGame();
     void esciEndsAtOnce();
 };
@@ -120,10 +121,10 @@ void WindowEventsTest::pupilActions_data()
 
     QTest::newRow("Combo2 picked with the keys")
         << Action([](WindowFixture& f) { QTest::keyClick(f.control("Combo2"), Qt::Key_Down); })
-        << QStringList{speech(kLevelPickedLine)} << none << none << "livello1" << output << input;
+        << QStringList{speech(kLevelPickedLine)} << none << none << "livello1" << "" << input;
     QTest::newRow("Combo2 picked with the mouse")
         << Action([](WindowFixture& f) { QVERIFY(pickWithMouse(f.control<QComboBox>("Combo2"), 3)); })
-        << QStringList{speech(kLevelPickedLine)} << none << none << "livello4" << output << input;
+        << QStringList{speech(kLevelPickedLine)} << none << none << "livello4" << "" << input;
     QTest::newRow("Combo2 typed: no event, only its text")
         << Action([](WindowFixture& f) {
                QLineEdit* text = f.control<QComboBox>("Combo2")->lineEdit();
@@ -228,15 +229,60 @@ void WindowEventsTest::programTextsRaiseNothing()
     // The list follows a text the program set: the next key moves on from it.
     QTest::keyClick(f.control("Combo1"), Qt::Key_Down);
     QCOMPARE(f.control<QComboBox>("Combo1")->currentText(), QStringLiteral("blu"));
-    // Finishing an edit on a list entry's text is no pick.
+    // Leaving a box after typing a list entry's text is no pick.
     f.tutor.calls.clear();
     QLineEdit* text = f.control<QComboBox>("Combo2")->lineEdit();
     text->selectAll();
     QTest::keyClicks(text, "livello3");
-    QTest::keyClick(text, Qt::Key_Return);
     f.control("Slider1")->setFocus();
     QVERIFY(f.tutor.calls.isEmpty());
     QCOMPARE(f.control<QComboBox>("Combo2")->count(), 4);
+}
+
+// A click on the text of either box opens its list and puts no cursor in
+// it; Alt with a letter types nothing; a typed text that is no entry is
+// shown as not chosen, and Return on it opens the list, while Return on a
+// typed entry is the pick of that entry.
+void WindowEventsTest::boxesOpenWhereClicked()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    for (const char* name : {"Combo2", "Combo1"}) {
+        auto* box = f.control<TextCombo>(name);
+        const QString before = box->currentText();
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {}, box->lineEdit()->rect().center());
+        QVERIFY2(box->view()->isVisible(), name);
+        QCOMPARE(box->currentText(), before);
+        box->hidePopup();
+        QTRY_VERIFY(!box->view()->isVisible());
+
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(box->currentText(), before);
+        QVERIFY(!box->unlisted());
+    }
+
+    auto* gear = f.control<TextCombo>("Combo1");
+    gear->setFocus();
+    gear->lineEdit()->selectAll();
+    QTest::keyClicks(gear->lineEdit(), "rossx");
+    QVERIFY(gear->unlisted());
+    QVERIFY(gear->lineEdit()->font().italic());
+    QCOMPARE(QString::fromStdString(f.machine.screen.hint), q(std::string(kUnlistedGearHint)));
+    f.tutor.calls.clear();
+    QTest::keyClick(gear->lineEdit(), Qt::Key_Return);
+    QVERIFY(gear->view()->isVisible());
+    QVERIFY(f.tutor.calls.isEmpty());
+    gear->hidePopup();
+    QTRY_VERIFY(!gear->view()->isVisible());
+
+    QTest::keyClick(gear->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(gear->lineEdit(), Qt::Key_O);
+    QVERIFY(!gear->unlisted());
+    QCOMPARE(QString::fromStdString(f.machine.screen.hint), QString());
+    QTest::keyClick(gear->lineEdit(), Qt::Key_Return);
+    QCOMPARE(f.tutor.calls, gearPickedByTutor());
 }
 
 void WindowEventsTest::wholeGame()
@@ -267,7 +313,7 @@ void WindowEventsTest::wholeGame()
     } steps[] = {
         {"exp before any input", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "Output", "Output",
          "Input"},
-        {"level 1", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "Output", "Output", "Input"},
+        {"level 1", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "", "", "Input"},
         {"rosso", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 0)); }, "", "", ""},
         {"input 10", [&](WindowFixture&) { keys(slider, Qt::Key_PageUp, 2); }, "", "", "10"},
         {"input shown", [&](WindowFixture&) { clickHandle(slider); }, "", "", "10"},
@@ -276,11 +322,11 @@ void WindowEventsTest::wholeGame()
         {"mouse over the slider", [&](WindowFixture&) { mouseOver(slider, handleCentre(slider)); }, "", "", "2"},
         {"impossible subtraction", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "impossibile", "7",
          "2"},
-        {"level 2", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "impossibile", "7", "2"},
+        {"level 2", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "", "", "2"},
         {"rosso at level 2", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 0)); }, "", "", ""},
         {"input shown again", [&](WindowFixture&) { clickHandle(slider); }, "", "", "2"},
         {"level 2 experiment", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "7", "6", "2"},
-        {"level 3", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "7", "6", "2"},
+        {"level 3", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "", "", "2"},
         {"rosso at level 3", [&](WindowFixture&) { QVERIFY(pickWithMouse(gear, 0)); }, "", "", ""},
         {"input 12",
          [&](WindowFixture&) {
@@ -289,7 +335,7 @@ void WindowEventsTest::wholeGame()
          },
          "", "", "12"},
         {"cascade", [&](WindowFixture&) { QTest::mouseClick(exp, Qt::LeftButton); }, "7", "2", "12"},
-        {"level 4", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "7", "2", "12"},
+        {"level 4", [&](WindowFixture&) { QTest::keyClick(level, Qt::Key_Down); }, "", "", "12"},
         {"blu at level 4",
          [&](WindowFixture&) {
              QVERIFY(pickWithMouse(gear, 2));

@@ -256,7 +256,8 @@ void WindowLayoutTest::startUpSequence()
     // The machine is started before the tutor loads, and the tutor's port is
     // the machine's before it introduces itself.
     QCOMPARE(f.tutor.calls, QStringList({"loadTutor", "mechanism 3", "introduceTutor", "port set"}));
-    QCOMPARE(QApplication::focusWidget(), f.control("Slider1"));
+    // The level box, the pupil's first step.
+    QCOMPARE(QApplication::focusWidget(), f.control("Combo2"));
 
     // Activated again later: the sequence does not run twice.
     QWidget other;
@@ -284,13 +285,16 @@ void WindowLayoutTest::menus()
     const struct {
         int title;
         QStringList items;
-    } menus[] = {{0, {"apri", "salva", "esci"}}, {1, {"Mostra", "Nascondi"}}, {2, {}}};
+    } menus[] = {{0, {"apri", "salva", "torna al record", "esci"}}, {1, {"Mostra", "Nascondi"}}, {2, {}}};
     for (const auto& menu : menus) {
         QMenu* items = titles[menu.title]->menu();
         QStringList found;
         if (items)
             for (const QAction* item : items->actions()) {
-                QVERIFY(item->isEnabled() && item->isVisible());
+                // The way back to a record is open once a record's machine
+                // has been left, not before.
+                QCOMPARE(item->isEnabled(), item->text() != QLatin1String("torna al record"));
+                QVERIFY(item->isVisible());
                 QVERIFY(item->shortcut().isEmpty());
                 QCOMPARE(item->objectName(), item->text());
                 found << item->text();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "ui/access/access_focus.h"
 #include "ui/access/access_keys.h"
@@ -81,6 +82,18 @@ void AccessSupport::buildViewMenu(Menus& menus)
     connect(m_zoomNormal, &QAction::triggered, this, [this] { setZoom(kZoomNormal); });
     m_zoomOut->setEnabled(false);
     m_zoomNormal->setEnabled(false);
+
+    m_contrast = menus.action("contrasto alto");
+    m_contrast->setCheckable(true);
+    connect(m_contrast, &QAction::toggled, this, &AccessSupport::highContrastChosen);
+}
+
+bool AccessSupport::highContrast() const { return m_contrast->isChecked(); }
+
+void AccessSupport::showHighContrast(bool high)
+{
+    const QSignalBlocker quiet(m_contrast);
+    m_contrast->setChecked(high);
 }
 
 void AccessSupport::setZoom(int percent)

@@ -37,8 +37,9 @@ struct MachineView {
 class AccessSupport : public QObject {
     Q_OBJECT
 public:
-    // The order Tab moves through the machine's controls.
-    static constexpr std::string_view kTabOrder[] = {"Combo2", "Slider1", "Combo1", "exp", "cmbm", "Text1"};
+    // The order Tab moves through the machine's controls: the steps of an
+    // experiment as the pupil takes them, level, gear, input, run.
+    static constexpr std::string_view kTabOrder[] = {"Combo2", "Combo1", "Slider1", "exp", "cmbm", "Text1"};
 
     // Puts the "vista" titles on the bar through `menus`.
     AccessSupport(MachineView view, Menus& menus);
@@ -54,9 +55,16 @@ public:
     FocusRing* focusRing() const;
     CanvasScroller* scroller() const;
 
+    // "vista › contrasto alto": whether it is ticked. Setting it raises no
+    // signal.
+    bool highContrast() const;
+    void showHighContrast(bool high);
+
 signals:
     // A display's caption changed and assistive technology was told.
     void captionAnnounced(QWidget* display);
+    // The pupil ticked or cleared "contrasto alto".
+    void highContrastChosen(bool high);
 
 private:
     void buildViewMenu(Menus& menus);
@@ -71,6 +79,7 @@ private:
     QAction* m_zoomIn = nullptr;
     QAction* m_zoomOut = nullptr;
     QAction* m_zoomNormal = nullptr;
+    QAction* m_contrast = nullptr;
     QHash<QWidget*, QString> m_captions;  // the display captions last announced
     int m_zoom = 100;
 };

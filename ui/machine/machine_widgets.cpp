@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -150,7 +151,7 @@ void FlatButton::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(r.left(), r.bottom() - edge + 1, r.width(), edge), edgeColour);
     painter.fillRect(QRect(r.left(), r.top(), edge, r.height()), edgeColour);
     painter.fillRect(QRect(r.right() - edge + 1, r.top(), edge, r.height()), edgeColour);
-    painter.setPen(Qt::black);
+    painter.setPen(m_text);
     painter.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
@@ -223,12 +224,63 @@ TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* p
     setCompleter(nullptr);
     addItems(entries);
     showText(text);
+    lineEdit()->installEventFilter(this);
 
-    connect(this, qOverload<int>(&QComboBox::activated), this, &TextCombo::picked);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_typed = false;
+        emit picked();
+    });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_typed = true;
         syncEntryToText();
         emit edited();
     });
+}
+
+void TextCombo::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QComboBox::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    showPopup();
+}
+
+bool TextCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != lineEdit())
+        return QComboBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            setFocus(Qt::MouseFocusReason);
+            showPopup();
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: return static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton;
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A menu's access key that matched no entry would type its letter.
+        if ((key->modifiers() & Qt::AltModifier) && !key->text().isEmpty())
+            return true;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_typed) {
+            const int entry = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (entry < 0) {
+                showPopup();
+                return true;
+            }
+            m_typed = false;
+            emit picked();
+            return true;
+        }
+        return false;
+    }
+    default: return false;
+    }
 }
 
 void TextCombo::showText(const QString& text)
@@ -241,6 +293,42 @@ void TextCombo::showText(const QString& text)
     if (lineEdit()->text() != text)
         lineEdit()->setText(text);
     lineEdit()->setCursorPosition(0);
+    m_typed = false;
+}
+
+void TextCombo::setUnlisted(bool unlisted)
+{
+    if (unlisted == m_unlisted)
+        return;
+    m_unlisted = unlisted;
+    applySlant();
+}
+
+void TextCombo::applySlant()
+{
+    // The box's own font, as the zoom sets it, slanted or not.
+    QFont text = font();
+    text.setItalic(m_unlisted);
+    lineEdit()->setFont(text);
+}
+
+void TextCombo::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applySlant();
+}
+
+void TextCombo::setTextColour(QColor colour)
+{
+    QPalette colours = palette();
+    if (colours.color(QPalette::Text) == colour)
+        return;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        colours.setColor(role, colour);
+    setPalette(colours);
+    lineEdit()->setPalette(colours);
+    view()->setPalette(colours);
 }
 
 // QComboBox itself picks the matching entry, and reports it as activated,

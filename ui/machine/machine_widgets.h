@@ -20,6 +20,12 @@ public:
     ShapeItem(QColor fill, bool filled, QColor border, int borderWidth, QWidget* parent);
 
     int borderWidth() const { return m_borderWidth; }
+    QColor fill() const { return m_fill; }
+    void setFill(QColor fill)
+    {
+        m_fill = fill;
+        update();
+    }
     // A zoomed drawing draws its borders thicker.
     void setBorderWidth(int width)
     {
@@ -99,6 +105,7 @@ public:
     InfoFrame(const QString& caption, QColor back, QWidget* parent);
 
     QString caption() const { return m_caption; }
+    QColor back() const { return m_back; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -146,11 +153,19 @@ class FlatButton : public QPushButton {
 public:
     FlatButton(const QString& text, QColor back, QWidget* parent);
 
+    QColor textColour() const { return m_text; }
+    void setTextColour(QColor colour)
+    {
+        m_text = colour;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor m_back;
+    QColor m_text{Qt::black};
 };
 
 // The input slider. Besides QSlider::valueChanged (the value moved, by mouse
@@ -181,9 +196,15 @@ private:
 
 // An editable drop-down box whose text is free, with a fixed list to pick
 // from. It tells apart the two things a pupil does with it:
-//   picked()  an entry was chosen from the list, with the mouse or the keys;
+//   picked()  an entry was chosen from the list, with the mouse or the keys,
+//             or typed in full and confirmed with Return;
 //   edited()  the pupil changed the text by typing (or cutting, pasting).
 // A text the program sets with showText() raises neither.
+//
+// A click anywhere on the box opens its list: the pupil means to choose,
+// and a text cursor would only invite typing. Typing goes on by keyboard
+// once the box has the focus. Alt with a key is always a command for the
+// menus, never a letter for the box.
 class TextCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -193,13 +214,26 @@ public:
     // follows it (none when no entry has exactly this text).
     void showText(const QString& text);
     void setBackColour(QColor colour);
+    void setTextColour(QColor colour);
+    // A text that is no entry of the list is shown as not chosen: slanted.
+    void setUnlisted(bool unlisted);
+    bool unlisted() const { return m_unlisted; }
 
 signals:
     void picked();
     void edited();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void syncEntryToText();
+    void applySlant();
+
+    bool m_typed = false;  // the text was typed since it was last picked or shown
+    bool m_unlisted = false;
 };
 
 }  // namespace rz47

@@ -12,14 +12,17 @@ namespace rz47 {
 
 namespace {
 
-constexpr MenuEntry kFile[] = {{"apri"}, {"salva"}, {"esci"}};
+// "torna al record" loads again the record whose machine a pick has left.
+constexpr MenuEntry kFile[] = {{"apri"}, {"salva"}, {"torna al record"}, {"esci"}};
 constexpr MenuEntry kBix[] = {{"Mostra"}, {"Nascondi"}};
-// The zoom: the one menu whose entries have keys. Platforms differ on
+// The zoom, the one menu whose entries have keys, and the contrast. Platforms differ on
 // whether their standard zoom keys hold the plain ones.
 constexpr MenuEntry kView[] = {
     {"ingrandisci", QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Equal},
     {"riduci", QKeySequence::ZoomOut, Qt::CTRL | Qt::Key_Minus},
     {"dimensione normale", QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_0},
+    // Ticked, the machine is drawn in its high-contrast palette.
+    {"contrasto alto"},
 };
 
 constexpr MenuTitle kMenuBar[] = {

@@ -124,6 +124,8 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows walk the rows; Tab leaves the table in one step.
+    m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
     m_table->setMinimumHeight(120);
     for (int row = 0; row < m_tableModel->rowCount(); ++row)

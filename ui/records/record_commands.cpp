@@ -127,10 +127,24 @@ void RecordCommands::apri()
     RecordPicker pick;
     if (m_records)
         pick = [this](const std::vector<Record>& records) { return m_records->chooseRecord(records); };
-    const RecordOutcome outcome = apriClick(m_machine, localPath(m_chooser.chooseOpen(kRecordFilter)), pick);
-    if (outcome == RecordOutcome::loaded && m_rendered)
-        m_rendered();
+    LoadedRecord loaded;
+    const RecordOutcome outcome =
+        apriClick(m_machine, localPath(m_chooser.chooseOpen(kRecordFilter)), pick, &loaded);
+    if (outcome == RecordOutcome::loaded) {
+        *m_loaded = std::move(loaded);
+        if (m_rendered)
+            m_rendered();
+    }
     tell(outcome);
+}
+
+void RecordCommands::tornaAlRecord()
+{
+    if (!*m_loaded)
+        return;
+    returnToRecord(m_machine, **m_loaded);
+    if (m_rendered)
+        m_rendered();
 }
 
 void RecordCommands::tell(RecordOutcome outcome)

@@ -93,10 +93,16 @@ public:
     void setRecordChooser(RecordChooser* records) { m_records = records; }
     // Where the files come from, for the wording of the messages.
     void setOrigin(FileOrigin origin) { m_origin = origin; }
+    // Where the last record loaded is kept for "torna al record"; commands
+    // that share one place go back to whichever of them loaded last. Must
+    // outlive this object; by default its own.
+    void shareLoadedRecord(std::optional<LoadedRecord>& place) { m_loaded = &place; }
 
 public slots:
     void salva();
     void apri();
+    // Puts the last record loaded into the machine again, as it was read.
+    void tornaAlRecord();
 
 signals:
     // After a save: where the record went, in Italian, for a line that
@@ -112,6 +118,8 @@ private:
     std::function<void()> m_rendered;
     RecordChooser* m_records = nullptr;
     FileOrigin m_origin = FileOrigin::dialog;
+    std::optional<LoadedRecord> m_ownLoaded;
+    std::optional<LoadedRecord>* m_loaded = &m_ownLoaded;
 };
 
 }  // namespace rz47

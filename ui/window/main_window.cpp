@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "model/palette.h"
 #include "ui/access/access_support.h"
 #include "ui/access/access_zoom.h"
 #include "ui/machine/control_table.h"
@@ -59,6 +60,10 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     connectControls();
     const auto controlNamed = [this](std::string_view name) { return control(name); };
     m_access = new AccessSupport({*this, *m_client, *m_canvas, *m_drawn, controlNamed}, *m_menus);
+    connect(m_access, &AccessSupport::highContrastChosen, this, [this](bool high) {
+        setHighContrast(high);
+        emit highContrastChosen(high);
+    });
     render();
 
     const QRect restored = pixelRect(kRestoredClientArea);
@@ -77,7 +82,9 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     addAction(close);
     connect(close, &QAction::triggered, this, &MainWindow::escape);
 
-    m_slider->setFocus();
+    // The pupil's first step is the level, and Tab goes on in the order of
+    // the steps.
+    m_combo2->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -92,6 +99,7 @@ void MainWindow::buildMenus()
     QAction* apri = m_menus->action("apri");
     QAction* salva = m_menus->action("salva");
     QAction* esci = m_menus->action("esci");
+    QAction* torna = m_menus->action("torna al record");
     QAction* mostra = m_menus->action("Mostra");
     QAction* nascondi = m_menus->action("Nascondi");
     QAction* info = m_menus->action("Informazioni");
@@ -107,6 +115,12 @@ void MainWindow::buildMenus()
             return;
         m_machine.setControls(readControls());
         emit salvaTriggered();
+    });
+    connect(torna, &QAction::triggered, this, [this] {
+        if (m_ended)
+            return;
+        m_machine.setControls(readControls());
+        emit tornaTriggered();
     });
     connect(esci, &QAction::triggered, this, &MainWindow::esci);
     connect(mostra, &QAction::triggered, this, [this] {
@@ -132,7 +146,7 @@ void MainWindow::buildCanvas()
     auto* client = new QWidget(m_desk);
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
-    setColour(client, QPalette::Window, QColor(192, 0, 0));
+    setColour(client, QPalette::Window, toQColor(rz47::palette(Contrast::normal).windowBack));
     m_client = client;
 
     // The drawing never re-lays out: a window smaller than the machine
@@ -241,7 +255,7 @@ void MainWindow::buildCanvas()
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setColour(m_hint, QPalette::WindowText, QColor(255, 240, 160));
+    setColour(m_hint, QPalette::WindowText, toQColor(rz47::palette(Contrast::normal).hintText));
     m_canvas->installEventFilter(this);
     placeHintLine();
     m_noticeTimer.setSingleShot(true);
@@ -254,13 +268,10 @@ void MainWindow::buildCanvas()
 
 void MainWindow::connectControls()
 {
-    // Combo2 has no Change handler: typing only changes the text that later
-    // readers (an experiment, a save) see.
+    // Typing into Combo2 only changes the text that later readers (an
+    // experiment, a save) see, and what the box shows of it.
     connect(m_combo2, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo2Click); });
-    connect(m_combo2, &TextCombo::edited, this, [this] {
-        if (!m_rendering)
-            m_machine.setControls(readControls());
-    });
+    connect(m_combo2, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo2Change); });
     connect(m_combo1, &TextCombo::edited, this, [this] { raiseEvent(&Machine::combo1Change); });
     connect(m_combo1, &TextCombo::picked, this, [this] { raiseEvent(&Machine::combo1Click); });
 
@@ -295,6 +306,47 @@ QWidget* MainWindow::control(std::string_view name) const
 Controls MainWindow::readControls() const
 {
     return Controls{m_combo2->currentText().toStdString(), m_combo1->currentText().toStdString(), m_slider->value()};
+}
+
+void MainWindow::setHighContrast(bool high)
+{
+    if (m_ended)
+        return;
+    m_machine.setContrast(high ? Contrast::high : Contrast::normal);
+    m_access->showHighContrast(high);
+    applyFixedColours();
+    render();
+}
+
+void MainWindow::applyFixedColours()
+{
+    // Every colour some palette changes: the palette's own where it has
+    // one, else the control table's.
+    const Palette& now = rz47::palette(m_machine.screen.contrast);
+    setColour(m_client, QPalette::Window, toQColor(now.windowBack));
+    setColour(m_hint, QPalette::WindowText, toQColor(now.hintText));
+    for (const Palette::Fixed& changed : rz47::palette(Contrast::high).fixed) {
+        const ControlRow* row = findControl(changed.control);
+        QWidget* widget = control(changed.control);
+        if (!row || !widget)
+            continue;
+        std::optional<Rgb> back = row->back, fore = row->fore;
+        for (const Palette::Fixed& own : now.fixed)
+            if (own.control == changed.control) {
+                if (own.back)
+                    back = own.back;
+                if (own.fore)
+                    fore = own.fore;
+            }
+        if (auto* shape = qobject_cast<ShapeItem*>(widget); shape && back)
+            shape->setFill(toQColor(*back));
+        else if (auto* label = qobject_cast<CaptionLabel*>(widget); label && fore)
+            label->setColour(toQColor(*fore));
+        else if (auto* button = qobject_cast<FlatButton*>(widget); button && fore)
+            button->setTextColour(toQColor(*fore));
+        else if (auto* box = qobject_cast<ClickTextBox*>(widget); box && fore)
+            setColour(box, QPalette::Text, toQColor(*fore));
+    }
 }
 
 void MainWindow::placeHintLine()
@@ -419,6 +471,20 @@ void MainWindow::render()
     m_combo1->showText(QString::fromStdString(screen.gear));
     m_combo1->setBackColour(toQColor(screen.combo1Back));
     m_combo2->setBackColour(toQColor(screen.combo2Back));
+    m_combo1->setTextColour(toQColor(screen.combo1Text));
+    m_combo2->setTextColour(toQColor(screen.combo2Text));
+    m_combo2->setUnlisted(screen.levelUnlisted);
+    m_combo1->setUnlisted(screen.gearUnlisted);
+
+    // Which machine is on: a record's, named in the title, or the pupil's
+    // own; the way back to a record left is open only then.
+    const QString title = screen.machineName.empty()
+                              ? QStringLiteral("RZ47")
+                              : QStringLiteral("RZ47 — %1").arg(QString::fromStdString(screen.machineName));
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (QAction* torna = m_menus->action("torna al record"))
+        torna->setEnabled(!screen.leftRecord.empty());
 
     if (m_slider->value() != screen.slider)
         m_slider->setValue(screen.slider);

@@ -55,6 +55,11 @@ public:
     // loaded, say).
     void render();
 
+    // The machine drawn in its high-contrast palette, or its normal one; the
+    // "contrasto alto" entry shows which.
+    void setHighContrast(bool high);
+    bool highContrast() const { return m_machine.screen.contrast == Contrast::high; }
+
     // The lamp timer, started at construction. Tests stop it and call tick().
     QTimer& lampTimer() { return m_lampTimer; }
     // The lamps' pictures, decoded once for each change of their files.
@@ -97,9 +102,13 @@ public slots:
 signals:
     void apriTriggered();
     void salvaTriggered();
+    // "torna al record": back to the record whose machine the pupil left.
+    void tornaTriggered();
     // The start-up sequence has run: the machine is started and the tutor
     // introduced.
     void startUpDone();
+    // The pupil chose the other palette.
+    void highContrastChosen(bool high);
     // Raised by "esci" just before the program is asked to end.
     void esciTriggered();
 
@@ -118,6 +127,7 @@ private:
     void raiseEvent(const std::function<void(Machine&, const Controls&)>& handler);
     void showLamp(std::size_t index, const std::string& fileName);
     void placeHintLine();
+    void applyFixedColours();
     void layOutDesk();
     void escape();
     void esci();
