@@ -43,8 +43,8 @@ namespace {
 
 // With RZ47_BENCH set, the program reports on stderr where on the screen its
 // controls and menu entries lie each time the window settles in a new place
-// ("at NAME X Y W H"), so a benchmark can click them from outside; it changes
-// nothing else. (The benchmark times the first frame on the X server itself.)
+// ("at NAME X Y W H"), so a benchmark can click them and a test find them from
+// outside; it changes nothing else. (The benchmark times the first frame on the X server itself.)
 class BenchReporter : public QObject {
 public:
     explicit BenchReporter(QMainWindow& window) : m_window(window) {}
@@ -275,13 +275,16 @@ int main(int argc, char* argv[])
                          settings.setValue(highContrastKey, high);
                          settings.sync();
                      });
-    // Bix rests under the machine, above its window only.
-    tutor.restBelow(window.canvas());
+    // Bix stays above the machine's window only, and off its controls,
+    // displays and notebook.
+    tutor.keepClear(&window, [&window] { return window.coveredAreas(); });
+    QObject::connect(&window, &rz47::MainWindow::drawingMoved, &tutor, &rz47::Tutor::coveredChanged);
 
     // file > salva / apri through the system's dialogs.
     rz47::DialogFileChooser chooser(&window);
     rz47::MessageBoxSink messages(&window);
     rz47::DialogRecordChooser recordChooser(&window);
+    rz47::SaveWaitDialog saveWait(&window);
     rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
     records.setRecordChooser(&recordChooser);
     // The record to go back to, whichever of the file menu or the command
@@ -290,6 +293,9 @@ int main(int argc, char* argv[])
     records.shareLoadedRecord(lastLoaded);
     QObject::connect(&window, &rz47::MainWindow::tornaTriggered, &records, &rz47::RecordCommands::tornaAlRecord);
     QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaiting, &saveWait, &rz47::SaveWaitDialog::showText);
+    QObject::connect(&records, &rz47::RecordCommands::saveWaitOver, &saveWait, &QDialog::hide);
+    QObject::connect(&saveWait, &QDialog::rejected, &records, &rz47::RecordCommands::giveUpSave);
     QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
     QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
 

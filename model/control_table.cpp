@@ -34,12 +34,14 @@ constexpr ControlRow panelLabel(std::string_view name, TwipRect rect, std::strin
 // clang-format off
 constexpr std::array kRows = {
     // Drawn items of the machine.
-    ControlRow{"out1", K::label, "", {1815, 1680, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output"},
+    ControlRow{"out1", K::label, "", {1815, 1680, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output", {},
+               "Shape1"},
     shape("Shape1", {1080, 1080, 2655, 1695}, {192, 255, 255}),
     shape("Shape2", {720, 720, 3375, 2655}, kBlack),
     shape("Shape3", {7680, 720, 3375, 2655}, kBlack),
     shape("Shape4", {8160, 1200, 2415, 1695}, {192, 192, 255}),
-    ControlRow{"out2", K::label, "", {8775, 1800, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output"},
+    ControlRow{"out2", K::label, "", {8775, 1800, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output", {},
+               "Shape4"},
     lamp("Image1", {720, 2880, 495, 495}),
     lamp("Image2", {1560, 2880, 495, 495}),
     lamp("Image3", {3360, 2880, 495, 495}),
@@ -48,7 +50,8 @@ constexpr std::array kRows = {
     lamp("Image6", {8640, 2880, 495, 495}),
     lamp("Image7", {9480, 2880, 495, 495}),
     lamp("Image8", {10320, 2880, 495, 495}),
-    ControlRow{"in1", K::label, "", {5325, 4080, 1095, 555}, {}, kDarkRed, 24, false, true, 0, Fill::none, "Input"},
+    ControlRow{"in1", K::label, "", {5325, 4080, 1095, 555}, {}, kDarkRed, 24, false, true, 0, Fill::none, "Input", {},
+               "Shape6"},
     shape("Shape5", {4200, 3600, 3375, 1935}, kBlack),
     shape("Shape6", {4440, 3720, 2895, 1695}, {224, 224, 224}),
     ControlRow{"Shape7", K::shape, "", {720, 720, 10335, 6615}, {}, kBlack, 8.25, false, false, 3, Fill::none, ""},
@@ -109,8 +112,8 @@ std::span<const std::string_view> raisedAtStartUp() { return kRaised; }
 
 TwipRect canvasTwips()
 {
-    int right = 0;
-    int bottom = 0;
+    int right = kHintLine.left + kHintLine.width;
+    int bottom = kHintLine.top + kHintLine.height;
     for (const ControlRow& row : kRows) {
         if (!row.parent.empty())
             continue;
@@ -118,6 +121,23 @@ TwipRect canvasTwips()
         bottom = std::max(bottom, row.rect.top + row.rect.height);
     }
     return {0, 0, right + 720, bottom + 720};
+}
+
+TwipRect drawingTwips()
+{
+    int left = kHintLine.left, top = kHintLine.top;
+    int right = kHintLine.left + kHintLine.width, bottom = kHintLine.top + kHintLine.height;
+    for (const ControlRow& row : kRows) {
+        if (!row.parent.empty())
+            continue;
+        left = std::min(left, row.rect.left);
+        top = std::min(top, row.rect.top);
+        right = std::max(right, row.rect.left + row.rect.width);
+        bottom = std::max(bottom, row.rect.top + row.rect.height);
+    }
+    // Eight pixels at 100 %, one side of the focus ring and a little air.
+    constexpr int margin = 120;
+    return {left - margin, top - margin, right - left + 2 * margin, bottom - top + 2 * margin};
 }
 
 }  // namespace rz47

@@ -53,6 +53,9 @@ struct ControlRow {
     Fill fill = Fill::none;
     std::string_view text;
     std::span<const std::string_view> entries{};  // a combo box's list
+    // A display's screen: the shape its caption must stay inside ("" for
+    // none). A caption too wide for it is drawn in a smaller font.
+    std::string_view screen{};
 };
 
 // Every control, canvas first and then the frame's own, in creation order.
@@ -68,8 +71,15 @@ std::span<const std::string_view> raisedAtStartUp();
 // margin right and below as the machine keeps at the left and top.
 TwipRect canvasTwips();
 
-// The client area the window has when it is not maximized.
-inline constexpr TwipRect kRestoredClientArea{0, 0, 4680, 3090};
+// The line under the machine the program writes its notices to, in the
+// margin below the footer: as wide as the machine's outline, room for two
+// lines of text.
+inline constexpr TwipRect kHintLine{720, 7935, 10335, 600};
+
+// What a window fits to its room: the machine's outline with everything on
+// it, the footer, the hint line and the info panel (which stands out above
+// the outline), with a thin margin. The rest of the canvas is bare margin.
+TwipRect drawingTwips();
 
 // The face every control names; each front end maps it to a free face with
 // the same metrics.

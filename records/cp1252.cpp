@@ -1,5 +1,6 @@
 #include "records/cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -110,9 +111,12 @@ std::optional<std::string> encodeCp1252(std::string_view utf8)
 
 std::optional<std::string> decodeCp1252(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
+    // Plain ASCII, all a record's texts usually hold, stands for itself.
+    const auto high =
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    std::string out(bytes.begin(), high);
+    out.reserve(bytes.size() + 2 * static_cast<std::size_t>(bytes.end() - high));
+    for (const char c : bytes.substr(static_cast<std::size_t>(high - bytes.begin()))) {
         const auto cp = byteToCodePoint(static_cast<unsigned char>(c));
         if (!cp)
             return std::nullopt;

@@ -5,21 +5,41 @@
 #include <filesystem>
 #include <utility>
 
-#include "records/record_file.h"
+#include "records/record_lines.h"
 
 namespace rz47 {
 namespace {
 
-constexpr std::array<std::pair<RecordOutcome, std::string_view>, 5> kMessages = {{
+constexpr std::array<std::pair<RecordOutcome, std::string_view>, 14> kMessages = {{
     {RecordOutcome::cellsNotChosen, "Non c'è ancora niente da salvare: prima scegli un livello e poi gli ingranaggi."},
     {RecordOutcome::textNotSavable, "Il livello o gli ingranaggi contengono caratteri che non si possono salvare "
                                     "(per esempio \" oppure *). Correggi il testo e riprova."},
+    {RecordOutcome::textTooLong,
+     "Il livello e gli ingranaggi hanno un testo troppo lungo per un record. Accorcia il testo e riprova."},
+    {RecordOutcome::fileNotWritable,
+     "Non è stato possibile salvare: non hai il permesso di scrivere nel file scelto. Il file non è stato modificato."},
+    {RecordOutcome::fileNotReadable,
+     "Non è stato possibile salvare: non hai il permesso di leggere il file scelto, e il gioco deve leggerlo per "
+     "contarne i record. Il file non è stato modificato."},
+    {RecordOutcome::fileInUse, "Non è stato possibile salvare: il file scelto è in uso da un altro programma. "
+                               "Riprova tra poco. Il file non è stato modificato."},
+    {RecordOutcome::folderNotWritable,
+     "Non è stato possibile salvare: nella cartella scelta non hai il permesso di creare file. "
+     "Scegli un'altra cartella o un file che c'è già."},
+    {RecordOutcome::diskFull, "Non è stato possibile salvare: il disco è pieno. Il record non è stato salvato."},
+    {RecordOutcome::nameTooLong,
+     "Non è stato possibile salvare: il nome del file è troppo lungo. Scegli un nome più corto."},
+    {RecordOutcome::fileFull, "Non è stato possibile salvare: il file scelto contiene già 200.000 record o 64 MiB, "
+                              "il massimo che il gioco sa aprire. Salva in un altro file."},
     {RecordOutcome::writeFailed,
-     "Non è stato possibile salvare nel file scelto. Controlla di poter scrivere nella cartella "
-     "e che il disco non sia pieno. Il file non è stato modificato."},
+     "Non è stato possibile salvare nel file scelto. Controlla che sia un file di testo e che la cartella ci sia "
+     "ancora. Il file non è stato modificato."},
     {RecordOutcome::fileNotFound, "File non trovato. La macchina non è stata cambiata."},
     {RecordOutcome::noValidRecord, "Il file scelto non contiene un record valido. La macchina non è stata cambiata."},
+    {RecordOutcome::fileTooLarge, "Il file scelto è troppo grande: il gioco apre file fino a 200.000 record e "
+                                  "64 MiB. La macchina non è stata cambiata."},
 }};
+static_assert(kMaxRecords == 200000 && kMaxRecordFileBytes == 64u << 20, "the messages name the bounds");
 
 // The texts that differ for a file named at start, which nobody chose.
 constexpr std::array<std::pair<RecordOutcome, std::string_view>, 1> kCommandLineMessages = {{
@@ -27,9 +47,17 @@ constexpr std::array<std::pair<RecordOutcome, std::string_view>, 1> kCommandLine
      "Il file indicato all'avvio non contiene un record valido. La macchina non è stata cambiata."},
 }};
 
-// How much of a file a load looks through for records: far more than a class
-// saves in a year, little enough to read at once.
-constexpr std::size_t kListBytes = 4u << 20;
+constexpr std::array<std::pair<SaveError, RecordOutcome>, 9> kSaveOutcomes = {{
+    {SaveError::none, RecordOutcome::saved},
+    {SaveError::notWritable, RecordOutcome::fileNotWritable},
+    {SaveError::notReadable, RecordOutcome::fileNotReadable},
+    {SaveError::inUse, RecordOutcome::fileInUse},
+    {SaveError::folderNotWritable, RecordOutcome::folderNotWritable},
+    {SaveError::diskFull, RecordOutcome::diskFull},
+    {SaveError::nameTooLong, RecordOutcome::nameTooLong},
+    {SaveError::fileFull, RecordOutcome::fileFull},
+    {SaveError::failed, RecordOutcome::writeFailed},
+}};
 
 constexpr std::string_view kRecordExtension = ".txt";
 
@@ -65,19 +93,10 @@ std::string saveNotice(std::string_view fileName, std::size_t number)
            std::to_string(number) + ".";
 }
 
-std::vector<Record> recordsInFile(std::string_view bytes)
+std::string saveWaitingNotice(std::string_view fileName)
 {
-    std::vector<Record> records;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        const std::string_view line = bytes.substr(0, end);
-        if (auto record = recordFromFileStart(line))
-            records.push_back(std::move(*record));
-        if (end == std::string_view::npos)
-            break;
-        bytes.remove_prefix(end + 1);
-    }
-    return records;
+    return "Il file " + std::string(fileName) +
+           " è in uso da un altro programma: il salvataggio aspetta che si liberi. Puoi annullarlo.";
 }
 
 std::string savePathFor(std::string_view chosenPath)
@@ -125,23 +144,39 @@ void applyRecord(Machine& machine, const Record& record, const std::string& name
     machine.recordLoaded(controls, name);
 }
 
-RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath, SavedRecord* saved)
+std::variant<SaveRequest, RecordOutcome> prepareSave(const Machine& machine,
+                                                     const std::optional<std::string>& chosenPath)
 {
     if (cancelled(chosenPath))
         return RecordOutcome::cancelled;
     const auto record = recordFromMachine(machine);
     if (!record || !validNumbers(*record))
         return RecordOutcome::cellsNotChosen;
-    const auto line = recordLine(*record);
+    LineFault fault{};
+    auto line = recordLine(*record, &fault);
     if (!line)
-        return RecordOutcome::textNotSavable;
-    const std::string target = savePathFor(*chosenPath);
-    std::string before;
-    if (!appendLine(target, *line, &before))
-        return RecordOutcome::writeFailed;
-    if (saved)
-        *saved = SavedRecord{target, recordsInFile(before).size() + 1};
-    return RecordOutcome::saved;
+        return fault == LineFault::length ? RecordOutcome::textTooLong : RecordOutcome::textNotSavable;
+    return SaveRequest{savePathFor(*chosenPath), std::move(*line)};
+}
+
+RecordOutcome storeRecord(const SaveRequest& request, const LockWait& keepWaiting, SavedRecord* saved)
+{
+    const SaveResult result = appendRecordLine(request.path, request.line, keepWaiting);
+    if (result.error == SaveError::none && saved)
+        *saved = SavedRecord{request.path, result.number};
+    for (const auto& [error, outcome] : kSaveOutcomes)
+        if (error == result.error)
+            return outcome;
+    return RecordOutcome::writeFailed;
+}
+
+RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath, SavedRecord* saved,
+                         const LockWait& keepWaiting)
+{
+    auto prepared = prepareSave(machine, chosenPath);
+    if (const auto* outcome = std::get_if<RecordOutcome>(&prepared))
+        return *outcome;
+    return storeRecord(std::get<SaveRequest>(prepared), keepWaiting, saved);
 }
 
 std::string recordName(std::string_view fileName, std::size_t number)
@@ -161,12 +196,20 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
 {
     if (cancelled(chosenPath))
         return RecordOutcome::cancelled;
-    bool missing = false;
-    const auto start = readFileStart(*chosenPath, pick ? kListBytes : kFileStartBytes, &missing);
-    if (!start)
-        return missing ? RecordOutcome::fileNotFound : RecordOutcome::noValidRecord;
-    const auto first = recordFromFileStart(*start);
-    if (!first)
+    // Without a pick the first record is all a load needs of the file.
+    std::vector<Record> records;
+    RecordLines lines([&records, &pick](std::size_t, Record&& record) {
+        records.push_back(std::move(record));
+        return static_cast<bool>(pick);
+    });
+    const ReadResult read = readRecords(*chosenPath, lines);
+    if (read == ReadResult::missing)
+        return RecordOutcome::fileNotFound;
+    if (read == ReadResult::unreadable)
+        return RecordOutcome::noValidRecord;
+    if (read == ReadResult::pastLimit)
+        return RecordOutcome::fileTooLarge;
+    if (records.empty())
         return RecordOutcome::noValidRecord;
     const std::string fileName = std::filesystem::path(*chosenPath).filename().string();
     const auto load = [&](const Record& record, std::size_t number) {
@@ -175,15 +218,6 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
         if (loaded)
             *loaded = std::move(done);
     };
-    if (!pick) {
-        load(*first, 1);
-        return RecordOutcome::loaded;
-    }
-    // A line cut by the end of what was read is no record of the file.
-    std::string_view whole = *start;
-    if (start->size() == kListBytes)
-        whole = whole.substr(0, whole.rfind('\n') + 1);
-    const std::vector<Record> records = recordsInFile(whole);
     std::size_t chosen = 0;
     if (records.size() > 1) {
         const auto picked = pick(records);
@@ -191,10 +225,8 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
             return RecordOutcome::cancelled;
         chosen = *picked;
     }
-    if (records.empty())
-        load(*first, 1);
-    else
-        load(records[chosen], chosen + 1);
+    // Numbered as RecordLines numbers them: the list holds every record.
+    load(records[chosen], chosen + 1);
     return RecordOutcome::loaded;
 }
 

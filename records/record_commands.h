@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "model/machine_state.h"
+#include "records/record_file.h"
 #include "records/record_format.h"
 
 namespace rz47 {
@@ -23,9 +25,18 @@ enum class RecordOutcome {
     cancelled,  // the dialog was closed without a choice: nothing done
     cellsNotChosen,  // save before a gear was picked for a level
     textNotSavable,  // a box text the file cannot hold and give back
-    writeFailed,  // the file could not take the line
+    textTooLong,  // the box texts make a line longer than a load reads
+    fileNotWritable,  // the file is protected against this user's writing
+    fileNotReadable,  // the file may be written but not read, so its records cannot be counted
+    fileInUse,  // another program kept the file locked until the wait gave up
+    folderNotWritable,  // no new file can be made in the folder
+    diskFull,  // no room left on the disk
+    nameTooLong,  // a name longer than the file system takes
+    fileFull,  // the file already holds as much as apri reads
+    writeFailed,  // the file could not take the line for another reason
     fileNotFound,  // no file at the name given
-    noValidRecord,  // the file's first line holds no record
+    noValidRecord,  // the file holds no record
+    fileTooLarge,  // the file holds more than apri reads
 };
 
 // Where the file's name came from, which the messages refer to.
@@ -38,8 +49,8 @@ enum class FileOrigin {
 // (a save is told with saveNotice).
 std::string recordMessage(RecordOutcome outcome, FileOrigin origin = FileOrigin::dialog);
 
-// Where a save put the record: the file and the record's number in it,
-// counted from 1 over the file's lines that hold records.
+// Where a save put the record: the file and the record's number in it, as
+// RecordLines counts it.
 struct SavedRecord {
     std::string path;
     std::size_t number = 0;
@@ -49,9 +60,9 @@ struct SavedRecord {
 // UTF-8, as it is shown.
 std::string saveNotice(std::string_view fileName, std::size_t number);
 
-// The records on the lines of a file's bytes, in the order of the file; a
-// line that holds no record is passed over.
-std::vector<Record> recordsInFile(std::string_view bytes);
+// The line that tells the pupil a save is waiting for a file that another
+// program holds; `fileName` is UTF-8.
+std::string saveWaitingNotice(std::string_view fileName);
 
 // Lets the pupil pick one of the file's records (more than one); its index,
 // or none when the pupil gave up.
@@ -72,14 +83,32 @@ std::optional<Record> recordFromMachine(const Machine& machine);
 // which machine is now on (recordName), empty for a record of no file.
 void applyRecord(Machine& machine, const Record& record, const std::string& name = {});
 
-// Click of "salva" once the dialog has closed on `chosenPath`; `saved`, when
-// given, learns where a saved record went.
+// What a save appends, and where.
+struct SaveRequest {
+    std::string path;
+    std::string line;
+};
+
+// The first half of a click of "salva", once the dialog has closed on
+// `chosenPath`: the line to append, or the outcome that stops the save before
+// the file is touched. It reads the machine, so it runs on the machine's
+// thread; the second half may run on any.
+std::variant<SaveRequest, RecordOutcome> prepareSave(const Machine& machine,
+                                                     const std::optional<std::string>& chosenPath);
+
+// The second half: appends the line, waiting for a file another program
+// holds as long as `keepWaiting` says. `saved`, when given, learns where the
+// record went.
+RecordOutcome storeRecord(const SaveRequest& request, const LockWait& keepWaiting, SavedRecord* saved = nullptr);
+
+// Both halves in one, with the driver's bounded wait.
 RecordOutcome salvaClick(const Machine& machine, const std::optional<std::string>& chosenPath,
-                         SavedRecord* saved = nullptr);
+                         SavedRecord* saved = nullptr, const LockWait& keepWaiting = waitAtMost(kLockWaitLimit));
 
 // Which record of which file a load put into the machine: its name as the
 // pupil sees it, "record 2 di classe.txt" (the file without its folder,
-// UTF-8), and the record itself, for the way back to it.
+// UTF-8, the number as RecordLines counts it), and the record itself, for
+// the way back to it.
 struct LoadedRecord {
     Record record;
     std::string name;
@@ -90,11 +119,11 @@ std::string recordName(std::string_view fileName, std::size_t number);
 // outputs came from the machine left, so they are emptied.
 void returnToRecord(Machine& machine, const LoadedRecord& loaded);
 
-// Click of "apri" once the dialog has closed on `chosenPath`. A file whose
-// first line holds no valid record changes nothing at all. When the file
-// holds more than one record, `pick` chooses which one is loaded (without it,
-// the first); a pick given up changes nothing. `loaded`, when given, learns
-// which record was loaded.
+// Click of "apri" once the dialog has closed on `chosenPath`. The first
+// record of the file is the first line that holds one; a file that holds
+// none changes nothing at all. When the file holds more than one record,
+// `pick` chooses which one is loaded (without it, the first); a pick given up
+// changes nothing. `loaded`, when given, learns which record was loaded.
 RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick = {},
                         LoadedRecord* loaded = nullptr);
 

@@ -1,35 +1,69 @@
 // Reading and saving record files with plain POSIX calls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "records/record_lines.h"
+
 namespace rz47 {
 
-// The largest record file a save rewrites; a bigger one is left alone and the
-// save fails.
-inline constexpr std::size_t kMaxRewriteBytes = 16u << 20;
+// Why a save stored nothing.
+enum class SaveError {
+    none,
+    notWritable,  // the file is there but this user may not write to it
+    notReadable,  // the file may be written but not read, and a save must count its records
+    inUse,  // another program held the file's lock until the wait gave up
+    folderNotWritable,  // a new file cannot be made in the folder
+    diskFull,  // no room on the disk, or over the user's quota
+    nameTooLong,  // the name, or a folder's, is longer than the file system takes
+    fileFull,  // the file already holds as much as the bounds of record_lines.h allow
+    failed,  // not a regular file, a missing folder, an error of the disk or the network
+};
 
-// Adds `line` at the end of the regular file at `path`, creating the file
-// when missing. The new content (the old bytes, then the line) is written to
-// a temporary file in the same folder, flushed to the disk and renamed over
-// the old file, so that whatever happens to the process, the file holds
-// either its old bytes or the old bytes and the whole line. When the old
-// content does not end in a line feed (a line written with another program,
-// say), CR LF goes first so that the line stands on its own. Savers in other
-// processes, also on other machines sharing the folder, wait for each other
-// on a lock file beside the target, which is removed again. A symbolic link
-// is followed to the file it names; the file keeps its permission bits.
-// False when the line could not be stored: nothing changed then, and no file
-// was left behind. `before`, when given, receives the old content.
-bool appendLine(const std::string& path, std::string_view line, std::string* before = nullptr);
+struct SaveResult {
+    SaveError error = SaveError::failed;
+    std::size_t number = 0;  // the new record's number in the file, counted by RecordLines
+};
 
-// At most `limit` bytes from the start of the regular file at `path`; none
-// when it is missing (then `missing` is set when given), not a regular file
-// or unreadable.
-std::optional<std::string> readFileStart(const std::string& path, std::size_t limit, bool* missing = nullptr);
+// Asked again and again while another program holds the file's lock, with
+// the time waited so far; false gives the save up (it then fails with inUse).
+using LockWait = std::function<bool(std::chrono::milliseconds waited)>;
+
+// Gives up once the lock has been held elsewhere for `limit`.
+LockWait waitAtMost(std::chrono::milliseconds limit);
+
+// How long the driver waits for a held lock before it answers.
+inline constexpr std::chrono::milliseconds kLockWaitLimit{5000};
+
+// Appends `line`, a whole record line with its CR LF, to the file at `path`,
+// the way mail spools are appended to: the file is opened for appending (made
+// when missing, never replaced), locked with an fcntl lock on the open file
+// itself, which the kernel and the network lock services keep by the file,
+// whatever path or mount reached it; under the lock the file is read through
+// to count its records, the line goes in with one write, CR LF first when the
+// file's last line has no line end, and is flushed to the disk. A failed
+// write or flush cuts the file back to its size before the save, and a file
+// the save made is removed again. The file keeps its owner, group, rights,
+// ACLs, extended attributes and links: its inode is the same. A process
+// killed in the middle can leave at most one line without a record, which the
+// next save ends before its own.
+SaveResult appendRecordLine(const std::string& path, std::string_view line, const LockWait& keepWaiting);
+
+enum class ReadResult {
+    read,  // to the end, or as far as the visitor of `lines` wanted
+    missing,
+    unreadable,  // not a regular file, or no right to read it
+    pastLimit,  // stopped at the bounds of record_lines.h
+};
+
+// Streams the regular file at `path` through `lines`, which numbers its
+// records; a reader takes no lock, and a line a save is still writing is no
+// record yet.
+ReadResult readRecords(const std::string& path, RecordLines& lines);
 
 // A write past the process's file-size limit fails with an error instead of
 // ending the process. Programs that save call this once at start.

@@ -1,5 +1,6 @@
 #include "records/record_format.h"
 
+#include <algorithm>
 #include <array>
 
 #include "records/cp1252.h"
@@ -15,7 +16,9 @@ constexpr std::size_t kFieldCount = 9;
 // the field early, no line break that would end the line.
 bool savableBytes(std::string_view bytes)
 {
-    return bytes.find_first_of(std::string_view("\"*\r\n", 4)) == std::string_view::npos;
+    // A plain loop: find_first_of searches the four bytes anew for each byte.
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char c) { return c == kQuote || c == kSeparator || c == '\r' || c == '\n'; });
 }
 
 std::optional<std::int16_t> parseNumber(std::string_view text, int least, int most)
@@ -57,14 +60,19 @@ std::string recordText(const Record& r)
     return text;
 }
 
-std::optional<std::string> recordLine(const Record& r)
+std::optional<std::string> recordLine(const Record& r, LineFault* fault)
 {
-    if (!validNumbers(r))
+    const auto refuse = [fault](LineFault why) {
+        if (fault)
+            *fault = why;
         return std::nullopt;
+    };
+    if (!validNumbers(r))
+        return refuse(LineFault::numbers);
     const auto level = encodeCp1252(r.level);
     const auto gear = encodeCp1252(r.gear);
     if (!level || !gear || !savableBytes(*level) || !savableBytes(*gear))
-        return std::nullopt;
+        return refuse(LineFault::characters);
     Record bytes = r;
     bytes.level = *level;
     bytes.gear = *gear;
@@ -73,7 +81,7 @@ std::optional<std::string> recordLine(const Record& r)
     line += recordText(bytes);
     line += kQuote;
     if (line.size() > kMaxLineBytes)
-        return std::nullopt;
+        return refuse(LineFault::length);
     line += "\r\n";
     return line;
 }

@@ -31,8 +31,6 @@ struct Record {
 // The longest first line a load accepts, line end not counted. Saving
 // refuses a line that a load would refuse.
 inline constexpr std::size_t kMaxLineBytes = 4096;
-// What a load reads of a file: the longest line, CR LF, and nothing more.
-inline constexpr std::size_t kFileStartBytes = kMaxLineBytes + 2;
 
 // Whether the numbers are those a machine can use: subscripts 1 to 4,
 // mechanism 1 to 9, parameters 1 to 32767.
@@ -41,10 +39,16 @@ bool validNumbers(const Record& record);
 // The nine fields joined by "*", texts as they stand (UTF-8).
 std::string recordText(const Record& record);
 
+// Why a record has no line.
+enum class LineFault {
+    numbers,  // a number out of range
+    characters,  // a text holding a double quote, "*", CR or LF or a character outside the code page
+    length,  // a line above the limit
+};
+
 // The record's whole line in the file's bytes, or none when it would not read
-// back as written: numbers out of range, a text holding a double quote, "*",
-// CR or LF or a character outside the code page, or a line above the limit.
-std::optional<std::string> recordLine(const Record& record);
+// back as written; `fault`, when given, then learns why.
+std::optional<std::string> recordLine(const Record& record, LineFault* fault = nullptr);
 
 // The first field of a file from its first bytes, still in code-page bytes.
 // A first line that opens with a double quote gives what stands up to the

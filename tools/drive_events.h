@@ -146,6 +146,8 @@ public:
     void reply(std::string_view line, std::string& out);
 
     const Machine& machine() const { return m_machine; }
+    // For what no line sets: the palette a front end draws the machine in.
+    Machine& machine() { return m_machine; }
 
 private:
     DriveFakes m_fakes;

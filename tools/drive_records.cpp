@@ -5,6 +5,8 @@
 // file of several (the reply's "records", each [level, gear], and nothing
 // loaded) so that a chooser can show them. The reply carries "message" when
 // the pupil would have been shown a box, "notice" for the line after a save.
+// A file that another program keeps locked gets an error once the save has
+// waited kLockWaitLimit for it.
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ void salva(LineContext& line)
 {
     SavedRecord saved;
     const RecordOutcome outcome = salvaClick(line.machine, chosenFile(line), &saved);
+    if (outcome == RecordOutcome::fileInUse)
+        throw LineError(recordMessage(outcome));
     if (outcome == RecordOutcome::saved) {
         const auto slash = saved.path.rfind('/');
         line.replyText(

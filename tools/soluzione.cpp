@@ -2,7 +2,7 @@
 //
 //   rz47-soluzione FILE.txt [--record N] [-o OUT.pdf]
 //
-// Reads the record of line N (the first by default) and writes one or two
+// Reads record N (the first by default) and writes one or two
 // A4 pages in Italian: the hidden configuration, the formulas of both
 // outputs for the four gear colours of the record's level, and the
 // machine's outputs for the inputs 0 to 50. Black on white, so that it
@@ -17,18 +17,18 @@
 #include <QPdfWriter>
 
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "notebook/solution_sheet.h"
 #include "records/record_file.h"
 #include "records/record_format.h"
+#include "records/record_lines.h"
 
 using namespace rz47;
 
 namespace {
 
-constexpr std::size_t kLargestFile = 1 << 20;
 constexpr int kDpi = 300;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
@@ -49,24 +49,6 @@ struct Options {
     QString output;
     int record = 1;
 };
-
-// Lines of the file, without their line ends.
-std::vector<std::string> linesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Draws top to bottom on A4 pages, in millimetres.
 class SheetPainter {
@@ -339,24 +321,33 @@ int main(int argc, char** argv)
         options.output = info.dir().filePath(info.completeBaseName() + QStringLiteral("-soluzione.pdf"));
     }
 
-    const auto bytes = readFileStart(QFile::encodeName(options.input).toStdString(), kLargestFile);
-    if (!bytes)
+    // Numbered as the game numbers them, so that N is the number a save told.
+    const auto wanted = static_cast<std::size_t>(options.record);
+    std::optional<Record> record;
+    RecordLines lines([&](std::size_t number, Record&& found) {
+        if (number == wanted)
+            record = std::move(found);
+        return number < wanted;
+    });
+    const ReadResult read = readRecords(QFile::encodeName(options.input).toStdString(), lines);
+    if (read == ReadResult::missing || read == ReadResult::unreadable)
         return fail(QStringLiteral("non riesco a leggere il file «%1»").arg(options.input));
-    const std::vector<std::string> lines = linesOf(*bytes);
-    if (static_cast<std::size_t>(options.record) > lines.size())
-        return fail(QStringLiteral("il file «%1» ha %2 righe: il record n. %3 non c'è")
+    if (!record && read == ReadResult::pastLimit)
+        return fail(QStringLiteral("il file «%1» va oltre i %2 record o i %3 MiB che il gioco apre: il record n. %4 "
+                                   "non c'è tra questi")
                         .arg(options.input)
-                        .arg(lines.size())
+                        .arg(kMaxRecords)
+                        .arg(kMaxRecordFileBytes >> 20)
                         .arg(options.record));
-    auto record = recordFromFileStart(lines[static_cast<std::size_t>(options.record - 1)] + "\r\n");
     if (!record)
-        return fail(QStringLiteral("la riga %1 del file «%2» non è un record del gioco")
-                        .arg(options.record)
-                        .arg(options.input));
+        return fail(QStringLiteral("il file «%1» ha %2 record: il record n. %3 non c'è")
+                        .arg(options.input)
+                        .arg(lines.records())
+                        .arg(options.record));
     std::string why;
     const auto sheet = solutionSheet(*record, &why);
     if (!sheet)
-        return fail(QStringLiteral("nessuna scheda per la riga %1: %2").arg(options.record).arg(q(why)));
+        return fail(QStringLiteral("nessuna scheda per il record n. %1: %2").arg(options.record).arg(q(why)));
     if (!writeSheet(*sheet, options.input, options.record, options.output))
         return fail(QStringLiteral("non riesco a scrivere «%1»").arg(options.output));
     std::printf("%s\n", QFile::encodeName(options.output).constData());

@@ -31,9 +31,6 @@ struct IntroductionStep {
     TutorStep step = TutorStep::none;  // what the line asks the pupil to do
 };
 
-// The move that sends Bix from his first place to where he rests.
-inline constexpr std::size_t kRestingMove = 5;
-
 // After the move to the first position. The pause-only text gives the pupil
 // a breath before Bix moves off to the controls.
 inline constexpr std::array<IntroductionStep, 9> kIntroduction = {{
@@ -49,6 +46,5 @@ inline constexpr std::array<IntroductionStep, 9> kIntroduction = {{
     {RequestKind::play, 0, 0, "getattention"},
     {RequestKind::play, 0, 0, "gestureleft"},
 }};
-static_assert(kIntroduction[kRestingMove].kind == RequestKind::moveTo);
 
 }  // namespace rz47::tutor

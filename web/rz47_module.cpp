@@ -15,6 +15,7 @@
 
 #include "model/access_texts.h"
 #include "model/control_table.h"
+#include "model/palette.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
 #include "records/record_commands.h"
@@ -95,6 +96,12 @@ void appendScreen(const Screen& s, std::string& out)
     appendColour(out, s.combo1Back);
     out += ",\"combo2Back\":";
     appendColour(out, s.combo2Back);
+    out += ",\"combo1Text\":";
+    appendColour(out, s.combo1Text);
+    out += ",\"combo2Text\":";
+    appendColour(out, s.combo2Text);
+    out += ",\"machineName\":";
+    appendString(out, s.machineName);
     out += ",\"lamps\":[";
     for (std::size_t i = 0; i < s.lamps.size(); ++i) {
         if (i > 0)
@@ -304,6 +311,51 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_play(const char* line, double now)
     out += ",\"screen\":";
     appendScreen(g.driver.machine().screen, out);
     out += '}';
+    return hand(std::move(out));
+}
+
+// vista › contrasto alto: the machine in its high-contrast palette, or back
+// in its normal one. The reply: the screen, and the palette's colours of the
+// window, the hint line and every control some palette changes (those the
+// palette leaves alone take the control table's).
+EMSCRIPTEN_KEEPALIVE const char* rz47_set_contrast(int high)
+{
+    Machine& machine = game().driver.machine();
+    machine.setContrast(high ? Contrast::high : Contrast::normal);
+    const Palette& now = palette(machine.screen.contrast);
+    std::string out = "{\"screen\":";
+    appendScreen(machine.screen, out);
+    out += ",\"windowBack\":";
+    appendColour(out, now.windowBack);
+    out += ",\"hintText\":";
+    appendColour(out, now.hintText);
+    out += ",\"fixed\":[";
+    bool first = true;
+    for (const Palette::Fixed& changed : palette(Contrast::high).fixed) {
+        const ControlRow* row = findControl(changed.control);
+        if (!row)
+            continue;
+        std::optional<Rgb> back = row->back, fore = row->fore;
+        for (const Palette::Fixed& own : now.fixed)
+            if (own.control == changed.control) {
+                back = own.back ? own.back : back;
+                fore = own.fore ? own.fore : fore;
+            }
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"control\":";
+        appendString(out, changed.control);
+        if (back) {
+            out += ",\"back\":";
+            appendColour(out, *back);
+        }
+        if (fore) {
+            out += ",\"fore\":";
+            appendColour(out, *fore);
+        }
+        out += '}';
+    }
+    out += "]}";
     return hand(std::move(out));
 }
 

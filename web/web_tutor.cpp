@@ -62,9 +62,10 @@ void WebTutor::introduceTutor()
     if (const auto first = tutor::introductionPosition(float(m_screenWidth) * kTwips, float(m_screenHeight) * kTwips,
                                                        kTwips, kTwips))
         push(tutor::RequestKind::moveTo, TutorStep::none, {}, first->x, first->y);
-    for (std::size_t i = 0; i < tutor::kIntroduction.size(); ++i) {
-        const auto& step = tutor::kIntroduction[i];
-        if (i == tutor::kRestingMove)
+    // The introduction's move sends Bix off to the controls: on the page,
+    // to his resting place beside the drawing.
+    for (const auto& step : tutor::kIntroduction) {
+        if (step.kind == tutor::RequestKind::moveTo)
             push(step.kind, step.step, {}, m_restX, m_restY);
         else
             push(step.kind, step.step, std::string(step.text), step.x, step.y);

@@ -225,8 +225,9 @@ int main(int argc, char* argv[])
                 withPanel.median() / withoutPanel.median(), withPanel.median() <= 5 ? "met" : "NOT met");
     openFull.print("first open at 1000 rows");
     openEmpty.print("first open at 0 rows (baseline)");
-    std::printf("%-44s %.2f  (goal: 1000 rows <= 60 ms: %s)\n", "ratio 1000 / 0 rows",
-                openFull.median() / openEmpty.median(), openFull.median() <= 60 ? "met" : "NOT met");
+    const double openRatio = openFull.median() / openEmpty.median();
+    std::printf("%-44s %.2f  (goal: <= 1.1: %s)\n", "ratio 1000 / 0 rows", openRatio,
+                openRatio <= 1.1 ? "met" : "NOT met");
     std::printf("%-44s %.3f MiB\n", "heap per 1000 rows, notebook alone", core / 1048576.0);
     std::printf("%-44s %.3f MiB  (goal <= 1 MiB: %s)\n", "heap per 1000 rows, notebook + panel shown",
                 panel / 1048576.0, panel <= 1048576 ? "met" : "NOT met");

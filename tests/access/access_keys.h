@@ -23,6 +23,8 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"Left", Qt::Key_Left, Qt::NoModifier},
     {"Right", Qt::Key_Right, Qt::NoModifier},
     {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
+    {"PgDn", Qt::Key_PageDown, Qt::NoModifier},
+    {"Home", Qt::Key_Home, Qt::NoModifier},
     {"Return", Qt::Key_Return, Qt::NoModifier},
     {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
     {"Space", Qt::Key_Space, Qt::NoModifier},

@@ -1,5 +1,6 @@
-// The zoom and the focus ring: the drawing scaled as a whole in steps of
-// 25 %, scrolled only while zoomed, and the focus always ringed.
+// The drawing's size and the focus ring: the drawing fitted to the window,
+// scaled as a whole from there in steps of 25 %, scrolled only while zoomed
+// (by the keys too), and the focus always ringed.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/access/access_focus.h"
 #include "ui/access/access_support.h"
+#include "ui/access/access_zoom.h"
 #include "ui/machine/control_table.h"
 #include "ui/machine/machine_widgets.h"
 
@@ -65,6 +67,10 @@ class ZoomTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void fitsTheWindow_data();
+    void fitsTheWindow();
+    void zoomGoesOnFromTheFittedSize();
+    void zoomedViewScrollsByKeys();
     void twiceTheDrawingAt200();
     void zoomKeys_data();
     void zoomKeys();
@@ -74,6 +80,112 @@ private slots:
     void scrollsOnlyWhenZoomed();
     void focusRingFollowsTheFocus();
 };
+
+// clang-format off
+void ZoomTest::fitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("its own size") << QSize(0, 0);
+    QTest::newRow("smaller than that") << QSize(600, 450);
+    QTest::newRow("1024x768") << QSize(1024, 740);
+    QTest::newRow("1366x768") << QSize(1366, 740);
+    QTest::newRow("1920x1080") << QSize(1920, 1050);
+    QTest::newRow("3840x2160") << QSize(3840, 2130);
+}
+// clang-format on
+
+// At any size the drawing is whole in the machine's area and fills it one
+// way or the other, its proportions kept, every control laid out again at
+// the scale (its font with it), and nothing scrolls.
+void ZoomTest::fitsTheWindow()
+{
+    QFETCH(QSize, window);
+    WindowFixture f;
+    QVERIFY(f.start());
+    if (!window.isEmpty())
+        f.window->resize(window);
+    QTest::qWait(0);
+
+    const double scale = f.window->access().scale();
+    QWidget* area = f.window->machineArea();
+    const QRect drawing(f.window->canvas()->mapTo(area, drawingRect(scale).topLeft()), drawingRect(scale).size());
+    QVERIFY2(area->rect().contains(drawing), qPrintable(QStringLiteral("%1 at %2").arg(scale).arg(drawing.width())));
+    QVERIFY(drawing.right() >= area->rect().right() - 1 || drawing.bottom() >= area->rect().bottom() - 1);
+    QCOMPARE(scale, fittedScale(area->size()));
+    if (window.isEmpty())
+        QCOMPARE(scale, 1.0);
+    if (window.width() >= 1024) {
+        QVERIFY(scale >= 1);
+        QVERIFY2(drawing.width() >= f.window->width() * 6 / 10, qPrintable(QString::number(drawing.width())));
+    }
+    const ControlRow& exp = *findControl("exp");
+    QCOMPARE(f.control("exp")->geometry(), zoomedRect(exp.rect, scale));
+    QVERIFY(qFuzzyCompare(f.control("exp")->font().pointSizeF(), exp.pointSize * scale));
+    for (const QScrollBar* bar : area->findChildren<QScrollBar*>())
+        QVERIFY(!bar->isVisible());
+    QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+}
+
+// Ctrl++ makes the fitted drawing a quarter bigger, twice it half bigger;
+// Ctrl+0 brings back the fitted size, with the controls where they were.
+void ZoomTest::zoomGoesOnFromTheFittedSize()
+{
+    for (const QSize window : {QSize(1024, 740), QSize(1920, 1050)}) {
+        WindowFixture f;
+        QVERIFY(f.start());
+        f.window->resize(window);
+        QTest::qWait(0);
+        const double fit = f.window->access().scale();
+        const QRect exp = f.control("exp")->geometry();
+        QVERIFY(typeKeys(f.window.get(), "C-plus"));
+        QCOMPARE(f.window->access().scale(), fit * 1.25);
+        QVERIFY(typeKeys(f.window.get(), "C-plus"));
+        QCOMPARE(f.window->access().scale(), fit * 1.5);
+        QVERIFY(qAbs(f.control("exp")->width() - exp.width() * 1.5) <= 1.5);
+        QVERIFY(typeKeys(f.window.get(), "C-0"));
+        QCOMPARE(f.window->access().scale(), fit);
+        QCOMPARE(f.control("exp")->geometry(), exp);
+    }
+}
+
+// Zoomed, the drawing's frame takes the focus, Tab going round from the
+// machine's last control; the arrows and the page keys then scroll the
+// drawing, and Home goes back to its corner. At the fitted size the frame
+// takes no focus.
+void ZoomTest::zoomedViewScrollsByKeys()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    f.window->resize(1024, 740);
+    QTest::qWait(0);
+    QWidget* area = f.window->machineArea();
+    QWidget* canvas = f.window->canvas();
+    QVERIFY(typeKeys(f.window.get(), "C-plus*4"));
+    f.control("cmbm")->setFocus();
+    QVERIFY(typeKeys(f.window.get(), "Home Tab"));
+    QCOMPARE(QApplication::focusWidget(), area);
+    const QPoint corner = canvas->pos();
+
+    QVERIFY(typeKeys(f.window.get(), "Down"));
+    QCOMPARE(canvas->pos(), corner - QPoint(0, 20));
+    QVERIFY(typeKeys(f.window.get(), "Right*2"));
+    QCOMPARE(canvas->pos(), corner - QPoint(40, 20));
+    QVERIFY(typeKeys(f.window.get(), "PgDn"));
+    QVERIFY(canvas->pos().y() < corner.y() - 20 - area->height() / 2);
+    QVERIFY(typeKeys(f.window.get(), "Left Up Home"));
+    QCOMPARE(canvas->pos(), corner);
+    // The frame shows it has the focus: a ring inside its edge.
+    const QImage shot = area->grab().toImage();
+    QCOMPARE(shot.pixelColor(QPoint(1, area->height() / 2) * shot.devicePixelRatio()).rgb(), FocusRing::kInner.rgb());
+
+    // Back at the fitted size the frame hands the focus on to the machine's
+    // first control, and Tab and Shift+Tab pass it by.
+    QVERIFY(typeKeys(f.window.get(), "C-0"));
+    QCOMPARE(focusName(), QStringLiteral("Combo2"));
+    QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+    QVERIFY(typeKeys(f.window.get(), "S-Tab"));
+    QVERIFY(QApplication::focusWidget() != area);
+}
 
 void ZoomTest::twiceTheDrawingAt200()
 {
@@ -209,8 +321,10 @@ void ZoomTest::scrollsOnlyWhenZoomed()
     QVERIFY(f.start());
     // Big enough for the widest control at 250 %, exp, 502 pixels.
     f.window->resize(700, 400);
-    f.window->access().setZoom(zoom);
+    QTest::qWait(0);
     QWidget* canvas = f.window->canvas();
+    const QPoint fitted = canvas->pos();
+    f.window->access().setZoom(zoom);
     const QList<QScrollBar*> bars = f.window->machineArea()->findChildren<QScrollBar*>();
     const bool anyBar = std::any_of(bars.begin(), bars.end(), [](QScrollBar* bar) { return bar->isVisible(); });
     QCOMPARE(anyBar, zoom != 100);
@@ -220,7 +334,7 @@ void ZoomTest::scrollsOnlyWhenZoomed()
         QWidget* focus = f.control(qPrintable(focusName()));
         QVERIFY(focus);
         if (zoom == 100)
-            QCOMPARE(canvas->pos(), QPoint(0, 0));
+            QCOMPARE(canvas->pos(), fitted);
         else
             QVERIFY2(inSight(f, focus), qPrintable(focusName()));
     }
@@ -234,7 +348,7 @@ void ZoomTest::scrollsOnlyWhenZoomed()
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(client, &wheel);
     if (zoom == 100)
-        QCOMPARE(canvas->pos(), QPoint(0, 0));
+        QCOMPARE(canvas->pos(), fitted);
     else
         QCOMPARE(canvas->pos(), before + QPoint(0, 60));
 

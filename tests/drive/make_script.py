@@ -115,8 +115,9 @@ for op in OPS * 3:
         emit({"event": "Slider1.Click"})
     emit({"op": op})
 
-# Record commands. files/ holds "bad.txt" (no record), "accenti.txt" (a
-# record in the code page with accented texts) and "crlf.txt".
+# Record commands. files/ holds "bad.txt" (a line without a record before
+# its one record), "accenti.txt" (a record in the code page with accented
+# texts) and "crlf.txt".
 state("livello1", "rosso", 3)
 emit({"event": "salva", "file": "uno"})
 emit({"event": "salva", "file": "uno.txt"})

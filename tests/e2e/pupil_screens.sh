@@ -8,7 +8,7 @@
 #   pupil_screens.sh PROGRAM OUTPUT_FOLDER
 # The screenshot stays in OUTPUT_FOLDER/pupil-WxH.png.
 source "$(dirname "$0")/session.sh"
-size=${RZ47_E2E_SCREEN:-1280x1024}
+size=$screen_size
 
 start_game
 keys Down
@@ -29,48 +29,25 @@ keys Tab Tab Tab 1 7 Tab 2 5 Return
 expect "three experiments in the notebook, the last predicted" "label: ingresso: 15" \
   "row: 1|*" "row: 2|*12*" "row: 3|*17*"
 
-# Bix goes to rest once his introduction is over: wait until his window lies
-# left of the notebook, then read every window of his.
-panel_left=
-bix_places() {
-  local w
-  for w in $(windows_named '^Bix$'); do
-    xwininfo -id "$w" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-      /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
-  done
-}
+# Bix goes to rest once his introduction is over: wait until his windows
+# lie clear of the notebook, then check them against the drawing too.
+read_drawing
+set -- $(box_of '^filler: quaderno$')
+panel_left=$1 panel_top=$2 panel_right=$(($1 + $3)) panel_bottom=$(($2 + $4))
+[ "$panel_left" -ge "$drawing_right" ] || fail "the notebook covers the machine: it starts at x $panel_left"
 shot=$out/pupil-$size.png
+resting=
 for _ in $(seq 1 60); do
-  import -window root "$shot"
-  find_drawing "$shot"
-  # The notebook begins where the red of the machine's area ends, on a row
-  # through the middle of the drawing.
-  panel_left=$(strip "$shot" $((${size%x*} - draw_left - 740)) 1 $((draw_left + 740)) $((draw_top + 300)) |
-    awk '$3 != "192,0,0" && !found { print $1; found = 1 }')
-  [ -n "$panel_left" ] || fail "no notebook right of the drawing"
-  resting=yes
-  while read -r x y w h; do
-    if [ -n "$x" ] && [ $((x + w)) -gt "$panel_left" ]; then resting=; fi
-  done < <(bix_places)
-  if [ -n "$resting" ] && [ -n "$(bix_places)" ]; then break; fi
+  if [ -n "$(bix_places)" ] && ! bix_over "the notebook" "$panel_left" "$panel_top" "$panel_right" "$panel_bottom" \
+    >/dev/null; then
+    resting=yes
+    break
+  fi
   sleep 1
 done
 [ -n "$resting" ] || fail "Bix never left the notebook: $(bix_places | tr '\n' ';')"
-ok "the notebook starts at x $panel_left, right of the drawing at x $draw_left"
-
-# The drawing: the machine's outline and its controls (737 × 525 pixels at
-# 100 %) and the line under it for the machine's hints.
-machine_right=$((draw_left + 737))
-machine_bottom=$((draw_top + 569))
-[ "$panel_left" -ge "$machine_right" ] || fail "the notebook covers the machine: it starts at x $panel_left"
-while read -r x y w h; do
-  if [ -z "$x" ]; then continue; fi
-  if [ "$x" -lt "$machine_right" ] && [ $((x + w)) -gt "$draw_left" ] &&
-     [ "$y" -lt "$machine_bottom" ] && [ $((y + h)) -gt "$draw_top" ]; then
-    fail "Bix's window ${w}x${h}+$x+$y covers the machine ($draw_left,$draw_top to $machine_right,$machine_bottom)"
-  fi
-  [ $((x + w)) -le "$panel_left" ] || fail "Bix's window ${w}x${h}+$x+$y covers the notebook"
-  [ $((y + h)) -le "${size#*x}" ] || fail "Bix's window ${w}x${h}+$x+$y runs off the screen"
-done < <(bix_places)
+import -window root "$shot"
+ok "the notebook starts at x $panel_left, right of the drawing ending at x $drawing_right"
+bix_clear_of "the machine" "$drawing_left" "$drawing_top" "$drawing_right" "$drawing_bottom"
 ok "Bix and his balloon rest clear of the machine and of the notebook"
 quit_game

@@ -3,7 +3,8 @@
 # the configuration goes into a record file, a second one after it, and the
 # first comes back from the list of the file's records.
 #   record_dialogs.sh PROGRAM OUTPUT_FOLDER
-# The save dialog's screenshot stays in OUTPUT_FOLDER/save-dialog.png.
+# The save dialog's screenshot stays in OUTPUT_FOLDER/save-dialog.png, the
+# box of a save that waits for a file in use in OUTPUT_FOLDER/save-waiting.png.
 source "$(dirname "$0")/session.sh"
 
 start_game
@@ -103,4 +104,35 @@ patterns=()
 while IFS= read -r display; do patterns+=("$display"); done <<<"$before"
 expect "input 20 gives the same again" "slider: valore di ingresso" "${patterns[@]}"
 [ "$(wc -l <"$record")" -eq 2 ] || fail "loading changed prova.txt"
+
+# Another program holds prova.txt with an fcntl lock: the save waits on a
+# thread of its own, the window goes on answering (the bus reads it through
+# the window's thread), and within 5 s a box says the file is in use, with
+# "Annulla"; Escape gives the save up and leaves the file as it was.
+python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "a"); fcntl.lockf(f, fcntl.LOCK_EX); print("held", flush=True); time.sleep(60)' \
+  "$record" >"$work/holder.out" &
+holder=$!
+for _ in $(seq 1 50); do grep -q held "$work/holder.out" && break; sleep 0.1; done
+activate "$main_window"
+keys alt Return Down Return
+dialog=$(wait_dialog '^Salva la configurazione$') || fail "no third save dialog"
+activate "$dialog"
+xdotool type --delay 20 "$record"
+keys Return
+wait_no_dialog '^Salva la configurazione$' || fail "the third save dialog did not close"
+box=$(wait_dialog '^Salvataggio in attesa$') || fail "no word of the file in use"
+expect "the pupil is told the file is in use" \
+  "label: Il file prova.txt è in uso da un altro programma: il salvataggio aspetta che si liberi.*" \
+  "push button: Annulla" "combo box: livello1"
+sleep 0.3
+import -window root "$out/save-waiting.png"
+activate "$box"
+keys Escape
+wait_no_dialog '^Salvataggio in attesa$' || fail "Escape did not close the box"
+kill "$holder"
+sleep 0.5
+[ -z "$(dialogs_named '^RZ47$')" ] || fail "giving up showed a message"
+[ "$(wc -l <"$record")" -eq 2 ] || fail "the save given up changed prova.txt"
+ok "the save given up left prova.txt as it was"
 quit_game

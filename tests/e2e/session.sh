@@ -148,23 +148,81 @@ experiment() {
   keys shift+Tab
 }
 
-# The machine drawing's top-left corner in screenshot $1, found as the place
-# where the window's red begins under the menu bar and 48 pixels left of the
-# outline's black frame. Sets draw_left and draw_top.
-strip() {  # image width height x y: "x y r,g,b" lines
+# Where the game's objects lie on the screen, through the accessibility bus:
+# "ROLE: NAME @ X Y W H" lines, and the box ("X Y W H") of the first whose
+# "ROLE: NAME" matches the awk pattern $1.
+boxes() { "$here/atspi_boxes.py" rz47; }
+box_of() { boxes | awk -v want="$1" -F ' @ ' '$1 ~ want && !found { print $2; found = 1 }'; }
+
+# The machine drawing, fitted to the window: its canvas's corner on the
+# screen (draw_left, draw_top) and its scale in thousandths (draw_permille),
+# read off "esperimento" (201 pixels wide as drawn); and the drawing's own
+# box (drawing_left, _top, _right, _bottom), 705 by 561 pixels as drawn
+# from (40, 16) of the canvas, taken 2 pixels smaller on each side for the
+# scale's rounding.
+read_drawing() {
+  local exp canvas
+  exp=$(box_of '^push button: esperimento$')
+  canvas=$(box_of ': macchina Zavorizo Revazeruze RZ47$')
+  [ -n "$exp" ] && [ -n "$canvas" ] || fail "the drawing is not on the accessibility bus"
+  set -- $exp
+  draw_permille=$(((1000 * $3 + 100) / 201))
+  set -- $canvas
+  draw_left=$1 draw_top=$2
+  drawing_left=$((draw_left + $(at_scale 40) + 2))
+  drawing_top=$((draw_top + $(at_scale 16) + 2))
+  drawing_right=$((draw_left + $(at_scale 745) - 2))
+  drawing_bottom=$((draw_top + $(at_scale 577) - 2))
+}
+# A length of the drawing as drawn, in pixels at its scale.
+at_scale() { echo $((($1 * draw_permille + 500) / 1000)); }
+# Kept for the tests that look at a screenshot: the same from the bus.
+find_drawing() { read_drawing; }
+
+# The pixels of a strip of screenshot $1 as "x y r,g,b" lines.
+strip() {  # image width height x y
   convert "$1" -crop "$2x$3+$4+$5" +repage -depth 8 txt:- |
     sed -nE 's/^([0-9]+),([0-9]+): \(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3,\4,\5/p' |
     awk -v dx="$4" -v dy="$5" '{ print $1 + dx, $2 + dy, $3 }'
 }
-find_drawing() {
-  draw_top=$(strip "$1" 1 200 20 0 | awk '$3 == "192,0,0" { print $2; exit }')
-  [ -n "$draw_top" ] || fail "no red client area in $1"
-  draw_left=$(strip "$1" 200 1 0 $((draw_top + 100)) | awk '$3 == "0,0,0" { print $1 - 48; exit }')
-  [ -n "$draw_left" ] || fail "no machine drawn in $1"
-}
 # The share, in per cent, of the pixels of a patch of the drawing that have
-# colour r,g,b.
-share_of() {  # image x y width height r,g,b (x, y on the drawing)
-  convert "$1" -crop "$4x$5+$((draw_left + $2))+$((draw_top + $3))" +repage -depth 8 txt:- |
+# colour r,g,b; the patch as drawn, scaled with the drawing.
+share_of() {  # image x y width height r,g,b (x, y on the drawing as drawn)
+  convert "$1" -crop "$(at_scale "$4")x$(at_scale "$5")+$((draw_left + $(at_scale "$2")))+$((draw_top + $(at_scale "$3")))" \
+    +repage -depth 8 txt:- |
     awk -v want="($6)" 'NR > 1 { n++; if (index($0, want)) hit++ } END { print n ? int(100 * hit / n) : 0 }'
 }
+
+# Bix's windows, the figure and the balloon, as "X Y W H" lines.
+bix_places() {
+  local w
+  for w in $(windows_named '^Bix$'); do
+    xwininfo -id "$w" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+      /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+  done
+}
+# Tells of the first window of Bix's that overlaps the box named $1 (left
+# top right bottom: $2 to $5) or leaves the screen ($screen_w x $screen_h);
+# false when none does. bix_clear_of fails then.
+bix_over() {
+  local what=$1 left=$2 top=$3 right=$4 bottom=$5 x y w h
+  while read -r x y w h; do
+    [ -n "$x" ] || continue
+    if [ "$x" -lt "$right" ] && [ $((x + w)) -gt "$left" ] && [ "$y" -lt "$bottom" ] && [ $((y + h)) -gt "$top" ]; then
+      echo "Bix's window ${w}x${h}+$x+$y covers $what ($left,$top to $right,$bottom)"
+      return 0
+    fi
+    if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$screen_w" ] || [ $((y + h)) -gt "$screen_h" ]; then
+      echo "Bix's window ${w}x${h}+$x+$y runs off the screen"
+      return 0
+    fi
+  done < <(bix_places)
+  return 1
+}
+bix_clear_of() {
+  local fault
+  if fault=$(bix_over "$@"); then fail "$fault"; fi
+}
+screen_size=${RZ47_E2E_SCREEN:-1280x1024}
+screen_w=${screen_size%x*}
+screen_h=${screen_size#*x}

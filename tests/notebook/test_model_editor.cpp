@@ -63,6 +63,7 @@ private slots:
     void marksTheMistake();
     void listsVersions();
     void keepsModelOnBadFormula();
+    void longMessagesWrap();
     void exportsHistory();
     void windowShowsFilledPredictions();
 };
@@ -158,6 +159,39 @@ void TestModelEditor::keepsModelOnBadFormula()
     QVERIFY(!editor.apply());
     QVERIFY2(editor.errorLabel(1)->text().startsWith(QStringLiteral("▲ carattere 5: l'uscita 1 non ha")),
              qPrintable(editor.errorLabel(1)->text()));
+    QVERIFY(editor.statusLabel()->text().startsWith("Correggi"));
+
+    // Fixed, the formula is no longer marked, and the call to mend it goes.
+    type(editor.formulaField(0), "x + 1");
+    QVERIFY(editor.statusLabel()->text().startsWith("Correggi"));  // output 2 is still marked
+    QVERIFY(editor.errorLabel(1)->isVisible());
+    type(editor.formulaField(1), "uscita 1 × 2");
+    QVERIFY(!editor.errorLabel(0)->isVisible() && !editor.errorLabel(1)->isVisible());
+    QVERIFY2(!editor.statusLabel()->text().contains("Correggi"), qPrintable(editor.statusLabel()->text()));
+    QCOMPARE(notebook.currentVersion()->formulas[0], std::string("x × 2"));
+    QVERIFY(editor.apply());
+    QCOMPARE(notebook.currentVersion()->formulas[0], std::string("x + 1"));
+}
+
+// In a narrow panel a long message goes on over more lines, inside the panel.
+void TestModelEditor::longMessagesWrap()
+{
+    Notebook notebook;
+    ModelEditor editor(notebook);
+    editor.resize(260, 400);
+    editor.show();
+    editor.setOpen(true);
+    type(editor.formulaField(1), "2 + uscita 1");
+    QVERIFY(!editor.apply());
+    QTest::qWait(0);
+    for (QLabel* label : {editor.errorLabel(1), editor.statusLabel()}) {
+        QVERIFY(label->isVisible());
+        QVERIFY(label->wordWrap());
+        QVERIFY2(label->mapTo(&editor, QPoint(label->width(), 0)).x() <= editor.width(),
+                 qPrintable(label->objectName()));
+        // More than one line: the whole message is there, wrapped.
+        QVERIFY2(label->height() > 2 * label->fontMetrics().height() - 2, qPrintable(label->objectName()));
+    }
 }
 
 void TestModelEditor::exportsHistory()

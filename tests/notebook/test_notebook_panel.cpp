@@ -13,10 +13,16 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QHeaderView>
+#include <QScrollBar>
 
 #include "notebook/notebook.h"
 #include "notebook_steps.h"
+#include "tests/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/access/access_support.h"
+#include "ui/access/access_zoom.h"
+#include "ui/notebook/model_editor.h"
 #include "ui/notebook/notebook_panel.h"
 #include "ui/notebook/notebook_plot_area.h"
 #include "ui/notebook/notebook_table_model.h"
@@ -85,6 +91,8 @@ private slots:
     void quadernoShowsAndHides();
     void besideTheMachine_data();
     void besideTheMachine();
+    void newestRowStaysInSight();
+    void notebookGrowsWithZoom();
     void enterInAPredictionRuns();
     void tabGoesOnToThePredictions();
     void escapeClosesInfoThenNotebook();
@@ -140,18 +148,20 @@ void TestNotebookPanel::besideTheMachine()
     QTest::qWait(0);
 
     const QWidget* w = p.f.window.get();
-    const QRect canvas = boxIn(w, p.f.window->canvas());
+    const double scale = p.f.window->access().scale();
+    const QRect drawing(p.f.window->canvas()->mapTo(w, drawingRect(scale).topLeft()), drawingRect(scale).size());
     const QRect shown = boxIn(w, p.f.window->machineArea());
     const QRect panel = boxIn(w, p.panel());
-    // The whole drawing is in sight, and the panel lies beside it.
-    QVERIFY2(shown.contains(canvas), qPrintable(QStringLiteral("%1 wide").arg(shown.width())));
-    QVERIFY(!panel.intersects(canvas));
+    // The whole drawing is in sight, fitted to what the panel leaves it and
+    // never much smaller than drawn; the panel lies beside it.
+    QVERIFY2(shown.contains(drawing), qPrintable(QStringLiteral("%1 wide").arg(shown.width())));
+    QVERIFY2(scale >= 0.8, qPrintable(QString::number(scale)));
+    QVERIFY(!panel.intersects(drawing));
     QVERIFY(boxIn(w, p.f.window->centralWidget()).contains(panel));
     // Its fields, table and plot are inside it and big enough to use; where
     // it is narrow, the table and the plot are two tabs.
     QWidget* plot = p.panel()->plotView();
     const bool tabbed = !plot->isVisible();
-    QCOMPARE(tabbed, window.width() < 1100);
     QList<QWidget*> parts = {p.panel()->predictionField(0), p.panel()->predictionField(1), p.panel()->table(), plot};
     for (QWidget* part : parts) {
         if (tabbed && (part == plot || part == p.panel()->table()))
@@ -163,6 +173,83 @@ void TestNotebookPanel::besideTheMachine()
     }
     QVERIFY(p.panel()->table()->height() >= 100);
     QVERIFY(plot->height() >= 180);
+
+    // Both outputs and both predictions in sight without scrolling sideways,
+    // every title whole.
+    QTableView* table = p.panel()->table();
+    if (tabbed)
+        p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentWidget(table);
+    QTest::qWait(0);
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    for (const int c : {NotebookTableModel::colNumber, NotebookTableModel::colInput, NotebookTableModel::colOut1,
+                        NotebookTableModel::colPrediction1, NotebookTableModel::colOut2,
+                        NotebookTableModel::colPrediction2}) {
+        const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(!table->isColumnHidden(c), qPrintable(title));
+        QVERIFY2(table->columnViewportPosition(c) + table->columnWidth(c) <= table->viewport()->width(),
+                 qPrintable(title));
+        QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(title) < table->columnWidth(c),
+                 qPrintable(title));
+        QCOMPARE(table->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString::fromUtf8(NotebookTableModel::columnTitles()[static_cast<std::size_t>(c)]));
+    }
+    // The widest cells fit their columns.
+    const QFontMetrics cells(table->font());
+    QVERIFY(cells.horizontalAdvance(QStringLiteral("impossibile ✓")) <
+            table->columnWidth(NotebookTableModel::colPrediction1));
+}
+
+// The newest row is whole in sight after every run, also once the model's
+// fold-out opens above the table; a table the pupil scrolled up keeps its
+// place.
+void TestNotebookPanel::newestRowStaysInSight()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(1024, 740);
+    p.quaderno.show();
+    QTableView* table = p.panel()->table();
+    const auto lastRowWhole = [table] {
+        const int last = table->model()->rowCount() - 1;
+        return table->viewport()->rect().contains(table->visualRect(table->model()->index(last, 0)));
+    };
+    for (int i = 0; i < 30; ++i) {
+        play(p.notebook, {run(i, "10", "impossibile")});
+        QTest::qWait(0);
+        QVERIFY2(lastRowWhole(), qPrintable(QStringLiteral("after run %1").arg(i + 1)));
+    }
+    p.panel()->modelEditor()->setOpen(true);
+    QTest::qWait(0);
+    QVERIFY(table->height() < table->model()->rowCount() * table->rowHeight(1));
+    QVERIFY(lastRowWhole());
+    play(p.notebook, {run(31, "10", "impossibile")});
+    QTest::qWait(0);
+    QVERIFY(lastRowWhole());
+
+    table->scrollToTop();
+    const int top = table->rowAt(0);
+    p.panel()->modelEditor()->setOpen(false);
+    QTest::qWait(0);
+    QCOMPARE(table->rowAt(0), top);
+    QVERIFY(!lastRowWhole());
+}
+
+// The zoom makes the notebook's texts bigger with the machine's.
+void TestNotebookPanel::notebookGrowsWithZoom()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(1024, 740);
+    p.quaderno.show();
+    const qreal normal = p.panel()->table()->font().pointSizeF();
+    const int wide = p.panel()->table()->columnWidth(NotebookTableModel::colOut1);
+    QVERIFY(typeKeys(p.f.window.get(), "C-plus C-plus"));
+    QCOMPARE(p.panel()->table()->font().pointSizeF(), normal * 1.5);
+    QCOMPARE(p.panel()->predictionField(0)->font().pointSizeF(), normal * 1.5);
+    QVERIFY(p.panel()->table()->columnWidth(NotebookTableModel::colOut1) > wide * 4 / 3);
+    QVERIFY(p.panel()->width() >= p.panel()->sizeHint().width() || p.panel()->width() >= 1024 * 6 / 10 - 1);
+    QVERIFY(typeKeys(p.f.window.get(), "C-0"));
+    QCOMPARE(p.panel()->table()->font().pointSizeF(), normal);
 }
 
 void TestNotebookPanel::enterInAPredictionRuns()

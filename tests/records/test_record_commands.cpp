@@ -1,8 +1,11 @@
 // The salva and apri commands on real files.
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,11 +54,16 @@ private slots:
     void saveRefused();
     void writeFailure_data();
     void writeFailure();
+    void faultNamed_data();
+    void faultNamed();
     void sizeLimitKeepsEarlierLines_data();
     void sizeLimitKeepsEarlierLines();
-    void appendAfterForeignLine();
+    void appendAfterUnendedLine_data();
+    void appendAfterUnendedLine();
     void saveKeepsTheFile_data();
     void saveKeepsTheFile();
+    void heldFileWaitsThenGivesUp_data();
+    void heldFileWaitsThenGivesUp();
     void loadAccepted_data();
     void loadAccepted();
     void loadRefused_data();
@@ -236,19 +244,23 @@ void TestRecordCommands::saveRefused()
 void TestRecordCommands::writeFailure_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("parent is a regular file") << "parent-file";
-    QTest::newRow("directory given as the file") << "directory";
-    QTest::newRow("place where no file can be made") << "proc";
-    QTest::newRow("named pipe") << "fifo";
-    QTest::newRow("device that is always full") << "dev-full";
+    QTest::addColumn<RecordOutcome>("outcome");
+    QTest::newRow("parent is a regular file") << "parent-file" << RecordOutcome::writeFailed;
+    QTest::newRow("directory given as the file") << "directory" << RecordOutcome::writeFailed;
+    QTest::newRow("place where no file can be made") << "proc" << RecordOutcome::writeFailed;
+    QTest::newRow("named pipe") << "fifo" << RecordOutcome::writeFailed;
+    QTest::newRow("device that is always full") << "dev-full" << RecordOutcome::writeFailed;
+    QTest::newRow("name of 256 bytes") << "long-name" << RecordOutcome::nameTooLong;
 }
 // clang-format on
 
 // Tests run as root in CI, where permission bits stop nothing: each case
-// fails for a reason no privilege overrides.
+// fails for a reason no privilege overrides (tests/records/record_rights.sh
+// tries the rights as other users).
 void TestRecordCommands::writeFailure()
 {
     QFETCH(QString, kind);
+    QFETCH(RecordOutcome, outcome);
     QTemporaryDir dir;
     QString chosen;
     if (kind == "parent-file") {
@@ -267,15 +279,59 @@ void TestRecordCommands::writeFailure()
             QSKIP("no /dev/full here");
         QVERIFY(QFile::link("/dev/full", dir.filePath("pieno.txt")));
         chosen = dir.filePath("pieno.txt");
+    } else if (kind == "long-name") {
+        chosen = dir.filePath(QString(252, 'n'));
     }
     const QStringList before = entries(dir.path());
     rz47::Machine m;
     configure(m);
-    QCOMPARE(rz47::salvaClick(m, path(chosen)), RecordOutcome::writeFailed);
+    QCOMPARE(rz47::salvaClick(m, path(chosen)), outcome);
     QCOMPARE(entries(dir.path()), before);
     if (kind == "parent-file")
         QCOMPARE(fileBytes(dir.filePath("classe.txt")), QByteArray("appunti\r\n"));
-    QVERIFY(!rz47::recordMessage(RecordOutcome::writeFailed).empty());
+    QVERIFY(!rz47::recordMessage(outcome).empty());
+}
+
+// clang-format off
+void TestRecordCommands::faultNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RecordOutcome>("outcome");
+    QTest::newRow("gear text too long for a line") << "long-gear" << RecordOutcome::textTooLong;
+    QTest::newRow("file with the most records") << "most-records" << RecordOutcome::fileFull;
+    QTest::newRow("file of the most bytes") << "most-bytes" << RecordOutcome::fileFull;
+}
+// clang-format on
+
+// Each fault has its own message, and the file stays as it was.
+void TestRecordCommands::faultNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(RecordOutcome, outcome);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("classe.txt");
+    rz47::Machine m;
+    configure(m);
+    QByteArray earlier = kWorkedExampleLine;
+    if (kind == "long-gear")
+        typeGear(m, std::string(rz47::kMaxLineBytes, 'g'));
+    else if (kind == "most-records")
+        earlier = kWorkedExampleLine.repeated(static_cast<qsizetype>(rz47::kMaxRecords));
+    QVERIFY(writeFile(file, earlier));
+    if (kind == "most-bytes") {
+        // Sparse: the bytes past the record are one long line of zeros.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(qint64(rz47::kMaxRecordFileBytes) - kWorkedExampleLine.size() + 1));
+    }
+    const qint64 size = QFileInfo(file).size();
+    QCOMPARE(rz47::salvaClick(m, path(file)), outcome);
+    QCOMPARE(QFileInfo(file).size(), size);
+    QCOMPARE(fileBytes(file).left(earlier.size()), earlier);
+    const std::string message = rz47::recordMessage(outcome);
+    QVERIFY(!message.empty());
+    QVERIFY(message != rz47::recordMessage(RecordOutcome::writeFailed));
+    QVERIFY(message != rz47::recordMessage(RecordOutcome::textNotSavable));
 }
 
 // clang-format off
@@ -324,54 +380,140 @@ void TestRecordCommands::sizeLimitKeepsEarlierLines()
     QCOMPARE(entries(dir.path()), QStringList{"prova.txt"});
 }
 
-void TestRecordCommands::appendAfterForeignLine()
+// clang-format off
+void TestRecordCommands::appendAfterUnendedLine_data()
 {
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QByteArray>("between");
+    QTest::addColumn<int>("number");
+    QTest::newRow("teacher's note") << QByteArray("nota del maestro") << QByteArray("\r\n") << 1;
+    QTest::newRow("record cut by a kill") << kWorkedExampleLine + kWorkedExampleLine.left(15) << QByteArray("\r\n") << 2;
+    QTest::newRow("record cut between CR and LF") << kWorkedExampleLine + kWorkedExampleLine.left(29) << QByteArray("\n") << 3;
+    QTest::newRow("record with no line end") << kWorkedExampleLine.left(28) << QByteArray("\r\n") << 2;
+    QTest::newRow("line feed only") << QByteArray("\"livello3*blu*2*1*3*4*7*5*9\"\n") << QByteArray() << 2;
+}
+// clang-format on
+
+// The new record always stands on a line of its own, and its number counts
+// the records before it, whole ones only.
+void TestRecordCommands::appendAfterUnendedLine()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(QByteArray, between);
+    QFETCH(int, number);
     QTemporaryDir dir;
     const QString file = dir.filePath("appunti.txt");
-    QVERIFY(writeFile(file, "nota del maestro"));
+    QVERIFY(writeFile(file, earlier));
     rz47::Machine m;
     configure(m);
-    QCOMPARE(rz47::salvaClick(m, path(file)), RecordOutcome::saved);
-    QCOMPARE(fileBytes(file), "nota del maestro\r\n" + kWorkedExampleLine);
+    rz47::SavedRecord saved;
+    QCOMPARE(rz47::salvaClick(m, path(file), &saved), RecordOutcome::saved);
+    QCOMPARE(fileBytes(file), earlier + between + kWorkedExampleLine);
+    QCOMPARE(saved.number, std::size_t(number));
 }
 
 // clang-format off
 void TestRecordCommands::saveKeepsTheFile_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("throughLink");
-    QTest::newRow("shared with the group") << 0640 << false;
-    QTest::newRow("read by all, written by the owner") << 0644 << false;
-    QTest::newRow("group may write") << 0660 << false;
-    QTest::newRow("through a symbolic link") << 0640 << true;
+    QTest::addColumn<QString>("reachedBy");
+    QTest::newRow("shared with the group") << 0640 << "name";
+    QTest::newRow("read by all, written by the owner") << 0644 << "name";
+    QTest::newRow("group may write") << 0660 << "name";
+    QTest::newRow("through a symbolic link") << 0640 << "symlink";
+    QTest::newRow("through a second hard link") << 0640 << "hardlink";
 }
 // clang-format on
 
-// The saved file is a new one renamed over the old: it must keep the old
-// one's permission bits, and a link must stay a link to the file it named.
+// A save appends to the file itself: the same inode, so the same rights and
+// links, and a link stays a link to the file it named.
 void TestRecordCommands::saveKeepsTheFile()
 {
     QFETCH(int, mode);
-    QFETCH(bool, throughLink);
+    QFETCH(QString, reachedBy);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("classe"));
     const QString file = dir.filePath("classe/prova.txt");
     QVERIFY(writeFile(file, kWorkedExampleLine));
     QCOMPARE(chmod(QFile::encodeName(file).constData(), static_cast<mode_t>(mode)), 0);
     QString chosen = file;
-    if (throughLink) {
+    if (reachedBy == "symlink") {
         chosen = dir.filePath("link.txt");
         QVERIFY(QFile::link(file, chosen));
+    } else if (reachedBy == "hardlink") {
+        chosen = dir.filePath("altro.txt");
+        QCOMPARE(link(QFile::encodeName(file).constData(), QFile::encodeName(chosen).constData()), 0);
     }
+    struct stat before {};
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &before), 0);
     rz47::Machine m;
     configure(m);
     QCOMPARE(rz47::salvaClick(m, path(chosen)), RecordOutcome::saved);
     QCOMPARE(fileBytes(file), kWorkedExampleLine + kWorkedExampleLine);
-    struct stat st {};
-    QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 07777), mode);
-    QCOMPARE(QFileInfo(chosen).isSymLink(), throughLink);
+    QCOMPARE(fileBytes(chosen), kWorkedExampleLine + kWorkedExampleLine);
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(QFileInfo(chosen).isSymLink(), reachedBy == "symlink");
     QCOMPARE(entries(dir.filePath("classe")), QStringList{"prova.txt"});
+}
+
+// clang-format off
+void TestRecordCommands::heldFileWaitsThenGivesUp_data()
+{
+    QTest::addColumn<int>("releaseMs");  // -1: held all along
+    QTest::newRow("held all along") << -1;
+    QTest::newRow("let go while the save waits") << 150;
+}
+// clang-format on
+
+// Another program holds an fcntl lock on the file (an open file description
+// lock of this process serves, as it stands apart from the save's own): the
+// save waits for it as long as it is told, and a save that gives up leaves
+// the file as it was.
+void TestRecordCommands::heldFileWaitsThenGivesUp()
+{
+    QFETCH(int, releaseMs);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("classe.txt");
+    QVERIFY(writeFile(file, kWorkedExampleLine));
+    const int holder = open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    QCOMPARE(fcntl(holder, F_OFD_SETLK, &whole), 0);
+    std::thread release;
+    if (releaseMs >= 0)
+        release = std::thread([holder, releaseMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(releaseMs));
+            struct flock none {};
+            none.l_type = F_UNLCK;
+            none.l_whence = SEEK_SET;
+            fcntl(holder, F_OFD_SETLK, &none);
+        });
+
+    rz47::Machine m;
+    configure(m);
+    constexpr std::chrono::milliseconds bound{600};
+    const auto start = std::chrono::steady_clock::now();
+    const auto outcome = rz47::salvaClick(m, path(file), nullptr, rz47::waitAtMost(bound));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (release.joinable())
+        release.join();
+    close(holder);
+    if (releaseMs < 0) {
+        QCOMPARE(outcome, RecordOutcome::fileInUse);
+        QVERIFY(waited >= bound);
+        QVERIFY(waited < bound + std::chrono::milliseconds(500));
+        QCOMPARE(fileBytes(file), kWorkedExampleLine);
+    } else {
+        QCOMPARE(outcome, RecordOutcome::saved);
+        QVERIFY(waited >= std::chrono::milliseconds(releaseMs));
+        QCOMPARE(fileBytes(file), kWorkedExampleLine + kWorkedExampleLine);
+    }
 }
 
 // clang-format off
@@ -386,6 +528,9 @@ void TestRecordCommands::loadAccepted_data()
     QTest::newRow("without quotes") << QByteArray("livello3*blu*2*1*3*4*7*5*9\r\n") << "rosso" << true;
     QTest::newRow("line feed only") << QByteArray("\"livello3*blu*2*1*3*4*7*5*9\"\n") << "rosso" << true;
     QTest::newRow("no line end") << QByteArray("\"livello3*blu*2*1*3*4*7*5*9\"") << "rosso" << true;
+    QTest::newRow("after an empty line") << kWorkedExampleLine.mid(28) + kWorkedExampleLine << "rosso" << true;
+    QTest::newRow("after a heading and a cut line")
+        << "Classe 3A, marzo\r\n" + kWorkedExampleLine.left(20) + "\r\n" + kWorkedExampleLine << "rosso" << true;
 }
 // clang-format on
 
@@ -421,7 +566,6 @@ void TestRecordCommands::loadRefused_data()
     QTest::newRow("directory") << "directory" << QByteArray();
     QTest::newRow("named pipe") << "fifo" << QByteArray();
     QTest::newRow("empty file") << "file" << QByteArray();
-    QTest::newRow("empty first line") << "file" << kWorkedExampleLine.mid(28) + kWorkedExampleLine;
     QTest::newRow("first line over 4 KiB")
         << "file" << kWorkedExampleLine.left(28) + QByteArray(5000, ' ') + "\r\n";
     QTest::newRow("record cut short") << "file" << kWorkedExampleLine.left(20);
@@ -433,6 +577,7 @@ void TestRecordCommands::loadRefused_data()
     QTest::newRow("mechanism zero") << "file" << QByteArray("\"livello3*blu*2*1*3*4*0*5*9\"\r\n");
     QTest::newRow("binary") << "file" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     QTest::newRow("text of a letter") << "file" << QByteArray("Cari genitori,\r\ndomani gita.\r\n");
+    QTest::newRow("no record in the first 64 MiB") << "sparse" << QByteArray("Classe 3A\r\n");
 }
 // clang-format on
 
@@ -442,9 +587,15 @@ void TestRecordCommands::loadRefused()
     QFETCH(QByteArray, file);
     QTemporaryDir dir;
     const QString target = dir.filePath("r.txt");
-    if (kind == "file")
+    if (kind == "file" || kind == "sparse")
         QVERIFY(writeFile(target, file));
-    else if (kind == "directory")
+    if (kind == "sparse") {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(qint64(rz47::kMaxRecordFileBytes) + 2 * kWorkedExampleLine.size()));
+        f.seek(qint64(rz47::kMaxRecordFileBytes) + kWorkedExampleLine.size());
+        f.write(kWorkedExampleLine);
+    } else if (kind == "directory")
         QVERIFY(QDir(dir.path()).mkdir("r.txt"));
     else if (kind == "fifo")
         QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0666), 0);
@@ -455,7 +606,9 @@ void TestRecordCommands::loadRefused()
     configure(m);
     typeGear(m, "rosso");
     const std::string before = snapshot(m);
-    const auto expected = kind == "missing" ? RecordOutcome::fileNotFound : RecordOutcome::noValidRecord;
+    const auto expected = kind == "missing"  ? RecordOutcome::fileNotFound
+                          : kind == "sparse" ? RecordOutcome::fileTooLarge
+                                             : RecordOutcome::noValidRecord;
     QCOMPARE(rz47::apriClick(m, path(target)), expected);
     QCOMPARE(snapshot(m), before);
     QVERIFY(movie.loads.empty());

@@ -6,7 +6,9 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "records/record_commands.h"
 #include "tests/records/record_fixtures.h"
@@ -26,6 +28,7 @@ private slots:
     void events_data();
     void events();
     void sizeLimitGivesMessage();
+    void heldFileGivesError();
 };
 
 // clang-format off
@@ -118,6 +121,43 @@ void TestRecordDrive::sizeLimitGivesMessage()
     QCOMPARE(last.value("message").toString(), message(rz47::RecordOutcome::writeFailed));
     QCOMPARE(fileBytes(file), kWorkedExampleLine);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prova.txt"});
+}
+
+// Another program holds the file: the driver answers the save with an error
+// once it has waited its bound, and goes on with the next line.
+void TestRecordDrive::heldFileGivesError()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prova.txt");
+    QVERIFY(writeFile(file, kWorkedExampleLine));
+    const int holder = open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto closeHolder = qScopeGuard([holder] { close(holder); });
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    QCOMPARE(fcntl(holder, F_OFD_SETLK, &whole), 0);
+
+    QProcess drive;
+    QElapsedTimer clock;
+    clock.start();
+    drive.start(RZ47_DRIVE_PATH, QStringList());
+    QVERIFY(drive.waitForStarted());
+    const QString worked = R"({"state":{"level":"livello3","gear":"blu","row2":2,"col2":1,"row1":3,"col1":4,)"
+                           R"("mechanism":7,"paramTable":[[11,12,13,14],[9,22,23,24],[31,32,33,5],[41,42,43,44]]}})";
+    drive.write(worked.toUtf8() + "\n");
+    drive.write(QString(R"({"event":"salva","file":"%1"})").arg(file).toUtf8() + "\n");
+    drive.write(R"({"event":"apri","file":")" + file.toUtf8() + "\"}\n");
+    drive.closeWriteChannel();
+    QVERIFY(drive.waitForFinished(30000));
+    const qint64 ms = clock.elapsed();
+    const QList<QByteArray> replies = drive.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(replies.size(), 3);
+    const QJsonObject held = QJsonDocument::fromJson(replies[1]).object();
+    QCOMPARE(held.value("error").toString(), message(rz47::RecordOutcome::fileInUse));
+    QVERIFY(!QJsonDocument::fromJson(replies[2]).object().contains("error"));
+    QVERIFY2(ms >= 5000 && ms < 9000, qPrintable(QString::number(ms)));
+    QCOMPARE(fileBytes(file), kWorkedExampleLine);
 }
 
 QTEST_APPLESS_MAIN(TestRecordDrive)

@@ -7,6 +7,7 @@
 #include "records/cp1252.h"
 #include "records/record_commands.h"
 #include "records/record_format.h"
+#include "records/record_lines.h"
 #include "tests/records/positional_reference.h"
 
 using rz47::Record;
@@ -56,6 +57,8 @@ private slots:
     void malformedRecords_data();
     void malformedRecords();
     void splitAgreesWithPositional();
+    void numbering_data();
+    void numbering();
 };
 
 void TestRecordFormat::codePageMatchesSystemConverter()
@@ -303,6 +306,75 @@ void TestRecordFormat::splitAgreesWithPositional()
         for (int r = 1; r <= 4; ++r)
             for (int c = 1; c <= 4; ++c)
                 QCOMPARE(int(machine.state.paramTable.at(r, c)), expected.cells[r - 1][c - 1]);
+    }
+}
+
+namespace {
+
+QByteArray numbered(int p) { return "\"livello1*rosso*1*1*1*1*1*" + QByteArray::number(p) + "*1\"\r\n"; }
+
+}  // namespace
+
+// clang-format off
+void TestRecordFormat::numbering_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<int>>("records");  // P1 of record 1, 2, ...
+    QTest::addColumn<int>("otherLines");
+    QTest::addColumn<QByteArray>("breakBefore");
+    QTest::addColumn<bool>("pastLimit");
+    const QByteArray two = numbered(1) + numbered(2);
+    QTest::newRow("empty file") << QByteArray() << QList<int>{} << 0 << QByteArray() << false;
+    QTest::newRow("records only") << two << QList<int>{1, 2} << 0 << QByteArray() << false;
+    QTest::newRow("heading first") << "Classe 3A, marzo\r\n" + two << QList<int>{1, 2} << 1 << QByteArray() << false;
+    QTest::newRow("empty lines first") << "\r\n\n" + two << QList<int>{1, 2} << 2 << QByteArray() << false;
+    QTest::newRow("line cut by a kill between")
+        << numbered(1) + numbered(9).left(12) + "\r\n" + numbered(2) << QList<int>{1, 2} << 1 << QByteArray() << false;
+    QTest::newRow("line over the limit between")
+        << numbered(1) + QByteArray(9000, '"') + "\r\n" + numbered(2) << QList<int>{1, 2} << 1 << QByteArray() << false;
+    QTest::newRow("last record with no line end") << two.chopped(2) << QList<int>{1, 2} << 0 << QByteArray("\r\n") << false;
+    QTest::newRow("cut between CR and LF") << two.chopped(1) << QList<int>{1, 2} << 0 << QByteArray("\n") << false;
+    QTest::newRow("cut inside the last record") << two.chopped(5) << QList<int>{1} << 1 << QByteArray("\r\n") << false;
+    QTest::newRow("one record past the most")
+        << numbered(1).repeated(qsizetype(rz47::kMaxRecords)) + numbered(2) << QList<int>{} << 0 << QByteArray("\r\n")
+        << true;
+}
+// clang-format on
+
+// The same numbers however the bytes come in: whole, one at a time, in odd
+// pieces.
+void TestRecordFormat::numbering()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, records);
+    QFETCH(int, otherLines);
+    QFETCH(QByteArray, breakBefore);
+    QFETCH(bool, pastLimit);
+    const bool large = file.size() > 65536;
+    for (const qsizetype piece : {file.size() + 1, large ? qsizetype(4093) : 1, qsizetype(7)}) {
+        QList<int> got;
+        std::size_t lastNumber = 0;
+        bool inOrder = true;
+        rz47::RecordLines lines([&](std::size_t number, Record&& record) {
+            inOrder = inOrder && number == lastNumber + 1;
+            lastNumber = number;
+            if (!large)
+                got << record.p1;
+            return true;
+        });
+        for (qsizetype at = 0; at < file.size(); at += piece)
+            lines.feed(str(file.mid(at, piece)));
+        lines.finish();
+        QVERIFY(inOrder);
+        QCOMPARE(lines.pastLimit(), pastLimit);
+        if (pastLimit) {
+            QCOMPARE(lastNumber, rz47::kMaxRecords);
+            continue;
+        }
+        QCOMPARE(got, records);
+        QCOMPARE(lines.records(), std::size_t(records.size()));
+        QCOMPARE(int(lines.otherLines()), otherLines);
+        QCOMPARE(bytes(std::string(lines.breakBefore())), breakBefore);
     }
 }
 

@@ -3,15 +3,24 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "ui/records/record_commands.h"
 #include "tests/records/record_fixtures.h"
 
 using namespace rz47::test;
+
+Q_DECLARE_METATYPE(rz47::RecordOutcome)
 
 namespace {
 
@@ -88,8 +97,12 @@ private slots:
     void realDialogs_data();
     void realDialogs();
     void messageBoxShowsText();
+    void heldFileKeepsWindowLive_data();
+    void heldFileKeepsWindowLive();
 
 private:
+    void salva();
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<rz47::Machine> m_machine;
     FakeChooser m_chooser;
@@ -111,10 +124,20 @@ void TestRecordWidget::init()
     m_commands = std::make_unique<rz47::RecordCommands>(*m_machine, m_chooser, m_sink, [this] { ++m_renders; });
 }
 
+// Saves, and waits for the save's own thread to end.
+void TestRecordWidget::salva()
+{
+    QSignalSpy done(m_commands.get(), &rz47::RecordCommands::saveDone);
+    m_commands->salva();
+    if (done.isEmpty())
+        QVERIFY(done.wait(10000));
+    QVERIFY(!m_commands->saving());
+}
+
 void TestRecordWidget::salvaWritesChosenFile()
 {
     m_chooser.answer = m_dir->filePath("prova");
-    m_commands->salva();
+    salva();
     QCOMPARE(m_chooser.filters, QStringList{"save Documenti(*.txt)"});
     QCOMPARE(fileBytes(m_dir->filePath("prova.txt")), kWorkedExampleLine);
     QCOMPARE(m_sink.shown, QStringList());
@@ -164,7 +187,7 @@ void TestRecordWidget::refusalTellsPupil()
     const std::string before = snapshot(*m_machine);
 
     if (command == "salva")
-        m_commands->salva();
+        salva();
     else
         m_commands->apri();
     QCOMPARE(m_sink.shown, QStringList{expected});
@@ -176,7 +199,7 @@ void TestRecordWidget::refusalTellsPupil()
 void TestRecordWidget::cancelDoesNothing()
 {
     const std::string before = snapshot(*m_machine);
-    m_commands->salva();
+    salva();
     m_commands->apri();
     QCOMPARE(m_chooser.filters.size(), 2);
     QCOMPARE(m_sink.shown, QStringList());
@@ -210,7 +233,7 @@ void TestRecordWidget::saveTellsWhereRecordWent()
         QVERIFY(writeFile(m_dir->filePath("prova.txt"), earlier));
     QSignalSpy notices(m_commands.get(), &rz47::RecordCommands::notice);
     m_chooser.answer = m_dir->filePath(chosen);
-    m_commands->salva();
+    salva();
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.at(0).at(0).toString(), notice);
     QCOMPARE(m_sink.shown, QStringList());
@@ -403,6 +426,119 @@ void TestRecordWidget::messageBoxShowsText()
     sink.show(message(rz47::RecordOutcome::noValidRecord));
     QCOMPARE(seenText, message(rz47::RecordOutcome::noValidRecord));
     QCOMPARE(seenTitle, QString("Zavorizo Revazeruze RZ47"));
+}
+
+namespace {
+
+// When the window painted.
+class PaintTimes : public QObject {
+public:
+    std::vector<std::chrono::steady_clock::time_point> times;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            times.push_back(std::chrono::steady_clock::now());
+        return QObject::eventFilter(watched, event);
+    }
+    // The longest time without a paint from `from` to `to`.
+    std::chrono::milliseconds longestGap(std::chrono::steady_clock::time_point from,
+                                         std::chrono::steady_clock::time_point to) const
+    {
+        std::chrono::steady_clock::duration longest{};
+        auto last = from;
+        for (const auto t : times)
+            if (t > from && t <= to) {
+                longest = std::max(longest, t - last);
+                last = t;
+            }
+        longest = std::max(longest, to - last);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+    }
+};
+
+}  // namespace
+
+// clang-format off
+void TestRecordWidget::heldFileKeepsWindowLive_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("the pupil gives up") << true;
+    QTest::newRow("the other program lets go") << false;
+}
+// clang-format on
+
+// Another program holds the file (an open file description lock of this
+// process stands apart from the save's own): the window goes on painting,
+// the pupil is told within 5 s in a box with "Annulla", and either gives up
+// (the file stays as it was, nothing more is said) or the save goes through
+// once the file is let go.
+void TestRecordWidget::heldFileKeepsWindowLive()
+{
+    QFETCH(bool, giveUp);
+    const QString file = m_dir->filePath("prova.txt");
+    QVERIFY(writeFile(file, kWorkedExampleLine));
+    const int holder = open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto closeHolder = qScopeGuard([holder] { close(holder); });
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    QCOMPARE(fcntl(holder, F_OFD_SETLK, &whole), 0);
+
+    QWidget window;
+    window.resize(320, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    rz47::SaveWaitDialog dialog(&window);
+    connect(m_commands.get(), &rz47::RecordCommands::saveWaiting, &dialog, &rz47::SaveWaitDialog::showText);
+    connect(m_commands.get(), &rz47::RecordCommands::saveWaitOver, &dialog, &QDialog::hide);
+    connect(&dialog, &QDialog::rejected, m_commands.get(), &rz47::RecordCommands::giveUpSave);
+    PaintTimes paints;
+    window.installEventFilter(&paints);
+    QTimer repaint;
+    repaint.setInterval(10);
+    connect(&repaint, &QTimer::timeout, &window, qOverload<>(&QWidget::update));
+    repaint.start();
+
+    QSignalSpy waiting(m_commands.get(), &rz47::RecordCommands::saveWaiting);
+    QSignalSpy done(m_commands.get(), &rz47::RecordCommands::saveDone);
+    QSignalSpy notices(m_commands.get(), &rz47::RecordCommands::notice);
+    m_chooser.answer = file;
+    const auto start = std::chrono::steady_clock::now();
+    m_commands->salva();
+    QVERIFY(m_commands->saving());
+    QVERIFY(waiting.wait(5000));
+    const auto told = std::chrono::steady_clock::now() - start;
+    QVERIFY(told <= std::chrono::seconds(5));
+    QCOMPARE(waiting.at(0).at(0).toString(), QString::fromStdString(rz47::saveWaitingNotice("prova.txt")));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLabel*>("testo")->text(), waiting.at(0).at(0).toString());
+    QTest::qWait(300);
+    QVERIFY(done.isEmpty());
+    if (giveUp) {
+        auto* cancel = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        QCOMPARE(cancel->text(), QString("Annulla"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    } else {
+        struct flock none {};
+        none.l_type = F_UNLCK;
+        none.l_whence = SEEK_SET;
+        QCOMPARE(fcntl(holder, F_OFD_SETLK, &none), 0);
+    }
+    QVERIFY(done.wait(5000));
+    const auto end = std::chrono::steady_clock::now();
+    repaint.stop();
+    const auto gap = paints.longestGap(start, end);
+    qInfo("told after %lld ms; longest time without a paint while the save waited: %lld ms",
+          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(told).count()),
+          static_cast<long long>(gap.count()));
+    QVERIFY(gap < std::chrono::milliseconds(100));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(done.at(0).at(0).value<rz47::RecordOutcome>(),
+             giveUp ? rz47::RecordOutcome::fileInUse : rz47::RecordOutcome::saved);
+    QCOMPARE(m_sink.shown, QStringList());
+    QCOMPARE(notices.size(), giveUp ? 0 : 1);
+    QCOMPARE(fileBytes(file), giveUp ? kWorkedExampleLine : kWorkedExampleLine + kWorkedExampleLine);
 }
 
 QTEST_MAIN(TestRecordWidget)

@@ -64,7 +64,10 @@ void TestSheetPdf::initTestCase()
     m_records = m_dir.filePath("classe.txt");
     QFile file(m_records);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\"livello3*blu*2*1*3*4*7*5*9\"\r\n"
+    // A heading takes no number: the records are numbered as the game
+    // numbers them.
+    file.write("Classe 3A, esperimenti di marzo\r\n"
+               "\"livello3*blu*2*1*3*4*7*5*9\"\r\n"
                "\"livello4*grigio*1*1*2*2*1*1*4\"\r\n"
                "\"livello1*rosso*3*3*3*3*4*1*1\"\r\n"
                "\"Livello2*rosso*1*1*2*2*1*1*4\"\r\n");
@@ -151,7 +154,7 @@ void TestSheetPdf::refusesBadCalls_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("no file") << QStringList{} << "uso: rz47-soluzione";
     QTest::newRow("missing file") << QStringList{"manca.txt"} << "non riesco a leggere il file «manca.txt»";
-    QTest::newRow("record past the end") << QStringList{"@", "--record", "7"} << "ha 4 righe: il record n. 7 non c'è";
+    QTest::newRow("record past the end") << QStringList{"@", "--record", "7"} << "ha 4 record: il record n. 7 non c'è";
     QTest::newRow("record number zero") << QStringList{"@", "--record", "0"} << "deve essere 1 o più";
     QTest::newRow("no level") << QStringList{"@", "--record", "4"} << "non indica un livello della macchina";
     QTest::newRow("unknown option") << QStringList{"@", "--colore"} << "opzione sconosciuta «--colore»";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real game on a real X server with a window manager: it opens maximized,
-# paints the machine in its colours, and "esci" ends it with status 0.
+# paints the machine in its colours, fitted to the window, and "esci" ends it
+# with status 0.
 #   window_smoke.sh PROGRAM SCREENSHOT
 set -euo pipefail
 program=$1
@@ -16,10 +17,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Without a window manager a maximized request is ignored.
 openbox >/dev/null 2>&1 &
 wm=$!
-trap 'kill $wm 2>/dev/null || true' EXIT
 sleep 1
 
-"$program" &
+# The game tells where its controls lie each time its window settles.
+log=$(mktemp)
+trap 'kill $wm 2>/dev/null || true; rm -f "$log"' EXIT
+RZ47_BENCH=1 "$program" 2>"$log" &
 game=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^RZ47$' | head -n 1) || fail "no RZ47 window"
@@ -39,27 +42,31 @@ strip() {  # width height x y
 }
 pixel() { strip 1 1 "$1" "$2" | awk '{ print $3 }'; }
 
-# The machine drawing starts under the title and menu bars, where the
-# window's red begins, and its outline's black frame lies 48 pixels in.
-top=$(strip 1 200 1000 0 | awk '$3 == "192,0,0" { print $2; exit }')
-[ -n "$top" ] || fail "no red client area"
-left=$(strip 200 1 0 $((top + 100)) | awk '$3 == "0,0,0" { print $1 - 48; exit }')
-[ -n "$left" ] || fail "no machine drawn"
-echo "window ${WIDTH}x${HEIGHT}, machine drawing at $left,$top"
+# The drawing is fitted to the window: "esperimento", 201 x 33 pixels at
+# (160, 440) as drawn, tells its scale and where its corner lies.
+set -- $(awk '$1 == "at" && $2 == "exp" { line = $3 " " $4 " " $5 } END { print line }' "$log")
+[ $# -eq 3 ] || fail "the game told no place of esperimento"
+permille=$(((1000 * $3 + 100) / 201))
+left=$(($1 - (160 * permille + 500) / 1000))
+top=$(($2 - (440 * permille + 500) / 1000))
+[ "$permille" -ge 1000 ] || fail "the drawing at $permille thousandths of its size in a window ${WIDTH}x${HEIGHT}"
+echo "window ${WIDTH}x${HEIGHT}, machine drawing at $left,$top, $permille thousandths of its size"
 
-check() {  # name x y expected, x and y on the machine drawing
+check() {  # name x y expected, x and y on the machine drawing as drawn
   local got
-  got=$(pixel $((left + $2)) $((top + $3)))
+  got=$(pixel $((left + ($2 * permille + 500) / 1000)) $((top + ($3 * permille + 500) / 1000)))
   [ "$got" = "$4" ] || fail "$1 at ($2,$3): $got, expected $4"
   echo "ok: $1 $got"
 }
-check "window" 900 300 "192,0,0"
+check "window" 100 300 "192,0,0"
 check "Shape1" 90 130 "192,255,255"
 check "Shape8" 620 420 "0,0,0"
 check "Shape2" 52 52 "0,0,0"
 
 # esci, from the file menu, with the keyboard as a pupil could.
-xdotool mousemove $((left + 15)) $((top - 8)) click 1
+# The menu bar lies just above the machine's area, whose top the drawing's
+# bare margin of 16 pixels as drawn leaves out of sight.
+xdotool mousemove 15 $((top + (16 * permille + 500) / 1000 - 8)) click 1
 sleep 0.5
 xdotool key Down Down Down Return
 

@@ -1,6 +1,8 @@
 // Bix in the game: set-up, the introduction, the Bix menu, a missing or
 // damaged character file, and the machine's own requests.
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -428,68 +430,72 @@ private slots:
         QVERIFY(agent.characterWindow()->hasFrames());
     }
 
-    void theRestingPlaceCoversNoControl_data()
-    {
-        QTest::addColumn<QSize>("screen");
-        for (const QSize s :
-             {QSize(1024, 768), QSize(1280, 1024), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)})
-            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(s.width()).arg(s.height()))) << s;
-    }
-
-    void theRestingPlaceCoversNoControl()
-    {
-        QFETCH(QSize, screen);
-        const QRect available(QPoint(0, 0), screen);
-        // A maximized window: title bar and menu bar above the drawing.
-        const QRect canvas(QPoint(0, 48), Tutor::kDrawing);
-        const QSize figure(160, 200);
-        const RestingPlace place = restingPlaceUnder(canvas, available, figure);
-        const QRect bix(place.topLeft, (QSizeF(figure) * place.scale).toSize());
-        QVERIFY(available.contains(bix));
-        QVERIFY(bix.top() > canvas.top() + 569);  // below the hint line, the drawing's last item
-        QVERIFY(bix.right() < canvas.left() + Tutor::kStripRight);
-        QVERIFY2(bix.height() >= 100, "too small to read his face");
-
-        // The longest thing he says, beside him.
-        QString longest;
-        for (int n = 1; n <= 6; ++n)
-            for (const auto& r : experimentComment(n))
-                if (r.kind == TutorRequest::Kind::speak) {
-                    const QString shown = QString::fromStdString(tutor::parseSpeech(r.text).shown);
-                    if (shown.size() > longest.size())
-                        longest = shown;
-                }
-        BalloonWindow balloon;
-        balloon.setWords(longest);
-        balloon.placeRightOf(bix, place.room);
-        const QRect b = balloon.frameGeometry();
-        QVERIFY2(place.room.contains(b),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
-        QVERIFY(b.left() > bix.center().x());
-    }
-
-    void bixRestsUnderTheMachineAndFollowsIt()
+    // What the window covers (the machine and the notebook) leaves a strip at
+    // the bottom of the screen: Bix and his balloon stand there through the
+    // whole introduction, sent first to the right and then to (50, 400), both
+    // on the machine; then off a panel and a dialog that come where he stands.
+    void bixKeepsClearOfWhatIsCovered()
     {
         QWidget window;
-        window.setGeometry(0, 0, 800, 600);
-        QWidget* canvas = new QWidget(&window);
-        canvas->setGeometry(QRect(QPoint(0, 0), Tutor::kDrawing));
+        window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        std::vector<QRect> covered = {QRect(screen.topLeft(), QSize(screen.width(), screen.height() - 150))};
         Fixture f;
-        f.tutor.restBelow(canvas);
+        f.tutor.keepClear(&window, [&covered] { return covered; });
         f.tutor.loadTutor();
         f.tutor.introduceTutor();
-        QVERIFY(f.untilIdle());
-        const auto place = f.tutor.restingPlace();
-        QVERIFY(place);
-        QCOMPARE(f.agent().characterWindow()->pos(), place->topLeft);
-        QCOMPARE(f.agent().characterWindow()->size(), f.agent().characterSize());
 
-        window.move(window.pos() + QPoint(20, 0));
-        QTRY_COMPARE_NE(f.tutor.restingPlace()->topLeft, place->topLeft);
-        QVERIFY(f.untilIdle());
-        QCOMPARE(f.agent().characterWindow()->pos(), f.tutor.restingPlace()->topLeft);
+        const auto clear = [&](const QRect& also = {}) {
+            QList<QRect> shown;
+            if (f.agent().characterWindow()->isVisible())
+                shown << QRect(f.agent().characterWindow()->pos(), f.agent().characterWindow()->size());
+            if (f.agent().balloonWindow()->isVisible())
+                shown << f.agent().balloonWindow()->frameGeometry();
+            for (const QRect& r : shown) {
+                if (!screen.contains(r) || (also.isValid() && r.intersects(also)))
+                    return false;
+                for (const QRect& c : covered)
+                    if (r.intersects(c))
+                        return false;
+            }
+            return true;
+        };
+        bool balloonSeen = false;
+        for (int t = 0; t < 120000 && !f.agent().requests().empty(); t += 100) {
+            f.advance(100);
+            QVERIFY2(clear(), qPrintable(QStringLiteral("at %1 ms").arg(t)));
+            balloonSeen = balloonSeen || f.agent().balloonWindow()->isVisible();
+        }
+        QVERIFY(f.agent().requests().empty());
+        QVERIFY(balloonSeen);
+        QVERIFY(f.agent().characterWindow()->isVisible());
+        // He shrank to the strip; sent elsewhere he keeps to it.
+        QVERIFY(f.agent().characterSize().height() <= 150);
+        f.tutor.speak("Ricorda......puoi cambiare meccanismo di calcolo.... scegliendo un colore diverso...");
+        f.advance(300);
+        QVERIFY(f.agent().balloonWindow()->isVisible());
+        QVERIFY(clear());
+
+        // A panel where he stands: he moves off it.
+        const QRect where(f.agent().characterWindow()->pos(), f.agent().characterSize());
+        covered.push_back(QRect(screen.left(), where.top(), where.right() + 10 - screen.left(), 150));
+        f.tutor.coveredChanged();
+        f.advance(100);
+        QVERIFY(clear());
+
+        // A dialog opens over him: he moves off it, and back once it closes.
+        const QRect before(f.agent().characterWindow()->pos(), f.agent().characterSize());
+        QDialog dialog(&window);
+        dialog.setGeometry(before.adjusted(-10, -10, 10, 10));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        f.advance(100);
+        QVERIFY(clear(dialog.frameGeometry()));
+        dialog.hide();
+        f.advance(100);
+        QCOMPARE(QRect(f.agent().characterWindow()->pos(), f.agent().characterSize()), before);
     }
 
     void aMissingCharacterLeavesTheGameWithoutATutor()

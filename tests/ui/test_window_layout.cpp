@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "tests/ui/window_fixture.h"
+#include "ui/access/access_support.h"
+#include "ui/access/access_zoom.h"
 #include "ui/machine/machine_widgets.h"
 
 using namespace rz47;
@@ -34,6 +36,8 @@ private slots:
     void controlGeometry_data();
     void controlGeometry();
     void canvasSitsUnderTheMenuBar();
+    void captionsFitTheirScreens_data();
+    void captionsFitTheirScreens();
     void labelGrowsToTheRight();
     void stacking_data();
     void stacking();
@@ -135,16 +139,69 @@ void WindowLayoutTest::canvasSitsUnderTheMenuBar()
 {
     WindowFixture f;
     QVERIFY(f.start());
+    // The drawing's top-left corner at the machine area's, its bare margin
+    // out of sight; the area right under the menu bar.
     const QWidget* canvas = f.window->canvas();
-    QCOMPARE(canvas->mapTo(f.window.get(), QPoint(0, 0)), f.window->centralWidget()->geometry().topLeft());
+    const QWidget* area = f.window->machineArea();
+    QCOMPARE(canvas->mapTo(area, drawingRect(f.window->access().scale()).topLeft()), QPoint(0, 0));
+    QCOMPARE(area->mapTo(f.window.get(), QPoint(0, 0)), f.window->centralWidget()->geometry().topLeft());
     QVERIFY(f.window->centralWidget()->geometry().top() >= f.window->menuBar()->geometry().bottom());
 
-    // A smaller window shows less of the machine and moves nothing.
+    // A smaller window shows the whole machine smaller, its corner in place.
     const QRect before = f.control("exp")->geometry();
-    f.window->resize(300, 200);
+    f.window->resize(f.window->width() * 3 / 4, f.window->height() * 3 / 4);
     QTest::qWait(10);
-    QCOMPARE(f.control("exp")->geometry(), before);
-    QCOMPARE(canvas->mapTo(f.window.get(), QPoint(0, 0)), f.window->centralWidget()->geometry().topLeft());
+    QVERIFY(f.control("exp")->width() < before.width());
+    QVERIFY(f.window->access().scale() < 1);
+    QCOMPARE(canvas->mapTo(area, drawingRect(f.window->access().scale()).topLeft()), QPoint(0, 0));
+}
+
+// clang-format off
+void WindowLayoutTest::captionsFitTheirScreens_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("zoom");
+    for (const char* display : {"out1", "out2", "in1"})
+        for (const char* caption : {"impossibile", "45000", "-32768", "Output"})
+            for (int zoom : {100, 125, 300})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3 %").arg(display, caption).arg(zoom)))
+                    << display << caption << zoom;
+}
+// clang-format on
+
+// Every caption a display may show lies whole on its screen, at any scale:
+// too wide for it, it is drawn smaller; one that fits keeps its full size.
+void WindowLayoutTest::captionsFitTheirScreens()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, caption);
+    QFETCH(int, zoom);
+    for (const QSize window : {QSize(0, 0), QSize(1024, 740), QSize(1920, 1050)}) {
+        WindowFixture f;
+        QVERIFY(f.start());
+        if (!window.isEmpty())
+            f.window->resize(window);
+        f.window->access().setZoom(zoom);
+        (display == QLatin1String("out1") ? f.machine.screen.out1
+                                          : display == QLatin1String("out2") ? f.machine.screen.out2
+                                                                             : f.machine.screen.in1) =
+            caption.toStdString();
+        f.window->render();
+        auto* label = f.control<CaptionLabel>(qPrintable(display));
+        const ControlRow& row = *findControl(display.toStdString());
+        QWidget* screen = f.control(row.screen.data());
+        QCOMPARE(label->text(), caption);
+        const QRect box = label->geometry();
+        QVERIFY2(screen->geometry().contains(box), qPrintable(QStringLiteral("%1 in %2 wide").arg(box.width()).arg(
+                                                     screen->width())));
+        // The caption's ink fits its box: nothing is cut.
+        const QFontMetrics shown(label->shownFont());
+        QVERIFY(shown.boundingRect(caption).width() <= box.width());
+        QCOMPARE(box.topLeft(), zoomedRect(row.rect, f.window->access().scale()).topLeft());
+        const bool fitsFull = QFontMetrics(label->font()).horizontalAdvance(caption) <= label->room();
+        QCOMPARE(label->shownFont().pointSizeF() == label->font().pointSizeF(), fitsFull);
+    }
 }
 
 void WindowLayoutTest::labelGrowsToTheRight()

@@ -65,6 +65,7 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
     for (std::string_view name : kDisplays)
         if (auto* display = qobject_cast<CaptionLabel*>(named(name)))
             m_captions.insert(display, display->text());
+    layOut();
 }
 
 FocusRing* AccessSupport::focusRing() const { return m_ring; }
@@ -104,21 +105,38 @@ void AccessSupport::setZoom(int percent)
     if (percent == m_zoom)
         return;
     m_zoom = percent;
-
-    QWidget& canvas = m_view.canvas;
-    canvas.setFixedSize(zoomedCanvasSize(percent));
-    m_view.drawnLayer.setGeometry(canvas.rect());
-    for (const ControlRow& row : controlTable())
-        if (QWidget* widget = m_view.control(row.name))
-            placeControl(*widget, row, percent);
-
     m_zoomIn->setEnabled(percent < kZoomLargest);
     m_zoomOut->setEnabled(percent > kZoomNormal);
     m_zoomNormal->setEnabled(percent != kZoomNormal);
+    layOut();
+    emit zoomChanged(percent);
+}
+
+void AccessSupport::setFittedScale(double scale)
+{
+    if (scale == m_fit)
+        return;
+    m_fit = scale;
+    layOut();
+}
+
+void AccessSupport::layOut()
+{
+    const double now = scale();
+    if (now == m_laidOut)
+        return;
+    m_laidOut = now;
+    QWidget& canvas = m_view.canvas;
+    canvas.setFixedSize(zoomedCanvasSize(now));
+    m_view.drawnLayer.setGeometry(canvas.rect());
+    for (const ControlRow& row : controlTable())
+        if (QWidget* widget = m_view.control(row.name))
+            placeControl(*widget, row, now);
     if (m_scroller && m_ring) {
-        m_scroller->setZoomed(percent != kZoomNormal);
+        m_scroller->setContent(drawingRect(now));
         m_scroller->ensureVisible(m_ring->target());
     }
+    emit scaleChanged(now);
 }
 
 void AccessSupport::captionsShown()

@@ -44,9 +44,15 @@ public:
     // Puts the "vista" titles on the bar through `menus`.
     AccessSupport(MachineView view, Menus& menus);
 
-    // The drawing's zoom in percent, 100 to 300 in steps of 25.
+    // The drawing's zoom in percent of its fitted size, 100 to 300 in steps of 25.
     int zoom() const { return m_zoom; }
     void setZoom(int percent);
+    // The scale at which the drawing fills the machine's area; the window
+    // sets it as its room changes.
+    double fittedScale() const { return m_fit; }
+    void setFittedScale(double scale);
+    // The scale the drawing is laid out at: the fitted one, zoomed.
+    double scale() const { return m_fit * m_zoom / 100.0; }
 
     // Tells assistive technology of every display whose caption changed
     // since the last call. The window calls it after it draws.
@@ -63,12 +69,17 @@ public:
 signals:
     // A display's caption changed and assistive technology was told.
     void captionAnnounced(QWidget* display);
+    // The drawing was laid out at a new scale.
+    void scaleChanged(double scale);
+    // The zoom went to another step.
+    void zoomChanged(int percent);
     // The pupil ticked or cleared "contrasto alto".
     void highContrastChosen(bool high);
 
 private:
     void buildViewMenu(Menus& menus);
     void focusMoved(QWidget* now);
+    void layOut();
     QWidget* controlOf(QWidget* widget) const;
 
     MachineView m_view;
@@ -82,6 +93,8 @@ private:
     QAction* m_contrast = nullptr;
     QHash<QWidget*, QString> m_captions;  // the display captions last announced
     int m_zoom = 100;
+    double m_fit = 1.0;
+    double m_laidOut = 0;  // the scale the controls were last placed at
 };
 
 }  // namespace rz47

@@ -3,56 +3,74 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <cmath>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "ui/access/access_focus.h"
 #include "ui/machine/machine_widgets.h"
 
 namespace rz47 {
 
 namespace {
 
-// twips * percent / (15 * 100), to the nearest pixel, halves away from zero.
-int zoomedPixels(int twips, int percent)
+// twips * scale / 15, to the nearest pixel, halves away from zero.
+int zoomedPixels(int twips, double scale)
 {
-    const long long scaled = static_cast<long long>(twips) * percent;
-    const long long unit = static_cast<long long>(kTwipsPerPixel) * 100;
-    const long long rounded = scaled >= 0 ? (scaled + unit / 2) / unit : -((-scaled + unit / 2) / unit);
-    return static_cast<int>(rounded);
+    return static_cast<int>(std::lround(twips * scale / kTwipsPerPixel));
 }
 
-int zoomedWidth(int pixels, int percent)
+int zoomedWidth(int pixels, double scale)
 {
     // A border or a line never vanishes, however it rounds.
-    return pixels <= 0 ? 0 : std::max(1, (pixels * percent + 50) / 100);
+    return pixels <= 0 ? 0 : std::max(1, static_cast<int>(std::lround(pixels * scale)));
 }
 
 }  // namespace
 
-QRect zoomedRect(const TwipRect& twips, int percent)
+QRect zoomedRect(const TwipRect& twips, double scale)
 {
-    const int left = zoomedPixels(twips.left, percent);
-    const int top = zoomedPixels(twips.top, percent);
-    const int right = zoomedPixels(twips.left + twips.width, percent);
-    const int bottom = zoomedPixels(twips.top + twips.height, percent);
+    const int left = zoomedPixels(twips.left, scale);
+    const int top = zoomedPixels(twips.top, scale);
+    const int right = zoomedPixels(twips.left + twips.width, scale);
+    const int bottom = zoomedPixels(twips.top + twips.height, scale);
     return {left, top, right - left, bottom - top};
 }
 
-QSize zoomedCanvasSize(int percent) { return zoomedRect(canvasTwips(), percent).size(); }
+QSize zoomedCanvasSize(double scale) { return zoomedRect(canvasTwips(), scale).size(); }
 
-void placeControl(QWidget& widget, const ControlRow& row, int percent)
+QRect drawingRect(double scale) { return zoomedRect(drawingTwips(), scale); }
+
+double fittedScale(QSize room)
+{
+    const QRect drawing = drawingRect(1.0);
+    const double across = double(room.width()) / drawing.width();
+    const double down = double(room.height()) / drawing.height();
+    return std::clamp(std::min(across, down), kLeastFit, kMostFit);
+}
+
+void placeControl(QWidget& widget, const ControlRow& row, double scale)
 {
     QFont font = controlFont(row);
-    font.setPointSizeF(row.pointSize * percent / 100.0);
+    font.setPointSizeF(row.pointSize * scale);
     widget.setFont(font);
 
-    const QRect box = zoomedRect(row.rect, percent);
+    const QRect box = zoomedRect(row.rect, scale);
     switch (row.kind) {
-    case ControlKind::label: widget.setGeometry(QRect(box.topLeft(), widget.sizeHint())); break;
-    case ControlKind::line: widget.setGeometry(box.left(), box.top(), box.width(), zoomedWidth(1, percent)); break;
+    case ControlKind::label:
+        if (auto* caption = qobject_cast<CaptionLabel*>(&widget)) {
+            // Inside its screen, short of the screen's border and a little air.
+            const ControlRow* screen = row.screen.empty() ? nullptr : findControl(row.screen);
+            const int right = screen ? zoomedRect(screen->rect, scale).right() + 1 - zoomedWidth(4, scale) : 0;
+            caption->setRoom(screen ? std::max(1, right - box.left()) : 0);
+        }
+        widget.setGeometry(QRect(box.topLeft(), widget.sizeHint()));
+        break;
+    case ControlKind::line: widget.setGeometry(box.left(), box.top(), box.width(), zoomedWidth(1, scale)); break;
     case ControlKind::shape:
         if (auto* shape = qobject_cast<ShapeItem*>(&widget))
-            shape->setBorderWidth(zoomedWidth(row.border, percent));
+            shape->setBorderWidth(zoomedWidth(row.border, scale));
         widget.setGeometry(box);
         break;
     default: widget.setGeometry(box); break;
@@ -61,46 +79,49 @@ void placeControl(QWidget& widget, const ControlRow& row, int percent)
 
 CanvasScroller::CanvasScroller(QWidget* client, QWidget* canvas)
     : QObject(client), m_client(client), m_canvas(canvas), m_horizontal(new QScrollBar(Qt::Horizontal, client)),
-      m_vertical(new QScrollBar(Qt::Vertical, client))
+      m_vertical(new QScrollBar(Qt::Vertical, client)), m_ring(new FocusRing(client))
 {
     for (QScrollBar* bar : {m_horizontal, m_vertical}) {
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
         connect(bar, &QScrollBar::valueChanged, this, &CanvasScroller::moveCanvas);
     }
+    m_content = QRect(QPoint(0, 0), canvas->size());
     client->installEventFilter(this);
     canvas->installEventFilter(this);
 }
 
-void CanvasScroller::setZoomed(bool zoomed)
+void CanvasScroller::setContent(const QRect& content)
 {
-    m_zoomed = zoomed;
+    m_content = content;
     refresh();
 }
 
 QPoint CanvasScroller::offset() const { return {m_horizontal->value(), m_vertical->value()}; }
 
+bool CanvasScroller::scrolling() const { return m_horizontal->maximum() > 0 || m_vertical->maximum() > 0; }
+
 void CanvasScroller::refresh()
 {
     if (!m_client || !m_canvas)
         return;
-    const QSize canvas = m_canvas->size();
+    const QSize content = m_content.size();
     const QSize client = m_client->size();
     const int across = m_vertical->sizeHint().width();
     const int down = m_horizontal->sizeHint().height();
 
     // A bar along one edge takes room from the other direction, which may
     // then need its own bar too.
-    bool horizontal = m_zoomed && canvas.width() > client.width();
-    bool vertical = m_zoomed && canvas.height() > client.height() - (horizontal ? down : 0);
-    horizontal = m_zoomed && canvas.width() > client.width() - (vertical ? across : 0);
+    bool horizontal = content.width() > client.width();
+    bool vertical = content.height() > client.height() - (horizontal ? down : 0);
+    horizontal = content.width() > client.width() - (vertical ? across : 0);
     const int shownWidth = client.width() - (vertical ? across : 0);
     const int shownHeight = client.height() - (horizontal ? down : 0);
 
-    m_horizontal->setRange(0, horizontal ? canvas.width() - shownWidth : 0);
+    m_horizontal->setRange(0, horizontal ? content.width() - shownWidth : 0);
     m_horizontal->setPageStep(std::max(1, shownWidth));
     m_horizontal->setSingleStep(20);
-    m_vertical->setRange(0, vertical ? canvas.height() - shownHeight : 0);
+    m_vertical->setRange(0, vertical ? content.height() - shownHeight : 0);
     m_vertical->setPageStep(std::max(1, shownHeight));
     m_vertical->setSingleStep(20);
 
@@ -110,15 +131,30 @@ void CanvasScroller::refresh()
     m_vertical->setVisible(vertical);
     m_horizontal->raise();
     m_vertical->raise();
+
+    // The area takes the focus, for the keys that scroll it, only while
+    // there is something to scroll.
+    const bool scrolls = horizontal || vertical;
+    m_client->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
+    // Nothing to scroll any more: the focus goes on to the machine's first control.
+    if (!scrolls && m_client->hasFocus())
+        for (QWidget* next = m_client->nextInFocusChain(); next && next != m_client; next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+    m_ring->setGeometry(m_client->rect());
+    m_ring->setVisible(m_client->hasFocus());
+    m_ring->raise();
     moveCanvas();
 }
 
 void CanvasScroller::ensureVisible(const QWidget* widget)
 {
-    if (!m_zoomed || !m_canvas || !widget || !m_canvas->isAncestorOf(widget))
+    if (!m_canvas || !widget || !m_canvas->isAncestorOf(widget) || !scrolling())
         return;
     const int margin = 8;
-    const QRect box(widget->mapTo(m_canvas, QPoint(0, 0)), widget->size());
+    const QRect box(widget->mapTo(m_canvas, QPoint(0, 0)) - m_content.topLeft(), widget->size());
     const auto follow = [margin](QScrollBar* bar, int start, int length) {
         const int shown = bar->pageStep();
         if (start - margin < bar->value())
@@ -133,14 +169,48 @@ void CanvasScroller::ensureVisible(const QWidget* widget)
 void CanvasScroller::moveCanvas()
 {
     if (m_canvas)
-        m_canvas->move(-m_horizontal->value(), -m_vertical->value());
+        m_canvas->move(-m_content.left() - m_horizontal->value(), -m_content.top() - m_vertical->value());
+}
+
+bool CanvasScroller::scrollByKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: m_horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Right: m_horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_Up: m_vertical->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Down: m_vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_PageUp: m_vertical->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case Qt::Key_PageDown: m_vertical->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    case Qt::Key_Home:
+        m_horizontal->setValue(0);
+        m_vertical->setValue(0);
+        return true;
+    case Qt::Key_End:
+        m_horizontal->setValue(m_horizontal->maximum());
+        m_vertical->setValue(m_vertical->maximum());
+        return true;
+    default: return false;
+    }
 }
 
 bool CanvasScroller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize)
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize)
         refresh();
-    else if (watched == m_client && event->type() == QEvent::Wheel && m_zoomed) {
+    else if (watched == m_client && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        m_ring->setGeometry(m_client->rect());
+        m_ring->setVisible(type == QEvent::FocusIn);
+        m_ring->raise();
+    } else if (watched == m_client && type == QEvent::KeyPress && scrolling()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+            if (scrollByKey(key->key()))
+                return true;
+    } else if (watched == m_client && type == QEvent::MouseButtonPress && scrolling()) {
+        // A click on the bare drawing puts the focus on the area, for the keys.
+        m_client->setFocus(Qt::MouseFocusReason);
+    } else if (watched == m_client && type == QEvent::Wheel && scrolling()) {
         // Only turns no control took for itself reach the client area.
         auto* wheel = static_cast<QWheelEvent*>(event);
         // A notch of the wheel (120) moves the drawing 60 pixels.

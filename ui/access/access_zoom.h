@@ -1,16 +1,21 @@
-// Zoom for pupils who see poorly: the whole machine drawing (places, sizes,
-// fonts, borders and pictures alike) drawn at 100 % to 300 % of its size.
+// The size of the machine drawing: fitted to the window's room, and zoomed
+// from there for pupils who see poorly. The whole drawing (places, sizes,
+// fonts, borders and pictures alike) is laid out again at each scale, so it
+// stays as crisp at three times its size as at its own.
 //
-// At 100 %, the drawing as designed, nothing here changes what the window
-// shows: the canvas sits at the client area's corner and never scrolls.
-// Larger, the canvas may not fit, and the client area gets scroll bars of its
-// own and keeps the focused control in sight.
+// At the fitted size the drawing is whole in its room and nothing scrolls.
+// Zoomed (125 % to 300 % of the fitted size), the drawing may not fit: the
+// machine's area then scrolls by itself, by the wheel and, with the focus on
+// the area, by the arrow and page keys, and keeps the focused control in sight.
+// The area takes the focus only then, by a click on the bare drawing or by
+// Tab, just before the machine's first control.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
 #include "ui/machine/control_table.h"
 
@@ -26,30 +31,44 @@ inline constexpr int kZoomStep = 25;
 constexpr int zoomedIn(int percent) { return percent + kZoomStep > kZoomLargest ? kZoomLargest : percent + kZoomStep; }
 constexpr int zoomedOut(int percent) { return percent - kZoomStep < kZoomNormal ? kZoomNormal : percent - kZoomStep; }
 
-// A rectangle in twips as pixels at `percent`. The edges are rounded, not the
-// size, so neighbours that touch in the drawing still touch when zoomed, and
-// a control at 200 % has exactly twice its rectangle at 100 %.
-QRect zoomedRect(const TwipRect& twips, int percent);
-// The machine canvas at `percent`.
-QSize zoomedCanvasSize(int percent);
+// The least and the most the window shrinks or grows the drawing to fit.
+inline constexpr double kLeastFit = 0.5;
+inline constexpr double kMostFit = 8.0;
 
-// Places one control of the drawing at `percent`: its box (a label its top
-// left corner, its size following its caption in the zoomed font), its font
-// and a shape's border width.
-void placeControl(QWidget& widget, const ControlRow& row, int percent);
+// A rectangle in twips as pixels at `scale` (1 is 15 twips to a pixel). The
+// edges are rounded, not the size, so neighbours that touch in the drawing
+// still touch when zoomed, and a control at 2 has exactly twice its
+// rectangle at 1.
+QRect zoomedRect(const TwipRect& twips, double scale);
+// The machine canvas at `scale`.
+QSize zoomedCanvasSize(double scale);
+// What the window fits (drawingTwips()) at `scale`, in the canvas's pixels.
+QRect drawingRect(double scale);
+// The largest scale at which the drawing fits into `room`, held within
+// kLeastFit to kMostFit.
+double fittedScale(QSize room);
 
-// The client area's own scrolling of the canvas, for a zoomed drawing that
-// does not fit: two scroll bars, the mouse wheel, and following the focus.
+// Places one control of the drawing at `scale`: its box (a label its top
+// left corner, its size following its caption in the zoomed font, within its
+// screen), its font and a shape's border width.
+void placeControl(QWidget& widget, const ControlRow& row, double scale);
+
+// The machine area's own scrolling of the drawing, for a zoomed drawing that
+// does not fit: two scroll bars, the mouse wheel, the keys while the area has
+// the focus, and following the focus.
 class CanvasScroller : public QObject {
     Q_OBJECT
 public:
     CanvasScroller(QWidget* client, QWidget* canvas);
 
-    // Scrolling is on only while the drawing is zoomed.
-    void setZoomed(bool zoomed);
+    // The part of the canvas that is shown (drawingRect()), in the canvas's
+    // pixels; the canvas's bare margins beyond it stay out of sight.
+    void setContent(const QRect& content);
     // Scrolls the least needed to show `widget`, a control of the canvas.
     void ensureVisible(const QWidget* widget);
     QPoint offset() const;
+    // Whether the drawing is larger than the area, which then scrolls.
+    bool scrolling() const;
     // Lays the scroll bars out again after the canvas or client changed size.
     void refresh();
 
@@ -58,12 +77,14 @@ protected:
 
 private:
     void moveCanvas();
+    bool scrollByKey(int key);
 
     QPointer<QWidget> m_client;
     QPointer<QWidget> m_canvas;
     QScrollBar* m_horizontal;
     QScrollBar* m_vertical;
-    bool m_zoomed = false;
+    QWidget* m_ring;  // shown inside the area's edge while the area has the focus
+    QRect m_content;
 };
 
 }  // namespace rz47

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,24 +39,66 @@ CaptionLabel::CaptionLabel(const QString& text, QColor colour, const QFont& font
     : QWidget(parent), m_text(text), m_colour(colour)
 {
     setFont(font);
-    resize(sizeHint());
+    refit();
 }
 
-QSize CaptionLabel::sizeHint() const
+namespace {
+
+int inkWidth(const QFont& font, const QString& text)
 {
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font);
     // The ink of a bold or italic last letter may reach past its advance.
-    const int width = std::max(metrics.horizontalAdvance(m_text), metrics.boundingRect(m_text).right() + 1);
-    return {std::max(width, 0), metrics.height()};
+    return std::max({metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1, 0});
 }
+
+}  // namespace
+
+QFont CaptionLabel::shownFont() const { return m_shown; }
+
+void CaptionLabel::refit()
+{
+    m_shown = font();
+    if (m_room > 0 && !m_text.isEmpty()) {
+        // Text widths grow about in step with the size; a step or two down
+        // from the proportional guess makes up for rounding and hinting.
+        const qreal full = font().pointSizeF();
+        qreal size = full * std::min(1.0, double(m_room) / std::max(1, inkWidth(m_shown, m_text)));
+        for (int i = 0; size < full && i < 40; ++i) {
+            m_shown.setPointSizeF(size);
+            if (inkWidth(m_shown, m_text) <= m_room)
+                break;
+            size *= 0.97;
+        }
+    }
+    resize(sizeHint());
+    update();
+}
+
+// As high as the caption in the full font, however small it is drawn: a
+// shrunk caption stays in the middle of the line the full one takes.
+QSize CaptionLabel::sizeHint() const { return {inkWidth(m_shown, m_text), QFontMetrics(font()).height()}; }
 
 void CaptionLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
     m_text = text;
-    resize(sizeHint());
-    update();
+    refit();
+}
+
+void CaptionLabel::setRoom(int width)
+{
+    if (width == m_room)
+        return;
+    m_room = std::max(0, width);
+    refit();
+}
+
+void CaptionLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refit();
 }
 
 void CaptionLabel::setColour(QColor colour)
@@ -72,7 +115,9 @@ void CaptionLabel::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setPen(m_colour);
-    painter.drawText(0, QFontMetrics(font()).ascent(), m_text);
+    painter.setFont(m_shown);
+    const QFontMetrics shown(m_shown);
+    painter.drawText(0, (height() - shown.height()) / 2 + shown.ascent(), m_text);
 }
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}

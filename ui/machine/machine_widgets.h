@@ -44,7 +44,8 @@ private:
 };
 
 // A transparent caption whose box follows its text: the top-left corner stays
-// put and the width and height grow or shrink with the caption.
+// put and the width and height grow or shrink with the caption. Given a room,
+// a caption too wide for it is drawn in a font just small enough to fit.
 class CaptionLabel : public QWidget {
     Q_OBJECT
 public:
@@ -54,15 +55,25 @@ public:
     QString text() const { return m_text; }
     void setColour(QColor colour);
     QColor colour() const { return m_colour; }
-    // The box the caption needs in this label's font.
+    // The widest the caption may be, in pixels from its left edge; 0 for no limit.
+    void setRoom(int width);
+    int room() const { return m_room; }
+    // The font the caption is drawn in: the label's own, or smaller to fit the room.
+    QFont shownFont() const;
+    // The box the caption needs in the font it is drawn in.
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void refit();
+
     QString m_text;
     QColor m_colour;
+    int m_room = 0;
+    QFont m_shown;
 };
 
 // A picture stretched to fill its box. A file that is missing or holds no

@@ -1,5 +1,7 @@
 #include "ui/notebook/model_editor.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -27,6 +29,8 @@ const QString kErrorStyle = QStringLiteral("QLineEdit { border: 2px solid #c0392
 const QString kHelp = QStringLiteral("Scrivi le formule con x (l'ingresso), numeri interi, + − × : e le "
                                      "parentesi; nell'uscita 2 puoi usare anche «uscita 1». Premi Invio o "
                                      "«usa il modello»: il quaderno scriverà da solo le previsioni.");
+const QString kMendFormula =
+    QStringLiteral("Correggi la formula segnata in rosso: il modello di prima resta in uso.");
 
 // Where the character at `column` (from 1) of the field's text begins, in
 // the field's own pixels.
@@ -85,6 +89,9 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
         error->setObjectName(QStringLiteral("formulaError%1").arg(i + 1));
         error->setStyleSheet(QStringLiteral("color: #b0261a;"));
         error->setTextFormat(Qt::PlainText);
+        // A long message goes on the next line, never past the panel's edge.
+        error->setWordWrap(true);
+        error->setMinimumWidth(1);
         error->hide();
         connect(field, &QLineEdit::textChanged, this, [this, i] { checkField(i); });
         connect(field, &QLineEdit::returnPressed, this, [this] { apply(); });
@@ -110,6 +117,8 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
 
     m_status = new QLabel(m_body);
     m_status->setObjectName(QStringLiteral("modelStatus"));
+    m_status->setWordWrap(true);
+    m_status->setMinimumWidth(1);
 
     auto* versionsTitle = new QLabel(QStringLiteral("Versioni del modello in questa sezione"), m_body);
     m_versions = new QListWidget(m_body);
@@ -198,6 +207,10 @@ void ModelEditor::checkField(std::size_t output)
     const FormulaParse parse = parseFormula(m_fields[output]->text().toStdString(),
                                             output == 0 ? FormulaOutput::first : FormulaOutput::second);
     showError(output, parse.error);
+    // The call to mend a formula goes once nothing is marked any more.
+    if (m_status->text() == kMendFormula &&
+        std::none_of(m_errors.begin(), m_errors.end(), [](const QLabel* label) { return !label->isHidden(); }))
+        m_status->setText(QStringLiteral("Formule corrette: premi Invio o «usa il modello» per usarle."));
 }
 
 void ModelEditor::showError(std::size_t output, const std::optional<FormulaError>& error)
@@ -224,7 +237,7 @@ bool ModelEditor::apply()
     for (std::size_t i = 0; i < kOutputs; ++i)
         showError(i, edit.parses[i].error);
     if (!edit.accepted) {
-        m_status->setText(QStringLiteral("Correggi la formula segnata in rosso: il modello di prima resta in uso."));
+        m_status->setText(kMendFormula);
         return false;
     }
     if (const ModelVersion* version = m_model.currentVersion())

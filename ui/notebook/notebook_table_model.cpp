@@ -100,10 +100,32 @@ int NotebookTableModel::rowCount(const QModelIndex& parent) const
 
 int NotebookTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
 
+QString NotebookTableModel::shortTitle(int column)
+{
+    // The input's numbers are two digits: its title would make the column
+    // three times as wide as they need.
+    if (column == colInput)
+        return QStringLiteral("ingr.");
+    return QString::fromUtf8(kColumnTitles[static_cast<std::size_t>(column)]);
+}
+
+void NotebookTableModel::setShortTitles(bool shortTitles)
+{
+    if (shortTitles == m_shortTitles)
+        return;
+    m_shortTitles = shortTitles;
+    emit headerDataChanged(Qt::Horizontal, 0, colCount - 1);
+}
+
 QVariant NotebookTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < colCount)
-        return QString::fromUtf8(kColumnTitles[static_cast<std::size_t>(section)]);
+    if (orientation != Qt::Horizontal || section < 0 || section >= colCount)
+        return {};
+    const QString title = QString::fromUtf8(kColumnTitles[static_cast<std::size_t>(section)]);
+    if (role == Qt::DisplayRole)
+        return m_shortTitles ? shortTitle(section) : title;
+    if (role == Qt::ToolTipRole)
+        return title;
     return {};
 }
 

@@ -22,6 +22,11 @@ public:
 
     explicit NotebookTableModel(const Notebook& notebook, QObject* parent = nullptr);
 
+    // Short titles where the column is narrower than its full title, which
+    // then shows as the title's tooltip.
+    void setShortTitles(bool shortTitles);
+    static QString shortTitle(int column);
+
     // Catches up with the notebook: inserts the rows of what was added since
     // the last call, and refreshes the one heading whose cause may change.
     void sync();
@@ -50,6 +55,7 @@ private:
     QVariant rowData(const NotebookRow& row, int column, int role) const;
 
     const Notebook& m_notebook;
+    bool m_shortTitles = false;
     std::vector<Entry> m_entries;
     std::size_t m_sectionsSeen = 0;
     std::size_t m_lastSectionRows = 0;  // rows of the last section seen

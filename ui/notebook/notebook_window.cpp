@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -118,7 +119,6 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     m_table->verticalHeader()->hide();
     // Every row as high as the first: the view never measures the others.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -135,7 +135,20 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
             [this](int row) { m_table->setSpan(row, 0, 1, NotebookTableModel::colCount); });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) { rowPicked(now.row()); });
-    fitColumns();
+    // The table keeps to its newest row while the pupil leaves it there:
+    // through new rows and through the panel's parts opening above it.
+    QScrollBar* rows = m_table->verticalScrollBar();
+    connect(rows, &QScrollBar::valueChanged, this, [this, rows](int value) {
+        if (!m_keepingToNewest)
+            m_atNewest = value == rows->maximum();
+    });
+    connect(rows, &QScrollBar::rangeChanged, this, [this, rows](int, int maximum) {
+        if (!m_atNewest)
+            return;
+        m_keepingToNewest = true;
+        rows->setValue(maximum);
+        m_keepingToNewest = false;
+    });
 
     // The table over the plot, or the two in tabs where the panel is narrow;
     // the plot joins on the first show.
@@ -173,6 +186,7 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     m_layout->addLayout(buttons);
 
     setMinimumWidth(220);
+    fitColumns();
     m_model.addListener(this);
     m_rowsSeen = m_model.rowCount();
     m_plotted = m_model.sections().size() - 1;
@@ -185,17 +199,50 @@ void NotebookWindow::addSection(QWidget* section) { m_layout->insertWidget(m_lay
 
 void NotebookWindow::fitColumns()
 {
-    // Widths from the font, once: measuring the cells would cost a pass over
-    // every row at each experiment.
+    // Widths from the font, at each change of it: measuring the cells would
+    // cost a pass over every row at each experiment.
     const QFontMetrics metrics(m_table->font());
-    const int room = metrics.horizontalAdvance(QStringLiteral("M")) * 2;
+    QFont italic = m_table->font();
+    italic.setItalic(true);
+    const QFontMetrics italicMetrics(italic);
+    const QFontMetrics titleMetrics(m_table->horizontalHeader()->font());
+    // The cell's own margins and a little air.
+    const int room = metrics.horizontalAdvance(QStringLiteral("0")) + 4;
+    // A column is as wide as its widest cell or its title, whichever is more.
+    const auto widthOf = [&](int c, const QString& title) {
+        int cell = metrics.horizontalAdvance(QStringLiteral("000"));
+        if (c == NotebookTableModel::colLevel || c == NotebookTableModel::colGear)
+            cell = metrics.horizontalAdvance(QStringLiteral("ingranaggi"));
+        else if (c == NotebookTableModel::colOut1 || c == NotebookTableModel::colOut2)
+            cell = italicMetrics.horizontalAdvance(toQString(kImpossible));
+        else if (c == NotebookTableModel::colPrediction1 || c == NotebookTableModel::colPrediction2)
+            cell = metrics.horizontalAdvance(toQString(kImpossible) + QStringLiteral(" ✓"));
+        return std::max(cell, titleMetrics.horizontalAdvance(title)) + room;
+    };
+    const bool shortTitles = width() < kNarrowTable;
+    int narrow = 0;
     for (int c = 0; c < NotebookTableModel::colCount; ++c) {
-        QString widest = QString::fromUtf8(columnTitles()[static_cast<std::size_t>(c)]);
-        if (c == NotebookTableModel::colOut1 || c == NotebookTableModel::colOut2 ||
-            c == NotebookTableModel::colPrediction1 || c == NotebookTableModel::colPrediction2)
-            widest = QStringLiteral("impossibile ✓");
-        m_table->setColumnWidth(c, metrics.horizontalAdvance(widest) + room);
+        const QString title = QString::fromUtf8(columnTitles()[static_cast<std::size_t>(c)]);
+        m_table->setColumnWidth(c, widthOf(c, shortTitles ? NotebookTableModel::shortTitle(c) : title));
+        if (c != NotebookTableModel::colLevel && c != NotebookTableModel::colGear)
+            narrow += widthOf(c, NotebookTableModel::shortTitle(c));
     }
+    m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    // The narrow table whole, with its scroll bar, its frame, the tabs' frame
+    // and the panel's margins.
+    const QMargins margins = m_layout ? m_layout->contentsMargins() : QMargins(6, 6, 6, 6);
+    m_narrowWidth = narrow + m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth() +
+                    margins.left() + margins.right() + 8;
+    updateGeometry();
+}
+
+QSize NotebookWindow::sizeHint() const { return {m_narrowWidth, QWidget::sizeHint().height()}; }
+
+void NotebookWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
 }
 
 void NotebookWindow::resizeEvent(QResizeEvent* event)
@@ -209,6 +256,11 @@ void NotebookWindow::arrange()
     const bool narrow = width() < kNarrowTable;
     m_table->setColumnHidden(NotebookTableModel::colLevel, narrow);
     m_table->setColumnHidden(NotebookTableModel::colGear, narrow);
+    if (narrow != m_shortTitles) {
+        m_shortTitles = narrow;
+        m_tableModel->setShortTitles(narrow);
+        fitColumns();
+    }
     m_hint->setVisible(width() >= kTabbed);
 
     const bool tabbed = width() < kTabbed;
@@ -299,8 +351,10 @@ void NotebookWindow::catchUp()
     m_behind = false;
     const int before = m_tableModel->rowCount();
     m_tableModel->sync();
-    if (m_tableModel->rowCount() != before)
+    if (m_tableModel->rowCount() != before) {
+        m_atNewest = true;
         m_table->scrollToBottom();
+    }
     refreshPlot();
     refreshFacts();
 }

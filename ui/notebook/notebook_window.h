@@ -69,6 +69,10 @@ public:
     // above the table; the panel takes it over.
     void addSection(QWidget* section);
 
+    // As wide as the table with its level and gear columns left out: every
+    // output and prediction in sight without scrolling sideways.
+    QSize sizeHint() const override;
+
 public slots:
     // Ask for a file and write the notebook / the plot; true when written.
     bool exportCsv();
@@ -83,6 +87,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -125,6 +130,10 @@ private:
     std::size_t m_rowsSeen = 0;
     bool m_behind = false;  // the notebook changed while the panel was hidden
     bool m_catchUpQueued = false;  // a catch-up waits for the outputs' paint
+    bool m_shortTitles = false;
+    bool m_atNewest = true;  // the table shows its last row
+    bool m_keepingToNewest = false;
+    int m_narrowWidth = 0;
     QString m_folder;  // where the pupil last saved
 };
 

@@ -105,21 +105,103 @@ void MessageBoxSink::show(const QString& text)
     QMessageBox::information(m_parent, title, text);
 }
 
+SaveWaitDialog::SaveWaitDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("attesaSalvataggio"));
+    setWindowTitle(QStringLiteral("Salvataggio in attesa"));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("testo"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void SaveWaitDialog::showText(const QString& text)
+{
+    findChild<QLabel*>(QStringLiteral("testo"))->setText(text);
+    show();
+    raise();
+}
+
 RecordCommands::RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages,
                                std::function<void()> rendered, QObject* parent)
     : QObject(parent), m_machine(machine), m_chooser(chooser), m_messages(messages), m_rendered(std::move(rendered))
 {
 }
 
+RecordCommands::~RecordCommands()
+{
+    if (m_save) {
+        m_save->givenUp = true;
+        m_save->worker.join();
+    }
+}
+
 void RecordCommands::salva()
 {
-    SavedRecord saved;
-    const RecordOutcome outcome = salvaClick(m_machine, localPath(m_chooser.chooseSave(kRecordFilter)), &saved);
+    if (m_save)
+        return;
+    auto prepared = prepareSave(m_machine, localPath(m_chooser.chooseSave(kRecordFilter)));
+    if (const auto* outcome = std::get_if<RecordOutcome>(&prepared)) {
+        tell(*outcome);
+        emit saveDone(*outcome);
+        return;
+    }
+    m_save = std::make_unique<PendingSave>();
+    PendingSave* save = m_save.get();
+    save->worker = std::thread([this, save, request = std::get<SaveRequest>(std::move(prepared))] {
+        bool told = false;
+        const auto keepWaiting = [&](std::chrono::milliseconds waited) {
+            if (!told && waited >= kTellWaitAfter) {
+                told = true;
+                const QString name = QFileInfo(QFile::decodeName(request.path.c_str())).fileName();
+                const QString text = toQString(saveWaitingNotice(name.toStdString()));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, text] {
+                        if (m_save && !m_save->givenUp) {
+                            m_save->waitTold = true;
+                            emit saveWaiting(text);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+            return !save->givenUp;
+        };
+        SavedRecord saved;
+        const RecordOutcome outcome = storeRecord(request, keepWaiting, &saved);
+        QMetaObject::invokeMethod(
+            this, [this, outcome, saved] { saveEnded(outcome, saved); }, Qt::QueuedConnection);
+    });
+}
+
+void RecordCommands::giveUpSave()
+{
+    if (m_save)
+        m_save->givenUp = true;
+}
+
+void RecordCommands::saveEnded(RecordOutcome outcome, const SavedRecord& saved)
+{
+    // The worker has nothing left to do but return.
+    m_save->worker.join();
+    const bool givenUp = m_save->givenUp;
+    const bool waitTold = m_save->waitTold;
+    m_save.reset();
+    if (waitTold)
+        emit saveWaitOver();
     if (outcome == RecordOutcome::saved) {
         const QString name = QFileInfo(QFile::decodeName(saved.path.c_str())).fileName();
         emit notice(toQString(saveNotice(name.toStdString(), saved.number)));
+    } else if (!(givenUp && outcome == RecordOutcome::fileInUse)) {
+        // A save the pupil gave up needs no word.
+        tell(outcome);
     }
-    tell(outcome);
+    emit saveDone(outcome);
 }
 
 void RecordCommands::apri()

@@ -1,14 +1,20 @@
 // The file menu's "salva" and "apri" as the window sees them: a file dialog
 // picks the path, the record commands of the core do the work, and the pupil
 // is told in a message box when something went wrong, or by a line under the
-// machine where a saved record went.
+// machine where a saved record went. A save goes to the file on a thread of
+// its own, so that a file another program holds never stops the window.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
@@ -81,12 +87,29 @@ private:
     QWidget* m_parent;
 };
 
+// Stands beside the window while a save waits for a file another program
+// holds: what is happening, and "Annulla" (or Escape) to give the save up.
+// The window goes on meanwhile.
+class SaveWaitDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SaveWaitDialog(QWidget* parent);
+
+public slots:
+    void showText(const QString& text);
+};
+
 class RecordCommands : public QObject {
     Q_OBJECT
 public:
+    // How long a save waits for a held file before the pupil is told.
+    static constexpr std::chrono::milliseconds kTellWaitAfter{1000};
+
     // `rendered` redraws the window after a load has changed the machine.
     RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages, std::function<void()> rendered,
                    QObject* parent = nullptr);
+    // A save still waiting is given up, and its thread ended.
+    ~RecordCommands() override;
 
     // Lets the pupil pick among a file's records; without one, apri loads
     // the first.
@@ -98,9 +121,16 @@ public:
     // outlive this object; by default its own.
     void shareLoadedRecord(std::optional<LoadedRecord>& place) { m_loaded = &place; }
 
+    // A save is on its way to the file.
+    bool saving() const { return m_save != nullptr; }
+
 public slots:
+    // While a save is on its way, another click of salva does nothing.
     void salva();
     void apri();
+    // The pupil stops waiting for the file; a save that already got it goes
+    // through.
+    void giveUpSave();
     // Puts the last record loaded into the machine again, as it was read.
     void tornaAlRecord();
 
@@ -108,8 +138,21 @@ signals:
     // After a save: where the record went, in Italian, for a line that
     // blocks nothing.
     void notice(const QString& text);
+    // The save has waited kTellWaitAfter for a file another program holds.
+    void saveWaiting(const QString& text);
+    // The save that waited has ended, one way or the other.
+    void saveWaitOver();
+    // A save has ended, with `outcome`.
+    void saveDone(rz47::RecordOutcome outcome);
 
 private:
+    struct PendingSave {
+        std::atomic<bool> givenUp{false};
+        bool waitTold = false;
+        std::thread worker;
+    };
+
+    void saveEnded(RecordOutcome outcome, const SavedRecord& saved);
     void tell(RecordOutcome outcome);
 
     Machine& m_machine;
@@ -120,6 +163,7 @@ private:
     FileOrigin m_origin = FileOrigin::dialog;
     std::optional<LoadedRecord> m_ownLoaded;
     std::optional<LoadedRecord>* m_loaded = &m_ownLoaded;
+    std::unique_ptr<PendingSave> m_save;
 };
 
 }  // namespace rz47

@@ -108,6 +108,8 @@ bool Agent::load(const QString& id, const QString& path)
     m_window = std::make_unique<CharacterWindow>(characterSize());
     connect(m_window.get(), &CharacterWindow::dragged, this, [this](QPoint topLeft) {
         m_queue->place(topLeft.x(), topLeft.y());
+        m_dropped = topLeft;
+        place();
         render();
     });
     connect(m_window.get(), &CharacterWindow::clicked, this, &Agent::skipSpeech);
@@ -183,11 +185,32 @@ void Agent::setCharacterScale(double scale)
     }
 }
 
-void Agent::setRestingRoom(std::optional<QRect> room)
+void Agent::setPlacer(Placer placer)
 {
-    m_restingRoom = room;
-    if (m_queue)
-        render();
+    m_placer = std::move(placer);
+    replace();
+}
+
+void Agent::replace()
+{
+    m_placedFor.reset();
+    if (!m_queue)
+        return;
+    place();
+    render();
+}
+
+void Agent::place()
+{
+    const tutor::Look& look = m_queue->look();
+    const QPoint sentTo(look.x, look.y);
+    if (m_placedFor == sentTo)
+        return;
+    m_placedFor = sentTo;
+    if (m_dropped && *m_dropped != sentTo)
+        m_dropped.reset();  // sent elsewhere since the pupil dropped it
+    m_placed = m_placer && !m_dropped ? m_placer(sentTo) : std::nullopt;
+    setCharacterScale(m_placed ? m_placed->scale : 1.0);
 }
 
 void Agent::startDrawing()
@@ -327,6 +350,7 @@ void Agent::tick()
     if (!m_queue)
         return;
     m_queue->update(now());
+    place();
     if (m_queue->showHeld()) {
         startDrawing();
         if (m_framesReady)
@@ -359,8 +383,9 @@ void Agent::render()
         return;
     }
     m_window->setFrame(look.frame);
-    if (m_window->pos() != QPoint(look.x, look.y))
-        m_window->move(look.x, look.y);
+    const QPoint at = m_placed ? m_placed->topLeft : QPoint(look.x, look.y);
+    if (m_window->pos() != at)
+        m_window->move(at);
     if (windowEffectsAvailable() && !qFuzzyCompare(m_window->windowOpacity(), look.opacity))
         m_window->setWindowOpacity(look.opacity);
     if (m_window->isHidden()) {
@@ -374,9 +399,9 @@ void Agent::render()
     }
     m_balloon->setWords(QString::fromStdString(look.balloonWords));
     m_balloon->setShown(QString::fromStdString(look.balloonText));
-    const QRect figure(QPoint(look.x, look.y), m_window->size());
-    if (m_restingRoom && m_restingRoom->contains(figure)) {
-        m_balloon->placeRightOf(figure, *m_restingRoom);
+    const QRect figure(at, m_window->size());
+    if (m_placed) {
+        m_balloon->placeRightOf(figure, m_placed->room);
     } else {
         const QScreen* screen = QGuiApplication::screenAt(figure.center());
         if (!screen)

@@ -80,9 +80,22 @@ public:
     // The character's size against its drawing (1 = as drawn), from the next frames on.
     void setCharacterScale(double scale);
     QSize characterSize() const;
-    // While the character lies inside `room` (screen pixels), its balloon
-    // opens to its right, inside the room too.
-    void setRestingRoom(std::optional<QRect> room);
+    // Where the character stands when sent to a place (screen pixels), and
+    // at what scale, with the room at its right its balloon opens in; none
+    // to stand where it was sent, its balloon above or below it.
+    struct Placed {
+        QPoint topLeft;
+        double scale = 1;
+        QRect room;
+    };
+    using Placer = std::function<std::optional<Placed>(QPoint sentTo)>;
+    // The placer is asked again for every new place the character is sent
+    // to, and after replace(); a character the pupil dragged stays where it
+    // was dropped until it is sent elsewhere.
+    void setPlacer(Placer placer);
+    // What the placer works from has changed (the windows moved, a dialog
+    // opened): the character is placed again.
+    void replace();
     bool framesReady() const { return m_framesReady; }
 
     // Carries out whatever is due by now and redraws.
@@ -102,6 +115,7 @@ private:
     void releaseFrames();
     void applyOwner();
     void render();
+    void place();
     void schedule();
     std::int64_t now() const;
 
@@ -118,7 +132,10 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_owner;
     double m_scale = 1.0;
-    std::optional<QRect> m_restingRoom;
+    Placer m_placer;
+    std::optional<Placed> m_placed;  // where the placer put the character last
+    std::optional<QPoint> m_placedFor;  // the place it was sent to then
+    std::optional<QPoint> m_dropped;  // where the pupil last dragged it
     std::vector<std::string> m_svgs;  // the frames' drawings, kept to draw them again
     bool m_framesReady = false;
     bool m_drawing = false;

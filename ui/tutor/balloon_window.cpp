@@ -69,6 +69,14 @@ void BalloonWindow::setShown(const QString& shown)
     update();
 }
 
+QSize BalloonWindow::sizeBeside(const QFont& font, const QString& words, int textWidth)
+{
+    const QFontMetrics metrics(font);
+    const QRect text = metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, words);
+    return {std::max(text.width(), 60) + 2 * kPadding + 2 + kTail,
+            std::max(text.height(), metrics.height()) + 2 * kPadding + 2};
+}
+
 void BalloonWindow::reshape()
 {
     const QFontMetrics metrics(font());

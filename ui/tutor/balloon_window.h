@@ -28,6 +28,10 @@ public:
     // the room allows, so the balloon stays low.
     void placeRightOf(const QRect& character, const QRect& room);
 
+    // The size of the balloon placeRightOf() opens for `words` in `font`
+    // with lines at most `textWidth` wide.
+    static QSize sizeBeside(const QFont& font, const QString& words, int textWidth);
+
     const QString& words() const { return m_words; }
     const QString& shown() const { return m_shown; }
 

@@ -1,5 +1,6 @@
 #include "ui/tutor/tutor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,25 +8,39 @@
 #include <QWidget>
 #include <cmath>
 
+#include "model/tutor_lines.h"
 #include "tutor/introduction.h"
+#include "tutor/speech_script.h"
+#include "tutor/standing_place.h"
+#include "ui/tutor/balloon_window.h"
 
 namespace rz47 {
 
-RestingPlace restingPlaceUnder(const QRect& canvas, const QRect& available, QSize figure)
+namespace {
+
+tutor::Area toArea(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
+// The longest thing Bix says, as the balloon shows it: the box it takes
+// beside him is what he needs room for.
+QString longestLine()
 {
-    const double zoom = double(canvas.width()) / Tutor::kDrawing.width();
-    const auto at = [zoom](int v) { return static_cast<int>(std::lround(v * zoom)); };
-    RestingPlace p;
-    const int top = canvas.top() + at(Tutor::kStripTop);
-    p.room = QRect(QPoint(canvas.left() + at(Tutor::kStripLeft), top),
-                   QPoint(canvas.left() + at(Tutor::kStripRight) - 1, std::max(top + 1, available.bottom())));
-    // Never smaller than half his drawing, or his face would not read; on
-    // so short a screen he sits as low as it lets him.
-    p.scale = std::clamp(double(p.room.height()) / figure.height(), 0.5, 1.0);
-    const int height = static_cast<int>(std::lround(figure.height() * p.scale));
-    p.topLeft = QPoint(p.room.left(), std::min(p.room.top(), available.bottom() + 1 - height));
-    return p;
+    QString longest;
+    const auto consider = [&longest](std::string_view text) {
+        const QString shown = QString::fromStdString(tutor::parseSpeech(std::string(text)).shown);
+        if (shown.size() > longest.size())
+            longest = shown;
+    };
+    for (const auto& step : tutor::kIntroduction)
+        if (step.kind == tutor::RequestKind::speak)
+            consider(step.text);
+    for (int n = 1; n <= int(kExperimentComments.size()) + 1; ++n)
+        for (const auto& r : experimentComment(n))
+            if (r.kind == TutorRequest::Kind::speak)
+                consider(r.text);
+    return longest;
 }
+
+}  // namespace
 
 Tutor::Tutor(QString programFolder, TutorOptions options, QObject* parent)
     : QObject(parent), m_folder(std::move(programFolder)), m_options(std::move(options))
@@ -46,29 +61,66 @@ void Tutor::loadTutor()
     agent->setBalloonFontName(QStringLiteral("Arial"));
     agent->setBalloonFontSize(12);
     m_agent = std::move(agent);
-    if (m_canvas)
-        m_agent->setOwner(m_canvas->window());
+    // Three shapes of balloon: narrow and tall to wide and low.
+    const QString longest = longestLine();
+    for (const int width : {230, 360, 520})
+        m_balloons.push_back(BalloonWindow::sizeBeside(m_agent->balloonFont(), longest, width) + QSize(4, 0));
+    if (m_window) {
+        m_agent->setOwner(m_window);
+        m_agent->setPlacer([this](QPoint sentTo) { return placeFor(sentTo); });
+    }
 }
 
-void Tutor::restBelow(QWidget* canvas)
+void Tutor::keepClear(QWidget* window, std::function<std::vector<QRect>()> covered)
 {
-    if (m_canvas)
+    if (m_window)
         return;
-    m_canvas = canvas;
-    canvas->installEventFilter(this);
-    canvas->window()->installEventFilter(this);
-    if (m_agent)
-        m_agent->setOwner(canvas->window());
+    m_window = window;
+    m_covered = std::move(covered);
+    window->installEventFilter(this);
+    // A dialog of the program that opens or closes anywhere.
+    qApp->installEventFilter(this);
+    if (m_agent) {
+        m_agent->setOwner(window);
+        m_agent->setPlacer([this](QPoint sentTo) { return placeFor(sentTo); });
+    }
 }
 
-std::optional<RestingPlace> Tutor::restingPlace() const
+bool Tutor::isBix(const QWidget* window) const
 {
-    if (!m_canvas || !m_agent)
+    return m_agent && (window == m_agent->characterWindow() || window == m_agent->balloonWindow());
+}
+
+std::optional<Agent::Placed> Tutor::placeFor(QPoint sentTo) const
+{
+    if (!m_window || !m_agent || !m_covered)
         return std::nullopt;
-    const QScreen* screen = m_canvas->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize figure(m_agent->character()->width, m_agent->character()->height);
-    return restingPlaceUnder(QRect(m_canvas->mapToGlobal(QPoint(0, 0)), m_canvas->size()), available, figure);
+    std::vector<tutor::Area> taken;
+    for (const QRect& r : m_covered())
+        taken.push_back(toArea(r));
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !isBix(w) && w != m_window->window() &&
+            (w->isModal() || w->windowType() == Qt::Dialog || w->windowType() == Qt::Popup))
+            taken.push_back(toArea(w->frameGeometry()));
+    const QScreen* screen = m_window->screen();
+    const QRect bounds = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    std::vector<tutor::Extent> balloons;
+    for (const QSize& b : m_balloons)
+        balloons.push_back({b.width(), b.height()});
+    const tutor::Extent figure{m_agent->character()->width, m_agent->character()->height};
+    const auto standing =
+        tutor::standingPlace({sentTo.x(), sentTo.y()}, figure, balloons, toArea(bounds), taken);
+    if (!standing)
+        return std::nullopt;
+    const tutor::Area& room = standing->room;
+    return Agent::Placed{QPoint(standing->topLeft.x, standing->topLeft.y), standing->scale,
+                         QRect(room.left, room.top, room.width, room.height)};
+}
+
+void Tutor::coveredChanged()
+{
+    if (m_agent)
+        m_agent->replace();
 }
 
 bool Tutor::eventFilter(QObject* watched, QEvent* event)
@@ -77,28 +129,17 @@ bool Tutor::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
-        if (m_rest)
-            follow();
+        if (watched == m_window)
+            coveredChanged();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w != m_window && !isBix(w))
+            coveredChanged();
         break;
     default: break;
     }
     return QObject::eventFilter(watched, event);
-}
-
-void Tutor::follow()
-{
-    const auto place = restingPlace();
-    if (!place || place == m_rest)
-        return;
-    // Bix follows the machine when he rests where he was sent; one the
-    // pupil dragged elsewhere stays there.
-    const tutor::Look* look = m_agent->look();
-    const bool resting = look && QPoint(look->x, look->y) == m_rest->topLeft;
-    m_agent->setCharacterScale(place->scale);
-    m_agent->setRestingRoom(place->room);
-    if (resting)
-        m_agent->moveTo(place->topLeft.x(), place->topLeft.y());
-    m_rest = place;
 }
 
 void Tutor::introduceTutor()
@@ -121,23 +162,10 @@ void Tutor::introduceTutor()
     if (const auto first =
             tutor::introductionPosition(float(pixels.width()) * tppX, float(pixels.height()) * tppY, tppX, tppY))
         m_agent->moveTo(first->x, first->y);
-    // Sized for the place he will rest in before he first shows.
-    const auto place = restingPlace();
-    if (place) {
-        m_agent->setCharacterScale(place->scale);
-        m_agent->setRestingRoom(place->room);
-        m_rest = place;
-    }
-    for (std::size_t i = 0; i < tutor::kIntroduction.size(); ++i) {
-        const auto& step = tutor::kIntroduction[i];
+    for (const auto& step : tutor::kIntroduction) {
         const QString text = QString::fromUtf8(step.text.data(), static_cast<qsizetype>(step.text.size()));
         switch (step.kind) {
-        case tutor::RequestKind::moveTo:
-            if (i == tutor::kRestingMove && place)
-                m_agent->moveTo(place->topLeft.x(), place->topLeft.y());
-            else
-                m_agent->moveTo(step.x, step.y);
-            break;
+        case tutor::RequestKind::moveTo: m_agent->moveTo(step.x, step.y); break;
         case tutor::RequestKind::show: m_agent->show(); break;
         case tutor::RequestKind::speak: m_agent->speak(text, step.step); break;
         case tutor::RequestKind::play: m_agent->play(text, step.step); break;

@@ -7,8 +7,10 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/tutor/agent.h"
 #include "tutor/tutor_hooks.h"
@@ -23,19 +25,6 @@ struct TutorOptions {
     float twipsPerPixelX = 0;
     float twipsPerPixelY = 0;
 };
-
-// Where Bix rests after his introduction: in the strip under the machine's
-// drawing, at its left, so he covers none of its controls, and short of the
-// drawing's right side, where the notebook lies. He is shrunk to the strip's
-// height where the screen leaves little room under the machine.
-struct RestingPlace {
-    QRect room;  // Bix and his balloon stay inside it, screen pixels
-    QPoint topLeft;  // where Bix rests
-    double scale = 1;  // Bix's size against his drawing
-    friend bool operator==(const RestingPlace&, const RestingPlace&) = default;
-};
-// The drawing is `canvas` on screen (any zoom), `available` the free area of its screen.
-RestingPlace restingPlaceUnder(const QRect& canvas, const QRect& available, QSize figure);
 
 // The machine's tutor port from the start: requests go to the loaded
 // character, and are dropped while there is none (not loaded yet, or its file
@@ -61,15 +50,21 @@ public:
     // The component, once loaded; null before or when loading failed.
     Agent* agent() const { return m_agent.get(); }
 
-    // Bix rests under this drawing of the machine instead of where he always
-    // went, follows it when its window moves or zooms, and stays above that
-    // window only, below its dialogs. Call before loadTutor.
-    void restBelow(QWidget* canvas);
-    std::optional<RestingPlace> restingPlace() const;
+    // Bix stays above `window` only, below its dialogs, and keeps off what
+    // `covered` names (screen pixels) and off every dialog of the program:
+    // wherever he is sent onto any of it, he stands at the nearest free
+    // place instead, smaller if he must (tutor/standing_place.h). Call
+    // before loadTutor.
+    void keepClear(QWidget* window, std::function<std::vector<QRect>()> covered);
+    // Where Bix stands when sent to `sentTo`, as things lie now; none when
+    // he keeps clear of nothing or finds no free place.
+    std::optional<Agent::Placed> placeFor(QPoint sentTo) const;
 
-    // The machine's drawing at 100 %, and the strip under it Bix rests in.
-    static constexpr QSize kDrawing{785, 573};
-    static constexpr int kStripLeft = 10, kStripTop = 575, kStripRight = 740;
+public slots:
+    // What Bix keeps off has moved: he is placed again.
+    void coveredChanged();
+
+public:
 
     static constexpr const char* kCharacterId = "genie";
     static constexpr int kLanguageId = 1040;
@@ -78,13 +73,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void follow();
+    bool isBix(const QWidget* window) const;
 
     QString m_folder;
     TutorOptions m_options;
     std::unique_ptr<Agent> m_agent;
-    QPointer<QWidget> m_canvas;
-    std::optional<RestingPlace> m_rest;  // the place last given to Bix
+    QPointer<QWidget> m_window;
+    std::function<std::vector<QRect>()> m_covered;
+    std::vector<QSize> m_balloons;  // the boxes his balloon may take beside him
 };
 
 }  // namespace rz47

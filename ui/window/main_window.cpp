@@ -1,6 +1,7 @@
 #include "ui/window/main_window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
@@ -40,11 +41,19 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
     widget->setPalette(colours);
 }
 
-// The line under the machine, in the margin below the footer: as wide as the
-// machine's outline, room for two lines of text.
-constexpr TwipRect kHintLine{720, 7935, 10335, 600};
 constexpr double kHintPoints = 10.5;
 constexpr int kNoticeMs = 12000;
+
+// Under the machine's area the desk keeps a strip for Bix to rest in with his
+// balloon beside him, clear of every control: a seventh of the height, from
+// half his drawn height (he is 200 pixels tall as drawn) to all of it.
+int tutorStrip(int deskHeight) { return std::clamp(deskHeight / 7, 100, 200); }
+// The room beside the drawing that holds Bix as drawn and his balloon.
+constexpr int kTutorBeside = 440;
+
+// The notebook takes the room the fitted drawing leaves, or the width it
+// asks for when that is more, but never more than this share of the desk.
+constexpr double kMostPanel = 0.6;
 
 }  // namespace
 
@@ -60,14 +69,23 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
     connectControls();
     const auto controlNamed = [this](std::string_view name) { return control(name); };
     m_access = new AccessSupport({*this, *m_client, *m_canvas, *m_drawn, controlNamed}, *m_menus);
+    connect(m_access, &AccessSupport::zoomChanged, this, [this] {
+        zoomSidePanel();
+        layOutDesk();
+    });
     connect(m_access, &AccessSupport::highContrastChosen, this, [this](bool high) {
         setHighContrast(high);
         emit highContrastChosen(high);
     });
     render();
 
-    const QRect restored = pixelRect(kRestoredClientArea);
-    resize(restored.width(), restored.height() + menuBar()->sizeHint().height());
+    // Not maximized, the window shows the drawing at its own size, Bix's
+    // strip under it.
+    const QRect drawing = drawingRect(1.0);
+    int high = drawing.height();
+    while (m_tutor && high - tutorStrip(high) < drawing.height())
+        ++high;
+    resize(drawing.width(), high + menuBar()->sizeHint().height());
 
     m_lampTimer.setInterval(1000);
     connect(&m_lampTimer, &QTimer::timeout, this, &MainWindow::tick);
@@ -148,12 +166,18 @@ void MainWindow::buildCanvas()
     client->setAutoFillBackground(true);
     setColour(client, QPalette::Window, toQColor(rz47::palette(Contrast::normal).windowBack));
     m_client = client;
+    // Under the machine's area, the room kept for Bix: the window's red too.
+    m_strip = new QWidget(m_desk);
+    m_strip->setObjectName(QStringLiteral("tutorStrip"));
+    m_strip->setAutoFillBackground(true);
+    setColour(m_strip, QPalette::Window, QColor(192, 0, 0));
+    m_strip->hide();
 
-    // The drawing never re-lays out: a window smaller than the machine
-    // simply shows less of it.
+    // The drawing is laid out again at the scale that fits the machine's
+    // area (see layOutDesk()); until then at its own size.
     m_canvas = new QWidget(client);
     m_canvas->setObjectName(QStringLiteral("canvas"));
-    m_canvas->setFixedSize(zoomedCanvasSize(kZoomNormal));
+    m_canvas->setFixedSize(zoomedCanvasSize(1.0));
     m_canvas->move(0, 0);
 
     // Drawn items live on their own layer, created first, so that raising
@@ -231,7 +255,7 @@ void MainWindow::buildCanvas()
         }
 
         widget->setObjectName(toQString(row.name));
-        placeControl(*widget, row, kZoomNormal);
+        placeControl(*widget, row, 1.0);
         m_controls.emplace(std::string(row.name), widget);
     }
 
@@ -293,7 +317,7 @@ void MainWindow::connectControls()
     auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
     connect(closeBox, &ClickTextBox::clicked, this, [this] {
         if (!m_ended)
-            m_frame->hide();
+            hideInfo();
     });
 }
 
@@ -324,6 +348,7 @@ void MainWindow::applyFixedColours()
     // one, else the control table's.
     const Palette& now = rz47::palette(m_machine.screen.contrast);
     setColour(m_client, QPalette::Window, toQColor(now.windowBack));
+    setColour(m_strip, QPalette::Window, toQColor(now.windowBack));
     setColour(m_hint, QPalette::WindowText, toQColor(now.hintText));
     for (const Palette::Fixed& changed : rz47::palette(Contrast::high).fixed) {
         const ControlRow* row = findControl(changed.control);
@@ -351,11 +376,11 @@ void MainWindow::applyFixedColours()
 
 void MainWindow::placeHintLine()
 {
-    const int percent = m_access ? m_access->zoom() : kZoomNormal;
-    const QRect box = zoomedRect(kHintLine, percent);
+    const double scale = m_access ? m_access->scale() : 1.0;
+    const QRect box = zoomedRect(kHintLine, scale);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setBold(true);
-    font.setPointSizeF(kHintPoints * percent / 100.0);
+    font.setPointSizeF(kHintPoints * scale);
     m_hint->setFont(font);
     m_hint->setGeometry(box);
 }
@@ -363,11 +388,9 @@ void MainWindow::placeHintLine()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    // The canvas is resized by a zoom only.
-    if (watched == m_canvas && type == QEvent::Resize && m_hint) {
+    // The canvas is resized by a new scale only.
+    if (watched == m_canvas && type == QEvent::Resize && m_hint)
         placeHintLine();
-        layOutDesk();
-    }
     if (watched == m_desk && type == QEvent::Resize)
         layOutDesk();
     if (watched == m_sidePanel && (type == QEvent::ShowToParent || type == QEvent::HideToParent))
@@ -385,25 +408,81 @@ void MainWindow::setSidePanel(QWidget* panel)
         panel->setParent(m_desk);
         panel->setVisible(!hidden);
         panel->installEventFilter(this);
+        m_panelPoints = panel->font().pointSizeF();
+        zoomSidePanel();
     }
     layOutDesk();
 }
 
+void MainWindow::zoomSidePanel()
+{
+    if (!m_sidePanel || !m_access || m_panelPoints <= 0)
+        return;
+    QFont font = m_sidePanel->font();
+    font.setPointSizeF(m_panelPoints * m_access->zoom() / 100.0);
+    m_sidePanel->setFont(font);
+}
+
 void MainWindow::layOutDesk()
 {
-    if (!m_desk || !m_client || !m_canvas)
+    if (!m_desk || !m_client || !m_canvas || !m_access)
         return;
     const QSize all = m_desk->size();
-    if (!m_sidePanel || m_sidePanel->isHidden()) {
-        m_client->setGeometry(0, 0, all.width(), all.height());
-        return;
+    const bool panelShown = m_sidePanel && !m_sidePanel->isHidden();
+    // The width of the machine's area when it is `high` pixels high: all of
+    // the desk, or what the notebook leaves, which is the room beside the
+    // drawing fitted to that height, or the width the notebook asks for.
+    const auto machineWidth = [&](int high) {
+        if (!panelShown)
+            return all.width();
+        const QRect drawing = drawingRect(1.0);
+        const int fitted = static_cast<int>(std::floor(double(drawing.width()) * high / drawing.height()));
+        const int least = m_sidePanel->minimumWidth();
+        const int most = std::max(least, static_cast<int>(all.width() * kMostPanel));
+        const int panel = std::clamp(std::max(all.width() - fitted, m_sidePanel->sizeHint().width()), least, most);
+        return std::max(0, all.width() - panel);
+    };
+    // Bix stands beside the drawing where it leaves him room enough, else in
+    // a strip kept for him under it. The drawing is fitted to the room above
+    // the strip; zoomed, it may fill the room beside it, and the strip then
+    // takes the bottom of the view, the fitted size staying as it was.
+    const int strip = m_tutor ? std::min(tutorStrip(all.height()), all.height() / 3) : 0;
+    const auto leavesNoRoom = [](int width, double scale) {
+        return width - drawingRect(scale).width() < kTutorBeside;
+    };
+    int high = all.height();
+    int machine = machineWidth(high);
+    if (strip > 0 && leavesNoRoom(machine, fittedScale(QSize(machine, high)))) {
+        high -= strip;
+        machine = machineWidth(high);
     }
-    // The panel's own minimum width, not its layout's: what its contents
-    // would like must never take the drawing's room.
-    const int least = m_sidePanel->minimumWidth();
-    const int machine = std::clamp(m_canvas->width(), 0, std::max(0, all.width() - least));
-    m_client->setGeometry(0, 0, machine, all.height());
-    m_sidePanel->setGeometry(machine, 0, all.width() - machine, all.height());
+    const double fit = fittedScale(QSize(machine, high));
+    int shown = high;
+    if (strip > 0 && shown == all.height() && leavesNoRoom(machine, fit * m_access->zoom() / 100.0))
+        shown -= strip;
+    m_client->setGeometry(0, 0, machine, shown);
+    m_strip->setGeometry(0, shown, machine, all.height() - shown);
+    m_strip->setVisible(shown < all.height());
+    if (panelShown)
+        m_sidePanel->setGeometry(machine, 0, all.width() - machine, all.height());
+    m_access->setFittedScale(fit);
+    emit drawingMoved();
+}
+
+std::vector<QRect> MainWindow::coveredAreas() const
+{
+    std::vector<QRect> covered;
+    const auto global = [](const QWidget* w, const QRect& r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
+    if (menuBar()->isVisible())
+        covered.push_back(global(menuBar(), menuBar()->rect()));
+    // The drawing, as much of it as its area shows; the info panel lies in it.
+    const QRect shown = global(m_client, m_client->rect());
+    const QRect drawing = global(m_canvas, drawingRect(m_access->scale())).intersected(shown);
+    if (!drawing.isEmpty())
+        covered.push_back(drawing);
+    if (m_sidePanel && m_sidePanel->isVisible())
+        covered.push_back(global(m_sidePanel, m_sidePanel->rect()));
+    return covered;
 }
 
 void MainWindow::escape()
@@ -412,7 +491,7 @@ void MainWindow::escape()
         return;
     // The nearer of the two first: the info panel lies over the machine.
     if (m_frame->isVisible()) {
-        m_frame->hide();
+        hideInfo();
         return;
     }
     if (m_sidePanel && !m_sidePanel->isHidden()) {
@@ -421,6 +500,16 @@ void MainWindow::escape()
         if (hadFocus)
             m_exp->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void MainWindow::hideInfo()
+{
+    // The focus on the panel's close box goes back to the machine, not on
+    // to whatever follows the box.
+    const bool hadFocus = m_frame->isAncestorOf(QApplication::focusWidget());
+    m_frame->hide();
+    if (hadFocus)
+        m_exp->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::pressExperiment()

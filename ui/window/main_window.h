@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QImage>
 #include <QMainWindow>
@@ -67,17 +68,22 @@ public:
     bool startedUp() const { return m_startedUp; }
     bool ended() const { return m_ended; }
 
-    // The fixed machine drawing, placed at the machine area's top-left corner.
+    // The machine drawing, laid out at the scale that fits the machine area
+    // (zoomed from there); its bare margins lie outside the area's view.
     QWidget* canvas() const { return m_canvas; }
-    // The part of the client area that shows the drawing: all of it, or all
-    // but the side panel while that is shown.
+    // The part of the client area that shows the drawing: all of it but the
+    // side panel while that is shown and the strip under it kept for Bix.
     QWidget* machineArea() const { return m_client; }
     // A panel beside the machine, right of the drawing (the notebook); the
     // window takes it over and shows or hides it with the panel's own
-    // show() and hide(). While shown it has the width the drawing leaves,
-    // and never less than its minimumWidth(): the drawing keeps its whole
-    // width whenever the window is wide enough for both.
+    // show() and hide(). While shown it has the room the drawing fitted to
+    // the window's height leaves, or the width of its sizeHint() if that is
+    // more, within its minimumWidth() and 60 % of the window; the drawing
+    // shrinks to fit the rest. Its font grows with the zoom.
     void setSidePanel(QWidget* panel);
+    // What Bix must keep off, in screen pixels: the menu bar, the drawing as
+    // far as it is shown, the side panel while shown.
+    std::vector<QRect> coveredAreas() const;
     QWidget* sidePanel() const { return m_sidePanel; }
     // The layer under every windowed control that holds the drawn items.
     QWidget* drawnLayer() const { return m_drawn; }
@@ -111,6 +117,8 @@ signals:
     void highContrastChosen(bool high);
     // Raised by "esci" just before the program is asked to end.
     void esciTriggered();
+    // The drawing was laid out at another scale, or the side panel came or went.
+    void drawingMoved();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -129,7 +137,9 @@ private:
     void placeHintLine();
     void applyFixedColours();
     void layOutDesk();
+    void zoomSidePanel();
     void escape();
+    void hideInfo();
     void esci();
 
     Machine& m_machine;
@@ -138,7 +148,9 @@ private:
 
     QWidget* m_desk = nullptr;  // the client area: the machine area and the side panel
     QWidget* m_client = nullptr;  // the machine area, holding the canvas
+    QWidget* m_strip = nullptr;  // under it, Bix's room where the drawing leaves him none beside it
     QWidget* m_sidePanel = nullptr;
+    qreal m_panelPoints = 0;  // the side panel's font size at 100 %
     QWidget* m_canvas = nullptr;
     QWidget* m_drawn = nullptr;  // holds the drawn items, under every windowed control
     std::map<std::string, QWidget*, std::less<>> m_controls;

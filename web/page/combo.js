@@ -3,16 +3,6 @@
 // onPick; the program's own setText raises nothing.
 let serial = 0;
 
-// The contrast of black text on a colour "#rrggbb", as WCAG reckons it.
-function contrastWithBlack(colour) {
-  const channel = (i) => {
-    const c = parseInt(colour.slice(1 + 2 * i, 3 + 2 * i), 16) / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  };
-  const luminance = 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
-  return (luminance + 0.05) / 0.05;
-}
-
 export function makeCombo({ name, entries, description, onEdit, onPick }) {
   const id = `combo-${++serial}`;
   const box = document.createElement('div');
@@ -108,10 +98,9 @@ export function makeCombo({ name, entries, description, onEdit, onPick }) {
     element: box,
     input,
     setText(text) { if (input.value !== text) input.value = text; },
-    setBack(colour) {
-      input.style.backgroundColor = colour;
-      // The text in black, or in white where black would not read.
-      input.style.color = contrastWithBlack(colour) >= 4.5 ? '#000' : '#fff';
+    setColours(back, text) {
+      input.style.backgroundColor = back;
+      input.style.color = text;
     },
   };
 }

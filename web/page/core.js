@@ -21,6 +21,7 @@ export async function loadCore() {
     play: (line) => JSON.parse(play(JSON.stringify(line), performance.now())),
     drive: str('rz47_drive', 'string'),
     savePath: str('rz47_save_path', 'string'),
+    setContrast: (high) => JSON.parse(rz.ccall('rz47_set_contrast', 'string', ['number'], [high ? 1 : 0])),
     tutor: {
       load(text) {
         const ok = tutorLoad(new TextEncoder().encode(text)) === 1;

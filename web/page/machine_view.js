@@ -104,7 +104,7 @@ export function buildMachine(root, { table, media, handlers }) {
         c.input.style.font = 'inherit';
         c.input.id = row.name;
         c.setText(row.text);
-        if (row.back) c.setBack(row.back);
+        if (row.back) c.setColours(row.back, '#000');
         if (row.name === 'Combo1') combo1 = c; else combo2 = c;
         break;
       }
@@ -233,6 +233,16 @@ export function buildMachine(root, { table, media, handlers }) {
     slider: slider,
     movie,
     accessName,
+    // The colours a palette gives the drawing's fixed controls.
+    paint(fixed) {
+      for (const { control, back, fore } of fixed) {
+        const node = el.get(control);
+        if (!node) continue;
+        const row = table.rows.find((r) => r.name === control);
+        if (back && (row.kind !== 'shape' || row.filled)) node.style.background = back;
+        if (fore) node.style.color = fore;
+      }
+    },
     render(screen) {
       for (const d of ['out1', 'out2', 'in1']) {
         const node = el.get(d);
@@ -242,8 +252,8 @@ export function buildMachine(root, { table, media, handlers }) {
       }
       combo2.setText(screen.level);
       combo1.setText(screen.gear);
-      combo1.setBack(screen.combo1Back);
-      combo2.setBack(screen.combo2Back);
+      combo1.setColours(screen.combo1Back, screen.combo1Text);
+      combo2.setColours(screen.combo2Back, screen.combo2Text);
       if (Number(slider.element.value) !== screen.slider) slider.element.value = String(screen.slider);
       screen.lamps.forEach((lamp, i) => {
         if (lampsShown[i] === lamp) return;

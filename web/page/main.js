@@ -59,6 +59,8 @@ async function start() {
     view.render(screen);
     const hint = screen.hint || notice;
     if ($('hint').textContent !== hint) $('hint').textContent = hint;
+    const title = screen.machineName ? `RZ47 — ${screen.machineName}` : 'RZ47';
+    if (document.title !== title) document.title = title;
   };
 
   // One event to the machine, its effects carried out and its screen drawn.
@@ -195,6 +197,17 @@ async function start() {
     }
   };
 
+  let highContrast = false;
+  const setContrast = (high) => {
+    highContrast = high;
+    const colours = core.setContrast(high);
+    document.body.style.background = colours.windowBack;
+    $('hint').style.color = colours.hintText;
+    view.paint(colours.fixed);
+    render(colours.screen);
+    menus.setChecked('contrasto alto', high);
+  };
+
   let records = null;
   let voice = null;
   const end = () => {
@@ -218,6 +231,7 @@ async function start() {
       case 'ingrandisci': stepZoom(1); break;
       case 'riduci': stepZoom(-1); break;
       case 'dimensione normale': setZoom(100); break;
+      case 'contrasto alto': setContrast(!highContrast); break;
       case 'quaderno': toggleNotebook(); break;
     }
   });

@@ -1,10 +1,12 @@
 // The menu bar: titles left to right, each with its entries or acting
 // itself when it has none; arrows, Enter, Escape and F10 as menu bars go.
+// Entries in CHECKED are ticked on and off.
+const CHECKED = new Set(['contrasto alto']);
 export const MENUS = [
   { caption: 'file', entries: ['apri', 'salva', 'esci'] },
   { caption: 'Bix', entries: ['Mostra', 'Nascondi'] },
   { caption: 'Informazioni' },
-  { caption: 'vista', entries: ['ingrandisci', 'riduci', 'dimensione normale'] },
+  { caption: 'vista', entries: ['ingrandisci', 'riduci', 'dimensione normale', 'contrasto alto'] },
   { caption: 'quaderno' },
 ];
 
@@ -60,7 +62,8 @@ export function buildMenus(bar, act) {
         item.setAttribute('role', 'none');
         const b = document.createElement('button');
         b.type = 'button';
-        b.setAttribute('role', 'menuitem');
+        b.setAttribute('role', CHECKED.has(caption) ? 'menuitemcheckbox' : 'menuitem');
+        if (CHECKED.has(caption)) b.setAttribute('aria-checked', 'false');
         b.tabIndex = -1;
         b.id = `menu-${caption.replace(/ /g, '-')}`;
         b.textContent = caption;
@@ -107,5 +110,11 @@ export function buildMenus(bar, act) {
   document.addEventListener('pointerdown', (e) => {
     if (openMenu && !bar.contains(e.target)) close(false);
   });
-  return { focus: () => titles[0].title.focus(), close: () => close(false) };
+  return {
+    focus: () => titles[0].title.focus(),
+    close: () => close(false),
+    setChecked(caption, on) {
+      document.getElementById(`menu-${caption.replace(/ /g, '-')}`)?.setAttribute('aria-checked', on ? 'true' : 'false');
+    },
+  };
 }

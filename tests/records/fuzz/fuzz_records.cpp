@@ -1,12 +1,15 @@
-// Fuzzing the loader's pure half: the first-field reader, the record parser
-// and the code page, each checked against a property, not only for crashes.
+// Fuzzing the loader's pure half: the first-field reader, the record parser,
+// the numbering of a file's records and the code page, each checked against
+// a property, not only for crashes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "records/cp1252.h"
 #include "records/record_format.h"
+#include "records/record_lines.h"
 #include "tests/records/positional_reference.h"
 
 namespace {
@@ -41,6 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(rz47::encodeCp1252(*utf8) == std::string(bytes));
     if (const auto encoded = rz47::encodeCp1252(bytes))
         check(rz47::decodeCp1252(*encoded) == std::string(bytes));
+
+    // The numbering of a file's records does not hang on how its bytes come.
+    {
+        std::vector<rz47::Record> whole, split;
+        const auto into = [](std::vector<rz47::Record>& out) {
+            return [&out](std::size_t number, rz47::Record&& r) {
+                check(number == out.size() + 1);
+                out.push_back(std::move(r));
+                return true;
+            };
+        };
+        rz47::RecordLines a(into(whole));
+        a.feed(bytes);
+        a.finish();
+        rz47::RecordLines b(into(split));
+        const std::size_t cut = size == 0 ? 0 : data[0] % size;
+        b.feed(bytes.substr(0, cut));
+        b.feed(bytes.substr(cut));
+        b.finish();
+        check(whole == split && a.otherLines() == b.otherLines() && a.breakBefore() == b.breakBefore());
+    }
 
     const auto field = rz47::firstField(bytes);
     if (!field)

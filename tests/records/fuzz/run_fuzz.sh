@@ -3,7 +3,7 @@
 # corpus of real record files kept beside this script.
 #   run_fuzz.sh WORK_DIR [SECONDS] [extra libFuzzer options...]
 fuzzer=fuzz_records
-sources=(records/cp1252.cpp records/record_format.cpp)
+sources=(records/cp1252.cpp records/record_format.cpp records/record_lines.cpp)
 max_len=8192
 dict=records.dict
 source "$(dirname "$0")/../../fuzz_run.sh"

@@ -1,0 +1,110 @@
+// Where Bix stands: the nearest free place for him and his balloon, on tables
+// of screens with what the pupil works with taken.
+#include <QTest>
+
+#include <optional>
+#include <vector>
+
+#include "tutor/standing_place.h"
+
+using namespace rz47::tutor;
+
+namespace {
+
+const Area kScreen{0, 0, 1024, 768};
+
+}  // namespace
+
+class TestStandingPlace : public QObject {
+    Q_OBJECT
+private slots:
+    void nearestFreeSpot_data()
+    {
+        QTest::addColumn<int>("wantX");
+        QTest::addColumn<int>("wantY");
+        QTest::addColumn<QList<QRect>>("taken");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QPoint>("spot");
+        // A box of 100 x 50 on a screen of 1024 x 768.
+        QTest::newRow("free: where it was sent") << 300 << 300 << QList<QRect>{{0, 0, 200, 200}} << true
+                                                 << QPoint(300, 300);
+        QTest::newRow("over a control: off its nearer side")
+            << 260 << 100 << QList<QRect>{{200, 0, 200, 400}} << true << QPoint(400, 100);
+        QTest::newRow("touching is not covering")
+            << 100 << 150 << QList<QRect>{{200, 0, 200, 150}} << true << QPoint(100, 150);
+        QTest::newRow("off the screen: back inside") << 1000 << -20 << QList<QRect>{} << true << QPoint(924, 0);
+        QTest::newRow("between two: the gap that holds it")
+            << 420 << 300 << QList<QRect>{{0, 0, 400, 768}, {510, 0, 514, 768}} << true << QPoint(410, 300);
+        QTest::newRow("a gap too narrow: round the end")
+            << 420 << 300 << QList<QRect>{{0, 0, 400, 700}, {480, 0, 544, 700}} << true << QPoint(420, 700);
+        QTest::newRow("in a corner of what is taken: the nearest corner")
+            << 580 << 350 << QList<QRect>{{0, 0, 600, 400}, {0, 400, 1024, 368}} << true << QPoint(600, 350);
+        QTest::newRow("nowhere") << 10 << 10 << QList<QRect>{{0, 0, 1024, 740}} << false << QPoint();
+    }
+
+    void nearestFreeSpot()
+    {
+        QFETCH(int, wantX);
+        QFETCH(int, wantY);
+        QFETCH(QList<QRect>, taken);
+        QFETCH(bool, found);
+        QFETCH(QPoint, spot);
+        std::vector<Area> areas;
+        for (const QRect& r : taken)
+            areas.push_back({r.x(), r.y(), r.width(), r.height()});
+        const auto got = rz47::tutor::nearestFreeSpot({wantX, wantY}, {100, 50}, kScreen, areas);
+        QCOMPARE(got.has_value(), found);
+        if (!got)
+            return;
+        QCOMPARE(QPoint(got->x, got->y), spot);
+        const Area box{got->x, got->y, 100, 50};
+        QVERIFY(box.inside(kScreen));
+        for (const Area& a : areas)
+            QVERIFY(!box.overlaps(a));
+    }
+
+    // Bix is 160 x 200 as drawn; his balloon takes 300 x 120 beside him, or
+    // 500 x 70 with longer lines.
+    void standingPlace_data()
+    {
+        QTest::addColumn<QPoint>("want");
+        QTest::addColumn<QList<QRect>>("taken");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("room");
+        // The machine left, the notebook right, a strip of 110 under the machine.
+        const QRect machine(0, 40, 600, 618), notebook(600, 40, 424, 728);
+        QTest::newRow("room beside the machine: as drawn, where sent")
+            << QPoint(524, 200) << QList<QRect>{{0, 40, 500, 728}} << 1.0 << QRect(524, 200, 460, 200);
+        QTest::newRow("sent onto the machine: beside it, as drawn")
+            << QPoint(50, 400) << QList<QRect>{{0, 40, 500, 728}} << 1.0 << QRect(500, 400, 460, 200);
+        QTest::newRow("only a low strip: half his size, the wide balloon")
+            << QPoint(50, 400) << QList<QRect>{machine, notebook} << 0.5 << QRect(20, 658, 580, 100);
+        QTest::newRow("a strip too short for half of him")
+            << QPoint(50, 400) << QList<QRect>{{0, 40, 600, 680}, notebook} << 0.0 << QRect();
+    }
+
+    void standingPlace()
+    {
+        QFETCH(QPoint, want);
+        QFETCH(QList<QRect>, taken);
+        QFETCH(double, scale);
+        QFETCH(QRect, room);
+        std::vector<Area> areas;
+        for (const QRect& r : taken)
+            areas.push_back({r.x(), r.y(), r.width(), r.height()});
+        const Extent balloons[] = {{300, 120}, {500, 70}};
+        const auto got = rz47::tutor::standingPlace({want.x(), want.y()}, {160, 200}, balloons, kScreen, areas);
+        QCOMPARE(got.has_value(), scale > 0);
+        if (!got)
+            return;
+        QCOMPARE(got->scale, scale);
+        const QRect shown(got->room.left, got->room.top, got->room.width, got->room.height);
+        QCOMPARE(shown, room);
+        QCOMPARE(QPoint(got->topLeft.x, got->topLeft.y), room.topLeft());
+        for (const Area& a : areas)
+            QVERIFY(!got->room.overlaps(a));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestStandingPlace)
+#include "test_standing_place.moc"

@@ -1,0 +1,75 @@
+#include "tutor/standing_place.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rz47::tutor {
+
+std::optional<Spot> nearestFreeSpot(Spot want, Extent size, const Area& bounds, std::span<const Area> taken)
+{
+    if (size.width > bounds.width || size.height > bounds.height)
+        return std::nullopt;
+    // The nearest free place is where it is wanted, or against an edge of
+    // the bounds or of a taken area on one axis or both: on each axis, the
+    // wanted coordinate and every such edge are all the candidates there are.
+    std::vector<int> xs = {want.x, bounds.left, bounds.right() - size.width};
+    std::vector<int> ys = {want.y, bounds.top, bounds.bottom() - size.height};
+    for (const Area& t : taken) {
+        xs.insert(xs.end(), {t.left - size.width, t.right()});
+        ys.insert(ys.end(), {t.top - size.height, t.bottom()});
+    }
+    std::optional<Spot> best;
+    long long bestDistance = 0;
+    for (const int x : xs) {
+        if (x < bounds.left || x + size.width > bounds.right())
+            continue;
+        for (const int y : ys) {
+            if (y < bounds.top || y + size.height > bounds.bottom())
+                continue;
+            const long long dx = x - want.x, dy = y - want.y;
+            const long long distance = dx * dx + dy * dy;
+            if (best && distance >= bestDistance)
+                continue;
+            const Area box{x, y, size.width, size.height};
+            bool free = true;
+            for (const Area& t : taken)
+                if (box.overlaps(t)) {
+                    free = false;
+                    break;
+                }
+            if (free) {
+                best = Spot{x, y};
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+std::optional<Standing> standingPlace(Spot want, Extent figure, std::span<const Extent> balloons, const Area& bounds,
+                                      std::span<const Area> taken)
+{
+    for (const double scale : kStandingScales) {
+        const Extent bix{static_cast<int>(std::lround(figure.width * scale)),
+                         static_cast<int>(std::lround(figure.height * scale))};
+        std::optional<Standing> best;
+        long long bestDistance = 0;
+        for (const Extent& balloon : balloons) {
+            const Extent both{bix.width + balloon.width, std::max(bix.height, balloon.height)};
+            const auto spot = nearestFreeSpot(want, both, bounds, taken);
+            if (!spot)
+                continue;
+            const long long dx = spot->x - want.x, dy = spot->y - want.y;
+            if (best && dx * dx + dy * dy >= bestDistance)
+                continue;
+            best = Standing{*spot, scale, Area{spot->x, spot->y, both.width, both.height}};
+            bestDistance = dx * dx + dy * dy;
+        }
+        if (best)
+            return best;
+    }
+    return std::nullopt;
+}
+
+}  // namespace rz47::tutor

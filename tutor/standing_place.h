@@ -1,0 +1,66 @@
+// Where Bix stands on the screen: the place he is sent to, or, where he and
+// his balloon would cover something the pupil works with (a control, a
+// display, the notebook, a dialog), the nearest place where they cover
+// nothing. Plain geometry in screen pixels, so it is tested on tables.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+namespace rz47::tutor {
+
+struct Spot {
+    int x = 0, y = 0;
+    friend bool operator==(Spot, Spot) = default;
+};
+
+struct Extent {
+    int width = 0, height = 0;
+    friend bool operator==(Extent, Extent) = default;
+};
+
+// A rectangle; right() and bottom() lie one past its last pixel.
+struct Area {
+    int left = 0, top = 0, width = 0, height = 0;
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool overlaps(const Area& other) const
+    {
+        return left < other.right() && other.left < right() && top < other.bottom() && other.top < bottom();
+    }
+    bool inside(const Area& other) const
+    {
+        return left >= other.left && top >= other.top && right() <= other.right() && bottom() <= other.bottom();
+    }
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
+// The top-left corner, nearest to `want` as the crow flies, at which a box of
+// `size` lies wholly inside `bounds` and overlaps none of `taken`; the one
+// first found among equally near ones. None when there is no such place.
+std::optional<Spot> nearestFreeSpot(Spot want, Extent size, const Area& bounds, std::span<const Area> taken);
+
+// Bix's sizes against his drawing, tried from the first: he shrinks only
+// where there is no free place for him as drawn, and never below half.
+inline constexpr std::array<double, 5> kStandingScales = {1.0, 0.85, 0.7, 0.6, 0.5};
+
+struct Standing {
+    Spot topLeft;  // Bix's own
+    double scale = 1;
+    // Bix and his balloon, which opens at his right inside it.
+    Area room;
+    friend bool operator==(const Standing&, const Standing&) = default;
+};
+
+// Where Bix stands when sent to `want` (his top-left corner): the nearest
+// place at which he, at the largest of kStandingScales that has one, and his
+// balloon beside him cover nothing `taken`, inside `bounds`. `figure` is his
+// size as drawn; `balloons` the boxes his balloon may take at his right, one
+// for each width its lines may have, the lowest last: the nearest place of
+// any of them counts. None when not even the smallest fits anywhere.
+std::optional<Standing> standingPlace(Spot want, Extent figure, std::span<const Extent> balloons, const Area& bounds,
+                                      std::span<const Area> taken);
+
+}  // namespace rz47::tutor
