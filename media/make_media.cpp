@@ -1,12 +1,14 @@
 // Draws the machine's own media and writes them into the folder named on the
 // command line: the eight lamp pictures, the lamps' starting stars, the
-// info panel's drawing, the four gear movies and the program's icon.
+// info panel's drawing, a gear movie for each row of the gear table
+// (model/gear_table.h) and the program's icon.
 //
 // Everything is drawn from code with QPainter, at several times its final
 // size and then scaled down, which gives smooth edges even in pictures of a
 // few dozen pixels. No text is drawn, so no display or font is needed.
 
 #include "gif_writer.h"
+#include "model/gear_table.h"
 
 #include <QColor>
 #include <QConicalGradient>
@@ -73,6 +75,10 @@ const LampColour kLampColours[] = {
 };
 
 constexpr int kLampSize = 33;  // the lamp boxes are 495 twips square
+// The files hold three times that: the window lays the drawing out at the
+// scale that fills the screen and zooms it further, and a lamp stays sharp
+// up to three times its box; smaller, it is shrunk smoothly.
+constexpr int kLampStored = 3 * kLampSize;
 constexpr int kOver = 4;  // supersampling factor
 
 void drawBezel(QPainter& p, const QPainterPath& outer, const QRectF& box)
@@ -124,7 +130,7 @@ QImage roundLamp(const LampColour& colour)
     p.setBrush(QColor(255, 255, 255, 90));
     p.drawEllipse(c + QPointF(glass * 0.40, glass * 0.45), glass * 0.16, glass * 0.10);
     p.end();
-    return shrink(big, kLampSize, kLampSize);
+    return shrink(big, kLampStored, kLampStored);
 }
 
 QImage facetedLamp(const LampColour& colour)
@@ -193,7 +199,7 @@ QImage facetedLamp(const LampColour& colour)
     sparkle.quadTo(sp + QPointF(-b, -b), sp + QPointF(0, -a));
     p.drawPath(sparkle);
     p.end();
-    return shrink(big, kLampSize, kLampSize);
+    return shrink(big, kLampStored, kLampStored);
 }
 
 // ---------------------------------------------------------------- stars
@@ -439,17 +445,18 @@ void drawScreen(QPainter& p, int w, int h)
     p.drawLine(QPointF(w - 2.5, 2.5), QPointF(w - 2.5, h - 2.5));
 }
 
+// The three gears of a gear colour's movie, the big one first, as its row of
+// the gear table gives them.
 struct MovieColour {
-    const char* fileName;
     QColor big, middle, small;
 };
 
-const MovieColour kMovieColours[] = {
-    {"rosso.swf", QColor(205, 38, 30), QColor(225, 70, 50), QColor(170, 25, 25)},
-    {"verde.swf", QColor(40, 165, 60), QColor(70, 190, 80), QColor(30, 130, 50)},
-    {"blu.swf", QColor(40, 95, 210), QColor(70, 130, 230), QColor(30, 70, 170)},
-    {"grigio.swf", QColor(120, 123, 130), QColor(160, 163, 170), QColor(55, 57, 62)},
-};
+QColor qColour(rz47::Rgb c) { return QColor(c.r, c.g, c.b); }
+
+MovieColour movieColour(const rz47::GearRow& row)
+{
+    return {qColour(row.movieGears[0]), qColour(row.movieGears[1]), qColour(row.movieGears[2])};
+}
 
 constexpr int kMovieWidth = 217, kMovieHeight = 161;  // 3255 × 2415 twips
 constexpr int kMovieFrames = 24;
@@ -676,12 +683,12 @@ int main(int argc, char** argv)
     still(QStringLiteral("stelle.gif"), stars(), true);
     still(QStringLiteral("image9.gif"), renderSvg(infoPictureSvg(), 50, 37, kOver), false);
 
-    for (const MovieColour& colour : kMovieColours) {
+    for (const rz47::GearRow& row : rz47::kGears) {
         GifOptions options;
         options.loop = true;
         QString error;
-        const QString name = QString::fromLatin1(colour.fileName);
-        check(writeGif(folder + name, gearMovie(colour), options, &error), name, error);
+        const QString name = QString::fromLatin1(row.movie.data(), static_cast<qsizetype>(row.movie.size()));
+        check(writeGif(folder + name, gearMovie(movieColour(row)), options, &error), name, error);
     }
 
     check(writeText(folder + QStringLiteral("rz47.svg"), iconSvg()), QStringLiteral("rz47.svg"));

@@ -1,18 +1,43 @@
 #include "model/access_texts.h"
 
 #include <array>
+#include <string>
+
+#include "model/gear_table.h"
+#include "model/machine_state.h"
 
 namespace rz47 {
 
 namespace {
 
-constexpr std::array kTexts = {
+// "un numero da 0 a 50: …", from the input range.
+std::string sliderDescription()
+{
+    return "un numero da " + std::to_string(kInputRange.lowest) + " a " + std::to_string(kInputRange.highest) +
+           ": le frecce lo cambiano, invio o spazio lo inseriscono nella macchina";
+}
+
+// "il colore degli ingranaggi: rosso, verde, blu o grigio", from the gear table.
+std::string gearDescription()
+{
+    std::string out = "il colore degli ingranaggi: ";
+    for (std::size_t i = 0; i < kGearCount; ++i) {
+        if (i > 0)
+            out += i + 1 == kGearCount ? " o " : ", ";
+        out += kGears[i].spoken;
+    }
+    return out;
+}
+
+const std::string kSliderDescription = sliderDescription();
+const std::string kGearDescription = gearDescription();
+
+const std::array kTexts = {
     AccessText{"canvas", "macchina Zavorizo Revazeruze RZ47",
                "scegli livello e ingranaggi, inserisci un valore di ingresso e premi esperimento"},
     AccessText{"Combo2", "livello", "il livello del gioco, da livello1 a livello4"},
-    AccessText{"Slider1", "valore di ingresso",
-               "un numero da 0 a 50: le frecce lo cambiano, invio o spazio lo inseriscono nella macchina"},
-    AccessText{"Combo1", "ingranaggi", "il colore degli ingranaggi: rosso, verde, blu o grigio"},
+    AccessText{"Slider1", "valore di ingresso", kSliderDescription},
+    AccessText{"Combo1", "ingranaggi", kGearDescription},
     AccessText{"exp", "esperimento", "la macchina calcola i due risultati dal valore di ingresso"},
     AccessText{"cmbm", "cambia meccanismo di calcolo", "la macchina sceglie un nuovo meccanismo nascosto"},
     AccessText{"in1", "ingresso", "il valore di ingresso inserito nella macchina"},

@@ -57,7 +57,7 @@ std::optional<std::string> movieFileName(std::string_view gearText)
     });
     if (control)
         return std::nullopt;
-    return std::string(gearText) + ".swf";
+    return std::string(gearText) + std::string(kMovieSuffix);
 }
 
 Machine::Machine(Ports ports) : ports(ports) {}

@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "model/gear_table.h"
 #include "model/operations.h"
 #include "model/ports.h"
+#include "model/rgb.h"
 
 namespace rz47 {
 
@@ -40,14 +42,13 @@ struct Tone {
 inline constexpr Tone kExperimentBeep{400, 100};
 inline constexpr Tone kMechanismBeep{300, 100};
 
-// The level and gear texts the machine recognises, compared exactly.
+// The level texts the machine recognises, compared exactly; the gear texts
+// are the rows of the gear table (model/gear_table.h).
 inline constexpr std::array<std::string_view, 4> kLevelTexts = {"livello1", "livello2", "livello3", "livello4"};
-inline constexpr std::array<std::string_view, 4> kGearTexts = {"rosso", "verde", "blu", "grigio"};
 inline constexpr std::string_view kInitialLevelText = "   Livello";
 inline constexpr std::string_view kInitialGearText = "Ingranaggi";
 
 enum class Level { livello1 = 1, livello2, livello3, livello4 };
-enum class Gear { rosso = 0, verde, blu, grigio };
 std::optional<Level> levelFromText(std::string_view text);
 std::optional<Gear> gearFromText(std::string_view text);
 
@@ -61,9 +62,20 @@ struct ParamTable {
     i16 at(int r, int c) const { return cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]; }
 };
 
+// The input slider's range (Slider1): the window's slider, the driver's
+// lines, the operations, the notebook's plot and the solution sheet all keep
+// to it.
+struct InputRange {
+    int lowest;
+    int highest;
+    constexpr bool contains(int value) const { return value >= lowest && value <= highest; }
+    constexpr int clamp(int value) const { return value < lowest ? lowest : value > highest ? highest : value; }
+};
+inline constexpr InputRange kInputRange{0, 50};
+
 // What the pupil has set on the controls: the texts of the level box
 // (Combo2) and of the gear box (Combo1), both editable, and the value of the
-// input slider (Slider1, 0 to 50).
+// input slider (Slider1, within kInputRange).
 struct Controls {
     std::string level{kInitialLevelText};
     std::string gear{kInitialGearText};
@@ -102,11 +114,6 @@ struct MachineState {
 struct TutorRequest;
 struct MissingStep;
 
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
-
 // Which of the machine's two palettes it is drawn in (model/palette.h).
 enum class Contrast { normal, high };
 
@@ -134,7 +141,7 @@ struct Screen {
     // machine was last given, or a loaded record's texts.
     std::string level{kInitialLevelText};  // text of Combo2
     std::string gear{kInitialGearText};  // text of Combo1
-    int slider = 0;  // value of Slider1, 0 to 50
+    int slider = 0;  // value of Slider1, within kInputRange
 
     Rgb out1Colour{255, 0, 0};
     Rgb out2Colour{255, 0, 0};

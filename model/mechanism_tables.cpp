@@ -33,10 +33,30 @@ constexpr MechanismCell even(Kind kind) { return crossed(ClockFlag::secondsEven,
 constexpr MechanismCell mod3(Kind kind) { return crossed(ClockFlag::secondsMod3Zero, kind); }
 constexpr Kind A = Kind::add, M = Kind::mul, S = Kind::sub, D = Kind::div;
 
-using Table = std::array<std::array<MechanismCell, 4>, kMechanisms>;
+// A column per gear colour, in the order of the gear table.
+using Table = std::array<std::array<MechanismCell, kGearCount>, kMechanisms>;
+
+// Every pair runs channel 1's operation first, then channel 2's or a
+// cascade. A cell left out of a row (a gear colour added to the gear table
+// but not here) is filled with the default pair, which fails this.
+constexpr bool wellFormed(const OpPair& pair)
+{
+    const OpShape first = opShape(pair[0]);
+    const OpShape second = opShape(pair[1]);
+    return first.channel == 1 && !first.cascade && second.channel == 2;
+}
+constexpr bool everyCellFilled(const Table& table)
+{
+    for (const auto& row : table)
+        for (const MechanismCell& cell : row)
+            if (!wellFormed(cell.whenTrue) || !wellFormed(cell.whenFalse))
+                return false;
+    return true;
+}
 
 // clang-format off
-// Rows are mechanisms 1 to 9; columns "rosso", "verde", "blu", "grigio".
+// Rows are mechanisms 1 to 9; columns the gear colours in the order of the
+// gear table (model/gear_table.h).
 constexpr Table kLevel1 = {{
     {pair(calc1Add, calc2Mul), pair(calc1Add, calc2Sub), pair(calc1Add, calc2Div), pair(calc1Mul, calc2Sub)},
     {pair(calc1Mul, calc2Add), pair(calc1Mul, calc2Sub), pair(calc1Mul, calc2Div), pair(calc1Sub, calc2Mul)},
@@ -90,6 +110,10 @@ constexpr Table kLevel4 = {{
     {mod3(M), even(A), mod3(D), even(S)},
 }};
 // clang-format on
+
+static_assert(everyCellFilled(kLevel1) && everyCellFilled(kLevel2) && everyCellFilled(kLevel3) &&
+                  everyCellFilled(kLevel4),
+              "every mechanism and gear colour needs its cell in each level's table");
 
 // Indexed by Level - 1.
 constexpr std::array<const Table*, 4> kTables = {&kLevel1, &kLevel2, &kLevel3, &kLevel4};

@@ -1,7 +1,5 @@
 #include "model/operations.h"
 
-#include <algorithm>
-
 #include "model/machine_state.h"
 
 namespace rz47 {
@@ -16,41 +14,11 @@ std::optional<Op> opFromName(std::string_view name)
 
 namespace {
 
-enum class Rule { add, mul, sub, div };
-
-// An elementary operation is its channel, its rule, and whether it shows its
-// result in the other channel's display.
-struct OpShape {
-    int channel;
-    Rule rule;
-    bool crossed;
-};
-
-// In the order of the first sixteen entries of Op.
-constexpr std::array<OpShape, 16> kShapes = {{
-    {1, Rule::add, false},
-    {1, Rule::mul, false},
-    {1, Rule::sub, false},
-    {1, Rule::div, false},
-    {2, Rule::add, false},
-    {2, Rule::mul, false},
-    {2, Rule::sub, false},
-    {2, Rule::div, false},
-    {1, Rule::add, true},
-    {1, Rule::mul, true},
-    {1, Rule::sub, true},
-    {1, Rule::div, true},
-    {2, Rule::add, true},
-    {2, Rule::mul, true},
-    {2, Rule::sub, true},
-    {2, Rule::div, true},
-}};
-
 void runElementary(Machine& m, OpShape shape)
 {
-    // The slider's own range is 0 to 50; the clamp only keeps a caller that
-    // set some other value from reaching the arithmetic.
-    const i16 x = static_cast<i16>(std::clamp(m.state.controls.slider, 0, 50));
+    // The slider keeps to the input range itself; the clamp only keeps a
+    // caller that set some other value from reaching the arithmetic.
+    const i16 x = static_cast<i16>(kInputRange.clamp(m.state.controls.slider));
     m.state.lastInput = x;
 
     const bool first = shape.channel == 1;
@@ -93,21 +61,19 @@ void runElementary(Machine& m, OpShape shape)
 
 void Machine::run(Op op)
 {
-    const auto index = static_cast<std::size_t>(op);
-    if (index < kShapes.size()) {
-        runElementary(*this, kShapes[index]);
+    if (static_cast<std::size_t>(op) >= kOpShapes.size())
+        return;
+    const OpShape shape = opShape(op);
+    if (!shape.cascade) {
+        runElementary(*this, shape);
         return;
     }
-    using Cascade = void (Machine::*)();
-    static constexpr std::array<Cascade, 4> kCascades = {
-        &Machine::cascadeAdd,
-        &Machine::cascadeMul,
-        &Machine::cascadeAbsSub,
-        &Machine::cascadeIntDiv,
-    };
-    const std::size_t cascade = index - kShapes.size();
-    if (cascade < kCascades.size())
-        (this->*kCascades[cascade])();
+    switch (shape.rule) {
+    case Rule::add: cascadeAdd(); break;
+    case Rule::mul: cascadeMul(); break;
+    case Rule::sub: cascadeAbsSub(); break;
+    case Rule::div: cascadeIntDiv(); break;
+    }
 }
 
 }  // namespace rz47

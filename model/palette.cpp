@@ -11,6 +11,15 @@ constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 
 constexpr Rgb kWindowBack{192, 0, 0};
+
+// One palette's column of the gear table.
+constexpr std::array<GearColours, kGearCount> gearColumn(GearColours GearRow::*column)
+{
+    std::array<GearColours, kGearCount> out{};
+    for (std::size_t i = 0; i < kGearCount; ++i)
+        out[i] = kGears[i].*column;
+    return out;
+}
 constexpr Rgb kHintText{255, 240, 160};
 
 constexpr Palette kNormal{
@@ -20,12 +29,7 @@ constexpr Palette kNormal{
     {192, 0, 0},
     {255, 0, 0},
     kBlack,
-    {{
-        {{255, 0, 0}, {255, 0, 0}, kBlack},
-        {{0, 255, 0}, {0, 255, 0}, kBlack},
-        {{0, 0, 255}, {0, 0, 255}, kBlack},
-        {kBlack, kWhite, kBlack},
-    }},
+    gearColumn(&GearRow::normal),
     {},
 };
 
@@ -58,12 +62,7 @@ constexpr Palette kHigh{
     kDarkRedText,
     {255, 0, 0},
     kBlack,
-    {{
-        {kDarkRedText, {255, 0, 0}, kBlack},
-        {{0, 110, 0}, {0, 255, 0}, kBlack},
-        {{0, 0, 255}, {0, 0, 255}, kWhite},
-        {kBlack, kWhite, kBlack},
-    }},
+    gearColumn(&GearRow::high),
     kHighFixed,
 };
 

@@ -11,17 +11,10 @@
 #include <span>
 #include <string_view>
 
+#include "model/gear_table.h"
 #include "model/machine_state.h"
 
 namespace rz47 {
-
-// What a gear colour paints: the displays' text (in1, out1, out2), and the
-// two boxes' ground and text (Combo1, Combo2).
-struct GearColours {
-    Rgb text;
-    Rgb boxBack;
-    Rgb boxText;
-};
 
 struct Palette {
     // The window's ground around the drawing, and the line under the
@@ -33,7 +26,8 @@ struct Palette {
     Rgb inputText;
     Rgb boxBack;
     Rgb boxText;
-    std::array<GearColours, 4> gears;  // indexed by Gear
+    // Indexed by Gear: the palette's column of the gear table.
+    std::array<GearColours, kGearCount> gears;
     // Colours of the drawing that differ from the control table's own:
     // the control's name, its new ground or its new text colour.
     struct Fixed {

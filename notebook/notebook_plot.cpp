@@ -9,8 +9,6 @@ namespace rz47 {
 
 namespace {
 
-constexpr double kInputLow = 0;
-constexpr double kInputHigh = 50;
 // Few labels on a value axis: each must stay readable on a small chart.
 constexpr int kValueTicks = 4;
 
@@ -79,8 +77,8 @@ SectionPlot plotSection(const NotebookSection& section)
     std::array<PointSet, kOutputs> impossible = {PointSet(plot.impossible[0]), PointSet(plot.impossible[1])};
     PointSet pairs(plot.secondAgainstFirst);
     Span inputs, values, firsts, seconds;
-    inputs.add(kInputLow);
-    inputs.add(kInputHigh);
+    inputs.add(kInputRange.lowest);
+    inputs.add(kInputRange.highest);
     bool anyImpossible = false;
 
     for (const NotebookRow& row : section.rows) {

@@ -8,23 +8,6 @@ namespace rz47 {
 
 namespace {
 
-enum class Rule { add, mul, sub, div };
-
-struct OpInfo {
-    bool cascade = false;
-    int channel = 1;  // elementary operations
-    bool crossed = false;  // shows in the other channel's display
-    Rule rule = Rule::add;
-};
-
-OpInfo infoOf(Op op)
-{
-    const auto index = static_cast<int>(op);
-    if (index >= static_cast<int>(Op::cascadeAdd))
-        return {true, 2, false, static_cast<Rule>(index - static_cast<int>(Op::cascadeAdd))};
-    return {false, (index / 4) % 2 == 0 ? 1 : 2, index >= 8, static_cast<Rule>(index % 4)};
-}
-
 std::string number(int value) { return std::to_string(value); }
 
 std::string elementaryFormula(Rule rule, i16 p)
@@ -70,7 +53,7 @@ std::array<i16, 2> settledParameters(const Record& record, bool shared, const Me
     std::array<i16, 2> p = {shared ? record.p2 : record.p1, record.p2};
     for (const OpPair& pair : {cell.whenTrue, cell.whenFalse})
         for (Op op : pair) {
-            const OpInfo info = infoOf(op);
+            const OpShape info = opShape(op);
             if (info.cascade || info.rule != Rule::div)
                 continue;
             const auto c = static_cast<std::size_t>(info.channel - 1);
@@ -83,16 +66,19 @@ std::array<i16, 2> settledParameters(const Record& record, bool shared, const Me
     return p;
 }
 
-std::vector<SheetPiece> whole(std::string formula) { return {SheetPiece{0, kLargestInput, std::move(formula)}}; }
+std::vector<SheetPiece> whole(std::string formula)
+{
+    return {SheetPiece{kInputRange.lowest, kInputRange.highest, std::move(formula)}};
+}
 
 std::array<std::vector<SheetPiece>, 2> pairFormulas(const OpPair& pair, const std::array<i16, 2>& p)
 {
     std::array<std::vector<SheetPiece>, 2> out;
-    const OpInfo first = infoOf(pair[0]);
+    const OpShape first = opShape(pair[0]);
     const std::string first1 = elementaryFormula(first.rule, p[0]);
     out[first.crossed ? 1 : 0] = whole(first1);
 
-    const OpInfo second = infoOf(pair[1]);
+    const OpShape second = opShape(pair[1]);
     if (!second.cascade) {
         out[second.crossed ? 0 : 1] = whole(elementaryFormula(second.rule, p[1]));
         return out;
@@ -103,7 +89,7 @@ std::array<std::vector<SheetPiece>, 2> pairFormulas(const OpPair& pair, const st
     const std::string fromOutput = cascadeFormula(second.rule, p[1]);
     const std::string fromZero = cascadeOfZero(second.rule, p[1]);
     std::vector<SheetPiece> pieces;
-    for (int x = 0; x <= kLargestInput; ++x) {
+    for (int x = kInputRange.lowest; x <= kInputRange.highest; ++x) {
         const std::string& text = formula1->evaluate(x) ? fromOutput : fromZero;
         if (!pieces.empty() && pieces.back().formula == text)
             pieces.back().to = x;
@@ -177,7 +163,7 @@ private:
 
 std::string piecesText(const std::vector<SheetPiece>& pieces)
 {
-    if (pieces.size() == 1 && pieces[0].from == 0 && pieces[0].to == kLargestInput)
+    if (pieces.size() == 1 && pieces[0].from == kInputRange.lowest && pieces[0].to == kInputRange.highest)
         return pieces[0].formula;
     std::string out;
     for (const SheetPiece& piece : pieces) {
@@ -234,16 +220,16 @@ std::optional<SolutionSheet> solutionSheet(const Record& record, std::string* wh
     if (sheet.recordGear) {
         const SheetColour& own = sheet.colours[static_cast<std::size_t>(*sheet.recordGear)];
         std::vector<int> inputs;
-        for (int x = 0; x <= kLargestInput; ++x)
+        for (int x = kInputRange.lowest; x <= kInputRange.highest; ++x)
             inputs.push_back(x);
         std::vector<std::vector<std::array<std::string, 2>>> perCase;
         for (const SheetCase& c : own.cases)
             perCase.push_back(machineOutputs(record, *sheet.recordGear, c.seconds.front(), inputs));
-        for (int x = 0; x <= kLargestInput; ++x) {
+        for (int x = kInputRange.lowest; x <= kInputRange.highest; ++x) {
             SheetRow row;
             row.input = x;
             for (const auto& outputs : perCase)
-                row.shown.push_back(outputs[static_cast<std::size_t>(x)]);
+                row.shown.push_back(outputs[static_cast<std::size_t>(x - kInputRange.lowest)]);
             sheet.table.push_back(std::move(row));
         }
     }

@@ -16,12 +16,10 @@
 
 namespace rz47 {
 
-inline constexpr int kLargestInput = 50;
-
 // A formula for the inputs from..to (both included).
 struct SheetPiece {
-    int from = 0;
-    int to = kLargestInput;
+    int from = kInputRange.lowest;
+    int to = kInputRange.highest;
     std::string formula;
     friend bool operator==(const SheetPiece&, const SheetPiece&) = default;
 };
@@ -52,8 +50,8 @@ struct SolutionSheet {
     Level level = Level::livello1;
     std::optional<Gear> recordGear;  // none when the record's gear text is no colour
     bool sharedCell = false;  // both channels read one cell of the table
-    std::array<SheetColour, 4> colours;
-    std::vector<SheetRow> table;  // inputs 0 to 50 for the record's gear; empty without one
+    std::array<SheetColour, kGearCount> colours;  // indexed by Gear
+    std::vector<SheetRow> table;  // every input of kInputRange for the record's gear; empty without one
 };
 
 // The sheet for a record with valid numbers, or none with the Italian

@@ -13,6 +13,14 @@ void combo2Click(LineContext& line)
     line.machine.combo2Click(controls);
 }
 
+// Text typed into the level box.
+void combo2Change(LineContext& line)
+{
+    Controls controls = line.machine.state.controls;
+    controls.level = line.text("text");
+    line.machine.combo2Change(controls);
+}
+
 void combo1Change(LineContext& line)
 {
     Controls controls = line.machine.state.controls;
@@ -32,7 +40,7 @@ void combo1Click(LineContext& line)
 void slider1Change(LineContext& line)
 {
     Controls controls = line.machine.state.controls;
-    controls.slider = line.integer("value", 0, 50);
+    controls.slider = line.integer("value", kInputRange.lowest, kInputRange.highest);
     line.machine.slider1Change(controls);
 }
 
@@ -63,7 +71,8 @@ void startMachine(LineContext& line)
 // Each handler reads its fields and feeds its readings before it raises the
 // event, so all of them can be served from flat lines.
 const bool registered =
-    registerFlatEvent("Combo2.Click", combo2Click) && registerFlatEvent("Combo1.Change", combo1Change) &&
+    registerFlatEvent("Combo2.Click", combo2Click) && registerFlatEvent("Combo2.Change", combo2Change) &&
+    registerFlatEvent("Combo1.Change", combo1Change) &&
     registerFlatEvent("Combo1.Click", combo1Click) && registerFlatEvent("Slider1.Change", slider1Change) &&
     registerFlatEvent("Slider1.Click", slider1Click) && registerFlatEvent("Slider1.MouseMove", slider1MouseMove) &&
     registerFlatEvent("exp.Click", expClick) && registerFlatEvent("cmbm.Click", cmbmClick) &&

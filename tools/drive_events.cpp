@@ -459,11 +459,11 @@ void applySnapshot(const Json& state, Machine& machine)
                     s.paramTable.cells[r][c] = static_cast<i16>(integerValue(value[r][c], key, lo, hi));
             }
         } else if (key == "lastInput") {
-            s.lastInput = static_cast<i16>(integerValue(value, key, 0, 50));
+            s.lastInput = static_cast<i16>(integerValue(value, key, kInputRange.lowest, kInputRange.highest));
         } else if (key == "experimentCount") {
             s.experimentCount = static_cast<i16>(integerValue(value, key, 0, hi));
         } else if (key == "slider") {
-            controls.slider = static_cast<int>(integerValue(value, key, 0, 50));
+            controls.slider = static_cast<int>(integerValue(value, key, kInputRange.lowest, kInputRange.highest));
         } else if (key == "inputReady") {
             if (!value.is_boolean())
                 throw LineError("inputReady must be true or false");
@@ -495,7 +495,7 @@ void setTexts(const Json& set, Machine& machine)
                 throw LineError(key + " must be a text");
             (key == "level" ? controls.level : controls.gear) = value.get<std::string>();
         } else if (key == "slider") {
-            controls.slider = static_cast<int>(integerValue(value, key, 0, 50));
+            controls.slider = static_cast<int>(integerValue(value, key, kInputRange.lowest, kInputRange.highest));
         } else {
             throw LineError("set knows level, gear and slider, not " + key);
         }

@@ -152,7 +152,8 @@ void drawTable(SheetPainter& page, const SolutionSheet& sheet)
 
     // Three blocks of 17 rows side by side, or two of 26 with both cases.
     const int blocks = twoCases ? 2 : 3;
-    const int rowsPerBlock = (kLargestInput + blocks) / blocks;
+    const int inputs = kInputRange.highest - kInputRange.lowest + 1;
+    const int rowsPerBlock = (inputs + blocks - 1) / blocks;
     QStringList titles{QStringLiteral("x")};
     if (twoCases)
         titles << QStringLiteral("A uscita 1") << QStringLiteral("A uscita 2") << QStringLiteral("B uscita 1")
@@ -184,10 +185,10 @@ void drawTable(SheetPainter& page, const SolutionSheet& sheet)
         y += rowHeight;
         p.drawLine(QPointF(x0, y), QPointF(x0 + blockWidth, y));
         for (int r = 0; r < rowsPerBlock; ++r) {
-            const int input = b * rowsPerBlock + r;
-            if (input > kLargestInput)
+            const int index = b * rowsPerBlock + r;
+            if (index >= inputs)
                 break;
-            const SheetRow& row = sheet.table[static_cast<std::size_t>(input)];
+            const SheetRow& row = sheet.table[static_cast<std::size_t>(index)];
             QStringList cells{QString::number(row.input)};
             for (const auto& shown : row.shown)
                 cells << q(shown[0]) << q(shown[1]);

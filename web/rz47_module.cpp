@@ -137,6 +137,10 @@ std::string controlTableJson()
     appendInteger(out, canvas.width);
     out += ',';
     appendInteger(out, canvas.height);
+    out += "],\"inputRange\":[";
+    appendInteger(out, kInputRange.lowest);
+    out += ',';
+    appendInteger(out, kInputRange.highest);
     out += "],\"fontFamily\":";
     appendString(out, kControlFontFamily);
     out += ",\"raised\":[";

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/gear_table.h"
 #include "model/lamps.h"
 #include "tests/media/media_bombs.h"
 
@@ -29,8 +30,9 @@ int main(int argc, char** argv)
     bool ok = true;
     if (std::strcmp(argv[1], "movie") == 0) {
         const QByteArray gif = rz47::test::oversizedGif(5700, 40);
-        for (const char* colour : {"rosso", "verde", "blu", "grigio"})
-            ok = write(folder.filePath(QString::fromLatin1(colour) + QStringLiteral(".swf")), gif) && ok;
+        for (const rz47::GearRow& gear : rz47::kGears)
+            ok =
+                write(folder.filePath(QString::fromLatin1(gear.movie.data(), qsizetype(gear.movie.size()))), gif) && ok;
     } else if (std::strcmp(argv[1], "lamps") == 0) {
         const QByteArray gif = rz47::test::oversizedGif(5700, 1);
         for (const auto* pattern : {&rz47::kLampsOdd, &rz47::kLampsEven})

@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <utility>
 
 #include "tests/access/access_keys.h"
@@ -124,6 +126,11 @@ void ZoomTest::fitsTheWindow()
     for (const QScrollBar* bar : area->findChildren<QScrollBar*>())
         QVERIFY(!bar->isVisible());
     QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+    // The slider's handle grows with the drawing, never under its own size.
+    QWidget* slider = f.control("Slider1");
+    const int own = QApplication::style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+    QCOMPARE(slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider),
+             std::max(own, int(std::lround(own * scale))));
 }
 
 // Ctrl++ makes the fitted drawing a quarter bigger, twice it half bigger;

@@ -99,8 +99,9 @@ for level in LEVELS:
 state("livello2", "verde", 4, count=32765)
 experiments(4)
 
-# Texts the boxes may hold, and the gear box's Change.
+# Texts the boxes may hold, typed or picked.
 for text in ODD_TEXTS:
+    emit({"event": "Combo2.Change", "text": text})
     emit({"event": "Combo2.Click", "text": text})
     emit({"event": "Combo1.Change", "text": text})
     emit({"set": {"level": text, "gear": text, "slider": rng.randrange(51)}})

@@ -83,11 +83,24 @@ normal=$(white_share "$work/normal.png")
 ok "contrasto alto: $high % of the screen white, $normal % before"
 quit_game
 
-# The next start keeps the palette.
-start_game
+# The next start keeps the palette. (RZ47_BENCH has the game tell where
+# its controls lie, for the mouse below.)
+RZ47_BENCH=1 start_game
 sleep 1
 import -window root "$work/again.png"
 again=$(white_share "$work/again.png")
 [ "$again" -ge $((normal + 1)) ] || fail "after a restart $again % of the screen is white"
 ok "contrasto alto kept for the next start ($again % white)"
+
+# A click on the text of the level box opens its list: one more window.
+read -r _ _ x y w h < <(grep '^at Combo2 ' "$work/game.log" | tail -n 1)
+[ -n "$h" ] || fail "the game did not tell where the level box lies"
+before=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | wc -l)
+xdotool mousemove $((x + w / 4)) $((y + h / 2)) click 1
+sleep 1
+shot click
+after=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | wc -l)
+[ "$after" -gt "$before" ] || fail "a click on the level box's text opened no list ($before windows, then $after)"
+ok "a click on the level box's text opens its list"
+keys Escape
 quit_game

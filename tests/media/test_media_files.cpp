@@ -50,7 +50,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("transparent");
-        const QSize lamp(33, 33), movie(217, 161);
+        // Lamps at three times their box, for a drawing fitted to a large screen.
+        const QSize lamp(99, 99), movie(217, 161);
         for (const char* name :
              {"lucir.gif", "luciv.gif", "lucib.gif", "lucig.gif", "lr.gif", "lv.gif", "lb.gif", "lg.gif"})
             QTest::newRow(name) << QString::fromLatin1(name) << lamp << true;

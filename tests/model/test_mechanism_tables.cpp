@@ -18,7 +18,7 @@ namespace {
 // divisible by 31 and Q otherwise. At level 4, "E:K" and "T:K" run the kind
 // K on both channels, crossed unless the second is even (E) or a multiple
 // of 3 (T).
-using Row = std::array<const char*, 4>;  // rosso, verde, blu, grigio
+using Row = std::array<const char*, kGearCount>;  // in the order of the gear table
 
 const std::array<Row, 9> kExpectedLevel1 = {{
     {"A1 M2", "A1 S2", "A1 D2", "M1 S2"},
@@ -116,7 +116,6 @@ long long applyCascade(QChar kind, long long v, long long p2)
     }
 }
 
-const char* const kGears[] = {"rosso", "verde", "blu", "grigio"};
 const int kSeconds[] = {0, 2, 3, 31};
 
 }  // namespace
@@ -143,9 +142,9 @@ void TestMechanismTables::everyCell_data()
     QTest::addColumn<QString>("cell");
     for (int level = 1; level <= 4; ++level)
         for (int mech = 1; mech <= 9; ++mech)
-            for (int gear = 0; gear < 4; ++gear)
+            for (int gear = 0; gear < int(kGearCount); ++gear)
                 for (int s : kSeconds)
-                    QTest::addRow("livello%d m%d %s s%d", level, mech, kGears[gear], s)
+                    QTest::addRow("livello%d m%d %s s%d", level, mech, kGearTexts[std::size_t(gear)].data(), s)
                         << level << mech << gear << s << QString((*kExpected[level - 1])[mech - 1][gear]);
 }
 
@@ -191,7 +190,7 @@ void TestMechanismTables::everyCell()
     rig.m.state.inputReady = true;
     rig.in.level = "livello" + std::to_string(level);
     rig.m.state.cellsLevel = levelFromText(rig.in.level);
-    rig.in.gear = kGears[gear];
+    rig.in.gear = kGearTexts[std::size_t(gear)];
     rig.in.slider = int(x);
     rig.m.screen.out1 = "o1";
     rig.m.screen.out2 = "o2";

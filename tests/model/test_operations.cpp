@@ -1,4 +1,7 @@
 // The sixteen elementary operations and the four cascades, run alone.
+#include <string_view>
+#include <utility>
+
 #include <QTest>
 
 #include "rig.h"
@@ -18,6 +21,7 @@ private slots:
     void cascade();
     void cascadeWithoutCell();
     void opNames();
+    void everyOperationHasItsShape();
 };
 
 static constexpr i16 kOldResult = -99;
@@ -220,6 +224,51 @@ void TestOperations::opNames()
         QCOMPARE(opFromName(kOpNames[i]), std::optional<Op>(static_cast<Op>(i)));
     QCOMPARE(opFromName("calc1add"), std::optional<Op>());
     QCOMPARE(opFromName(""), std::optional<Op>());
+}
+
+// The shape the solution sheet writes each operation's formula from, read
+// here from the operation's own name: "calc1MulSwap" is channel 1's product
+// shown in the other display, "cascadeAbsSub" the level-3 difference. An
+// operation added to Op and kOpNames with no shape of its own is caught.
+void TestOperations::everyOperationHasItsShape()
+{
+    const std::pair<std::string_view, Rule> kRuleWords[] = {
+        {"Add", Rule::add}, {"Mul", Rule::mul},    {"AbsSub", Rule::sub},
+        {"Sub", Rule::sub}, {"IntDiv", Rule::div}, {"Div", Rule::div},
+    };
+    for (std::size_t i = 0; i < kOpNames.size(); ++i) {
+        std::string_view name = kOpNames[i];
+        const QString who = QString::fromLatin1(name.data(), qsizetype(name.size())) + ": ";
+        OpShape expected;
+        expected.cascade = name.starts_with("cascade");
+        expected.crossed = name.ends_with("Swap");
+        if (expected.crossed)
+            name.remove_suffix(4);
+        name.remove_prefix(expected.cascade ? 7 : 4);
+        if (expected.cascade) {
+            expected.channel = 2;
+        } else {
+            expected.channel = name.front() - '0';
+            name.remove_prefix(1);
+        }
+        bool ruleNamed = false;
+        for (const auto& [word, rule] : kRuleWords)
+            if (!ruleNamed && name == word) {
+                expected.rule = rule;
+                ruleNamed = true;
+            }
+        QVERIFY2(ruleNamed, qPrintable(who + "no rule in the name"));
+
+        const OpShape shape = opShape(static_cast<Op>(i));
+        const auto text = [](const OpShape& s) {
+            return QStringLiteral("channel %1 rule %2%3%4")
+                .arg(s.channel)
+                .arg(int(s.rule))
+                .arg(s.crossed ? " crossed" : "")
+                .arg(s.cascade ? " cascade" : "");
+        };
+        QCOMPARE(who + text(shape), who + text(expected));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestOperations)

@@ -64,7 +64,7 @@ std::vector<std::array<std::string, 2>> runMachine(const Record& record, int sec
     m.slider1Click(in);
     m.expClick(in);
     std::vector<std::array<std::string, 2>> shown;
-    for (int x = 0; x <= kLargestInput; ++x) {
+    for (int x = kInputRange.lowest; x <= kInputRange.highest; ++x) {
         in.slider = x;
         m.slider1Change(in);
         m.expClick(in);
@@ -126,7 +126,7 @@ void TestSolutionSheet::formulasAreTheMachines()
                         seconds = {c.seconds.front(), c.seconds.back()};
                     for (int second : seconds) {
                         const auto shown = runMachine(asColour, second);
-                        for (int x = 0; x <= kLargestInput; ++x) {
+                        for (int x = kInputRange.lowest; x <= kInputRange.highest; ++x) {
                             const std::string where = asColour.level + " mechanism " + std::to_string(mechanism) + " " +
                                                       asColour.gear + " second " + std::to_string(second) + " input " +
                                                       std::to_string(x);
@@ -138,7 +138,7 @@ void TestSolutionSheet::formulasAreTheMachines()
                                      (where + ": " + piece1.formula + " / " + piece2.formula).c_str());
                             const ModelValue out1 = f1.formula->evaluate(x);
                             const ModelValue out2 = f2.formula->evaluate(x, out1);
-                            const auto i = static_cast<std::size_t>(x);
+                            const auto i = static_cast<std::size_t>(x - kInputRange.lowest);
                             QVERIFY2(modelValueText(out1) == shown[i][0] && modelValueText(out2) == shown[i][1],
                                      (where + ": sheet " + modelValueText(out1) + " " + modelValueText(out2) +
                                       ", machine " + shown[i][0] + " " + shown[i][1] + " (" + piece1.formula + " / " +

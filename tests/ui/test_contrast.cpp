@@ -2,6 +2,9 @@
 // against its ground in each state of the gear colour. The high-contrast
 // palette holds every pair at 4.5:1 or more and moves nothing; the normal
 // one keeps the control table's colours.
+#include <string>
+#include <vector>
+
 #include <QAction>
 #include <QLabel>
 #include <QSet>
@@ -90,15 +93,18 @@ void ContrastTest::everyTextAgainstItsGround()
         if (high != entry->isChecked())
             entry->trigger();
         QCOMPARE(f.window->highContrast(), high);
-        for (const char* gear : {"", "rosso", "verde", "blu", "grigio"}) {
-            if (*gear)
+        std::vector<std::string> gears{""};
+        gears.insert(gears.end(), kGearTexts.begin(), kGearTexts.end());
+        for (const std::string& gear : gears) {
+            if (!gear.empty())
                 f.machine.combo1Change(Controls{"livello1", gear, 0});
             f.window->render();
             for (const Pair& pair : pairsShown(f)) {
                 const double ratio = contrastRatio(rgb(pair.text), rgb(pair.ground));
-                const QString where = QStringLiteral("%1 with \"%2\": %3 on %4, %5:1")
-                                          .arg(pair.what, QLatin1String(gear), pair.text.name(), pair.ground.name())
-                                          .arg(ratio, 0, 'f', 2);
+                const QString where =
+                    QStringLiteral("%1 with \"%2\": %3 on %4, %5:1")
+                        .arg(pair.what, QString::fromStdString(gear), pair.text.name(), pair.ground.name())
+                        .arg(ratio, 0, 'f', 2);
                 if (high)
                     QVERIFY2(ratio >= kLeastTextContrast, qPrintable(where));
                 const QString seen = pair.what + pair.text.name() + pair.ground.name();

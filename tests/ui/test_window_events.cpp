@@ -250,11 +250,28 @@ void WindowEventsTest::boxesOpenWhereClicked()
     for (const char* name : {"Combo2", "Combo1"}) {
         auto* box = f.control<TextCombo>(name);
         const QString before = box->currentText();
-        QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {}, box->lineEdit()->rect().center());
-        QVERIFY2(box->view()->isVisible(), name);
+        // The press opens the list; the release of the same click comes to
+        // the list, which the window system has given the mouse: over an
+        // entry it picks nothing, beside the entries it closes nothing.
+        f.tutor.calls.clear();
+        const QPoint at = box->lineEdit()->rect().center();
+        const QPointF screen = box->lineEdit()->mapToGlobal(QPointF(at));
+        QAbstractItemView* list = box->view();
+        const QPointF entry = list->visualRect(list->model()->index(1, 0)).center();
+        for (QWidget* under : {list->viewport(), list->parentWidget()}) {
+            QTest::mousePress(box->lineEdit(), Qt::LeftButton, {}, at);
+            QVERIFY2(list->isVisible(), name);
+            const QPointF there = under == list->viewport() ? entry : QPointF(1, 1);
+            QMouseEvent over(QEvent::MouseMove, there, screen, Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(under, &over);
+            QMouseEvent release(QEvent::MouseButtonRelease, there, screen, Qt::LeftButton, Qt::NoButton, {});
+            QApplication::sendEvent(under, &release);
+            QVERIFY2(list->isVisible(), name);
+            box->hidePopup();
+            QTRY_VERIFY(!list->isVisible());
+        }
+        QVERIFY(f.tutor.calls.isEmpty());
         QCOMPARE(box->currentText(), before);
-        box->hidePopup();
-        QTRY_VERIFY(!box->view()->isVisible());
 
         box->setFocus();
         box->lineEdit()->selectAll();

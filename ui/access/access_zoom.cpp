@@ -73,6 +73,11 @@ void placeControl(QWidget& widget, const ControlRow& row, double scale)
             shape->setBorderWidth(zoomedWidth(row.border, scale));
         widget.setGeometry(box);
         break;
+    case ControlKind::slider:
+        if (auto* slider = qobject_cast<InputSlider*>(&widget))
+            slider->setScale(scale);
+        widget.setGeometry(box);
+        break;
     default: widget.setGeometry(box); break;
     }
 }

@@ -1,12 +1,15 @@
 #include "ui/machine/machine_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 
 #include "ui/machine/media_budget.h"
@@ -235,7 +238,41 @@ void ClickTextBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// The application's style with the slider's own sizes grown by a factor.
+class InputSlider::ScaledStyle : public QProxyStyle {
+public:
+    double scale = 1;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int own = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_SliderLength:
+        case PM_SliderThickness:
+        case PM_SliderControlThickness:
+        case PM_SliderTickmarkOffset: return std::max(own, static_cast<int>(std::lround(own * scale)));
+        default: return own;
+        }
+    }
+};
+
 InputSlider::InputSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMouseTracking(true); }
+
+void InputSlider::setScale(double scale)
+{
+    if (!m_style) {
+        if (scale <= 1)
+            return;  // the style's own sizes
+        m_style = new ScaledStyle;
+        m_style->setParent(this);
+        setStyle(m_style);
+    }
+    if (m_style->scale == scale)
+        return;
+    m_style->scale = scale;
+    updateGeometry();
+    update();
+}
 
 void InputSlider::mousePressEvent(QMouseEvent* event)
 {
@@ -270,6 +307,8 @@ TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* p
     addItems(entries);
     showText(text);
     lineEdit()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
+    view()->parentWidget()->installEventFilter(this);
 
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
         m_typed = false;
@@ -284,24 +323,42 @@ TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* p
 
 void TextCombo::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton)
+        openListFrom(event);
+    else
         QComboBox::mousePressEvent(event);
-        return;
-    }
+}
+
+void TextCombo::openListFrom(const QMouseEvent* event)
+{
     setFocus(Qt::MouseFocusReason);
+    m_clickAt = event->globalPosition().toPoint();
+    m_clickOpened.start();
     showPopup();
 }
 
 bool TextCombo::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list opens on the press of a click. The release of that same
+    // click comes to the list (which has the mouse), over an entry or beside
+    // it: it neither picks the entry nor closes the list.
+    const bool list = watched == view()->viewport() || watched == view()->parentWidget();
+    if (list && event->type() == QEvent::MouseButtonRelease && m_clickOpened.isValid()) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        const bool sameClick = m_clickOpened.elapsed() < QApplication::doubleClickInterval() &&
+                               (release->globalPosition().toPoint() - m_clickAt).manhattanLength() <=
+                                   QApplication::startDragDistance();
+        m_clickOpened.invalidate();
+        if (sameClick)
+            return true;
+    }
     if (watched != lineEdit())
         return QComboBox::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            setFocus(Qt::MouseFocusReason);
-            showPopup();
+            openListFrom(static_cast<QMouseEvent*>(event));
             return true;
         }
         return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +191,9 @@ public:
     // A mouse button went down on the slider and is not yet released: the
     // value it moves is on its way to a click.
     bool mouseHeld() const { return m_mouseHeld; }
+    // The scale the drawing is laid out at: larger, the handle, the groove
+    // and the ticks grow with it, never smaller than the style's own.
+    void setScale(double scale);
 
 signals:
     void clicked();
@@ -201,8 +205,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    class ScaledStyle;
     ClickTracker m_click;
     bool m_mouseHeld = false;
+    ScaledStyle* m_style = nullptr;
 };
 
 // An editable drop-down box whose text is free, with a fixed list to pick
@@ -242,8 +248,11 @@ protected:
 private:
     void syncEntryToText();
     void applySlant();
+    void openListFrom(const QMouseEvent* event);
 
     bool m_typed = false;  // the text was typed since it was last picked or shown
+    QPoint m_clickAt;  // where the click that opened the list was, on the screen
+    QElapsedTimer m_clickOpened;
     bool m_unlisted = false;
 };
 

@@ -226,7 +226,7 @@ void MainWindow::buildCanvas()
         }
         case ControlKind::slider: {
             auto* slider = new InputSlider(parent);
-            slider->setRange(0, 50);
+            slider->setRange(kInputRange.lowest, kInputRange.highest);
             slider->setSingleStep(1);
             slider->setPageStep(5);
             slider->setTickPosition(QSlider::TicksBelow);

@@ -111,8 +111,8 @@ export function buildMachine(root, { table, media, handlers }) {
       case 'slider': {
         node = document.createElement('input');
         node.type = 'range';
-        node.min = '0';
-        node.max = '50';
+        node.min = String(table.inputRange[0]);
+        node.max = String(table.inputRange[1]);
         node.step = '1';
         node.value = '0';
         node.id = row.name;
@@ -136,7 +136,7 @@ export function buildMachine(root, { table, media, handlers }) {
           } else if (e.key === 'PageUp' || e.key === 'PageDown') {
             // The large step is 5.
             e.preventDefault();
-            const v = Math.min(50, Math.max(0, Number(node.value) + (e.key === 'PageUp' ? 5 : -5)));
+            const v = Math.min(Number(node.max), Math.max(Number(node.min), Number(node.value) + (e.key === 'PageUp' ? 5 : -5)));
             if (v !== Number(node.value)) {
               node.value = String(v);
               handlers.sliderChanged(v, false);

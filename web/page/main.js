@@ -113,10 +113,7 @@ async function start() {
     media,
     handlers: {
       comboEdited(name, text) {
-        // The level box has no Change of its own: typing only changes the
-        // text later readers see.
-        if (name === 'Combo2') raise({ set: { level: text } });
-        else raise({ event: 'Combo1.Change', text });
+        raise({ event: `${name}.Change`, text });
       },
       comboPicked(name, text) {
         raise({ event: `${name}.Click`, text });
