@@ -53,6 +53,7 @@ void salva(LineContext& line)
 void apri(LineContext& line)
 {
     RecordPicker pick;
+    int number = 1;
     if (const auto it = line.line.find("list"); it != line.line.end()) {
         if (!it->is_boolean())
             throw LineError("list must be true or false");
@@ -73,14 +74,22 @@ void apri(LineContext& line)
         }
     }
     if (!pick && line.line.contains("record")) {
-        const int number = line.integer("record", 1, 1 << 30);
+        number = line.integer("record", 1, 1 << 30);
         pick = [number](const std::vector<Record>& records) -> std::optional<std::size_t> {
             if (static_cast<std::size_t>(number) > records.size())
                 return std::nullopt;
             return static_cast<std::size_t>(number - 1);
         };
     }
-    tell(line, apriClick(line.machine, chosenFile(line), pick));
+    const std::optional<std::string> file = chosenFile(line);
+    const RecordOutcome outcome = apriClick(line.machine, file, pick);
+    if (outcome == RecordOutcome::loaded && line.keeper)
+        if (const auto record = recordFromMachine(line.machine)) {
+            const auto slash = file->rfind('/');
+            line.keeper->recordLoaded(
+                RecordOrigin{slash == std::string::npos ? *file : file->substr(slash + 1), number, *record});
+        }
+    tell(line, outcome);
 }
 
 const bool registered = registerEvent("salva", salva) && registerEvent("apri", apri);

@@ -34,7 +34,7 @@ struct Game {
     DefaultRandom random;
     Notebook notebook;
     WebTutor tutor;
-    drive::Driver driver{drive::DriverPorts{&clock, &random, &notebook, &tutor}};
+    drive::Driver driver{std::string{}, drive::DriverPorts{&clock, &random, &notebook, &tutor}};
 };
 
 Game& game()
