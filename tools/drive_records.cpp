@@ -15,6 +15,12 @@
 namespace rz47::drive {
 namespace {
 
+std::string fileNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::optional<std::string> chosenFile(LineContext& line)
 {
     if (const auto it = line.line.find("cancel"); it != line.line.end()) {
@@ -26,9 +32,11 @@ std::optional<std::string> chosenFile(LineContext& line)
     return line.text("file");
 }
 
-void tell(LineContext& line, RecordOutcome outcome)
+// `file`: the line's file, whose name without its folder the messages that
+// name the file show.
+void tell(LineContext& line, RecordOutcome outcome, const std::optional<std::string>& file = {})
 {
-    const std::string message = recordMessage(outcome);
+    const std::string message = recordMessage(outcome, FileOrigin::dialog, file ? fileNameOf(*file) : std::string());
     if (!message.empty())
         line.replyText("message", message);
 }
@@ -39,11 +47,8 @@ void salva(LineContext& line)
     const RecordOutcome outcome = salvaClick(line.machine, chosenFile(line), &saved);
     if (outcome == RecordOutcome::fileInUse)
         throw LineError(recordMessage(outcome));
-    if (outcome == RecordOutcome::saved) {
-        const auto slash = saved.path.rfind('/');
-        line.replyText(
-            "notice", saveNotice(slash == std::string::npos ? saved.path : saved.path.substr(slash + 1), saved.number));
-    }
+    if (outcome == RecordOutcome::saved)
+        line.replyText("notice", saveNotice(fileNameOf(saved.path), saved.number));
     tell(line, outcome);
 }
 
@@ -58,7 +63,8 @@ void apri(LineContext& line)
             return static_cast<std::size_t>(number - 1);
         };
     }
-    tell(line, apriClick(line.machine, chosenFile(line), pick));
+    const std::optional<std::string> file = chosenFile(line);
+    tell(line, apriClick(line.machine, file, pick), file);
 }
 
 const bool registered = registerEvent("salva", salva) && registerEvent("apri", apri);

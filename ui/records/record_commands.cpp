@@ -210,14 +210,14 @@ void RecordCommands::apri()
     if (m_records)
         pick = [this](const std::vector<Record>& records) { return m_records->chooseRecord(records); };
     LoadedRecord loaded;
-    const RecordOutcome outcome =
-        apriClick(m_machine, localPath(m_chooser.chooseOpen(kRecordFilter)), pick, &loaded);
+    const std::optional<QString> chosen = m_chooser.chooseOpen(kRecordFilter);
+    const RecordOutcome outcome = apriClick(m_machine, localPath(chosen), pick, &loaded);
     if (outcome == RecordOutcome::loaded) {
         *m_loaded = std::move(loaded);
         if (m_rendered)
             m_rendered();
     }
-    tell(outcome);
+    tell(outcome, chosen ? QFileInfo(*chosen).fileName() : QString());
 }
 
 void RecordCommands::tornaAlRecord()
@@ -229,9 +229,9 @@ void RecordCommands::tornaAlRecord()
         m_rendered();
 }
 
-void RecordCommands::tell(RecordOutcome outcome)
+void RecordCommands::tell(RecordOutcome outcome, const QString& fileName)
 {
-    const std::string text = recordMessage(outcome, m_origin);
+    const std::string text = recordMessage(outcome, m_origin, fileName.toStdString());
     if (!text.empty())
         m_messages.show(toQString(text));
 }
