@@ -35,6 +35,10 @@
 #include "ui/tutor/tutor.h"
 #include "ui/machine/media_budget.h"
 #include "ui/machine/media_paths.h"
+#include "notebook/notebook_keeper.h"
+#include "notebook/notebook_store.h"
+#include "records/record_commands.h"
+#include "ui/notebook/notebook_keeping.h"
 #include "ui/notebook/notebook_panel.h"
 #include "ui/records/record_commands.h"
 #include "ui/audio/tone_beeper.h"
@@ -304,6 +308,17 @@ int main(int argc, char* argv[])
     // only built when the pupil first opens it.
     rz47::NotebookPanel notebookPanel(window, notebook);
 
+    // The notebook is kept in the user's data folder after every experiment
+    // and model change; at the start the line under the machine asks whether
+    // to go on with the one kept there.
+    notebook.setMachineProbe([&machine] { return rz47::recordFromMachine(machine); });
+    const std::string dataFolder = rz47::dataFolder();
+    rz47::NotebookKeeper keeper(notebook,
+                                dataFolder.empty() ? std::string() : dataFolder + "/" + std::string(rz47::kStoredNotebookName));
+    rz47::NotebookKeeping keeping(window, notebook, keeper, notebookPanel);
+    QObject::connect(&records, &rz47::RecordCommands::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeping, &rz47::NotebookKeeping::save);
+
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
     // would load it, right after the start-up sequence; its messages speak
     // of the file named at start.
@@ -316,6 +331,7 @@ int main(int argc, char* argv[])
             std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages, [&window] { window.render(); });
         preset->setOrigin(rz47::FileOrigin::commandLine);
         preset->shareLoadedRecord(lastLoaded);
+        QObject::connect(preset.get(), &rz47::RecordCommands::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
         QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
                          Qt::QueuedConnection);
     }

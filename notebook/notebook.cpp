@@ -1,6 +1,7 @@
 #include "notebook/notebook.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace rz47 {
 
@@ -115,7 +116,43 @@ std::string factsText(const NotebookSection& section)
     return streakFacts(section);
 }
 
-Notebook::Notebook() { m_sections.push_back(NotebookSection{}); }
+std::int64_t systemMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Notebook::Notebook(WallClock clock) : m_clock(std::move(clock)) { m_sections.push_back(NotebookSection{}); }
+
+void Notebook::restore(std::vector<NotebookSection> sections,
+                       const std::optional<std::array<std::string, kOutputs>>& model)
+{
+    if (sections.empty())
+        sections.push_back(NotebookSection{});
+    m_sections = std::move(sections);
+    m_pending = {};
+    m_modelActive = false;
+    m_model = {};
+    m_modelTexts = {};
+    if (!model)
+        return;
+    // Formulas the notebook once took read back; one that no longer does
+    // leaves that output without a formula rather than losing the other.
+    const auto first = parseFormula((*model)[0], FormulaOutput::first);
+    auto second = parseFormula((*model)[1], FormulaOutput::second);
+    if (second.formula && second.formula->readsOutput1() && !first.formula)
+        second.formula.reset();
+    m_model = {first.formula, second.formula};
+    m_modelTexts = *model;
+    m_modelActive = m_model[0] || m_model[1];
+}
+
+std::optional<std::array<std::string, kOutputs>> Notebook::modelTexts() const
+{
+    if (!m_modelActive)
+        return std::nullopt;
+    return m_modelTexts;
+}
 
 std::size_t Notebook::rowCount() const
 {
@@ -145,6 +182,7 @@ void Notebook::beginSection(SectionCause cause)
     // has yet to prove itself: it is that section's version 1.
     if (const ModelVersion* version = currentVersion()) {
         ModelVersion carried;
+        carried.at = m_clock();
         carried.formulas = version->formulas;
         carried.canonical = version->canonical;
         next.versions.push_back(std::move(carried));
@@ -200,6 +238,7 @@ ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula
         m_modelTexts = {};
     } else {
         ModelVersion written;
+        written.at = m_clock();
         const std::array<std::string_view, kOutputs> typed = {formula1, formula2};
         for (std::size_t i = 0; i < kOutputs; ++i) {
             m_model[i] = edit.parses[i].formula;
@@ -211,12 +250,14 @@ ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula
                 text.remove_suffix(1);
             written.formulas[i] = m_model[i] ? std::string(text) : std::string();
         }
+        m_modelTexts = written.formulas;
         const ModelVersion* current = currentVersion();
         if (current && current->canonical == written.canonical) {
             // The same model written another way is no new thought.
         } else if (current && current->predicted == 0) {
             versions.back().formulas = written.formulas;
             versions.back().canonical = written.canonical;
+            versions.back().at = written.at;
         } else {
             written.number = static_cast<int>(versions.size()) + 1;
             versions.push_back(std::move(written));
@@ -279,6 +320,8 @@ void Notebook::machineNamed(const std::string& phrase) { m_machine = phrase; }
 
 void Notebook::configurationChanged(ConfigurationChange change)
 {
+    if (m_probe)
+        m_configuration = m_probe();
     beginSection(causeOf(change));
     notify();
 }
@@ -293,9 +336,19 @@ void Notebook::experimentDone(const ExperimentRecord& record)
             beginSection(SectionCause::gearText);
     }
     NotebookSection& section = m_sections.back();
+    if (section.rows.empty() && m_configuration) {
+        // The configuration as it stood before this run: a division by a
+        // parameter of 1 may have raised it during the run.
+        section.configuration = m_configuration;
+        section.configuration->level = record.level;
+        section.configuration->gear = record.gear;
+    }
+    if (m_probe)
+        m_configuration = m_probe();
 
     NotebookRow row;
     row.record = record;
+    row.at = m_clock();
     row.predictions = m_pending;
     const std::array<const std::string*, kOutputs> shown = {&record.out1, &record.out2};
     for (std::size_t i = 0; i < kOutputs; ++i)
@@ -346,11 +399,22 @@ void Notebook::removeListener(NotebookListener* listener) { std::erase(m_listene
 
 void Notebook::notify()
 {
-    // A listener may remove itself (or another) while being told.
-    const std::vector<NotebookListener*> listeners = m_listeners;
-    for (NotebookListener* listener : listeners)
-        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
-            listener->notebookChanged();
+    // A listener may remove itself (or another) while being told. The few
+    // listeners are copied to the stack, so an experiment allocates nothing
+    // for them.
+    std::array<NotebookListener*, 8> few{};
+    std::vector<NotebookListener*> many;
+    const std::size_t n = m_listeners.size();
+    NotebookListener** listeners = few.data();
+    if (n > few.size()) {
+        many = m_listeners;
+        listeners = many.data();
+    } else {
+        std::copy(m_listeners.begin(), m_listeners.end(), few.begin());
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listeners[i]) != m_listeners.end())
+            listeners[i]->notebookChanged();
 }
 
 }  // namespace rz47

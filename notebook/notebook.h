@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +19,16 @@
 #include "model/ports.h"
 #include "notebook/expression.h"
 #include "notebook/prediction.h"
+#include "records/record_format.h"
 
 namespace rz47 {
 
 inline constexpr std::size_t kOutputs = 2;
+
+// The wall clock of the notebook: milliseconds since 1970-01-01 00:00 UTC.
+// Each experiment and each version of the model keeps the time it was made.
+using WallClock = std::function<std::int64_t()>;
+std::int64_t systemMilliseconds();
 
 // Why a section began. The first section begins with the notebook; the
 // machine's changes come through configurationChanged; the level and colour
@@ -31,6 +39,7 @@ enum class SectionCause { start, mechanism, gears, record, level, gearText };
 
 struct NotebookRow {
     ExperimentRecord record;
+    std::int64_t at = 0;  // when it ran, WallClock time
     std::array<std::optional<Prediction>, kOutputs> predictions{};
     std::array<Verdict, kOutputs> verdicts{Verdict::none, Verdict::none};
     // The version of the pupil's model in force at the run (0: none), and
@@ -43,6 +52,7 @@ struct NotebookRow {
 // how it fared against the machine.
 struct ModelVersion {
     int number = 1;
+    std::int64_t at = 0;  // when it was written (or carried into its section)
     std::array<std::string, kOutputs> formulas;  // as written, blanks trimmed; empty when not written
     std::array<std::string, kOutputs> canonical;  // the same written out evenly
     int predicted = 0;  // runs it predicted an output of
@@ -73,6 +83,10 @@ struct NotebookSection {
     // it: "record 2 di classe.txt", "non più il record 2 di classe.txt", or
     // empty for a machine of the pupil's own.
     std::string machine;
+    // The hidden configuration the section's experiments ran on, as a
+    // record, with the level and gear texts of its first experiment; none
+    // before its first experiment or when the machine was never probed.
+    std::optional<Record> configuration;
     std::vector<NotebookRow> rows;
     // The versions of the pupil's model in this section, oldest first; a
     // model written when the section begins is its version 1.
@@ -103,9 +117,27 @@ public:
     virtual void predictionsFilled() {}
 };
 
+// Reads the machine's hidden configuration as a record; none while a
+// channel names no cell.
+using MachineProbe = std::function<std::optional<Record>()>;
+
 class Notebook : public MachineObserver {
 public:
-    Notebook();
+    explicit Notebook(WallClock clock = systemMilliseconds);
+
+    // The notebook reads the hidden configuration through `probe` after
+    // every change of it and every experiment, to keep with each section
+    // the machine it ran on. The pupil never sees it.
+    void setMachineProbe(MachineProbe probe) { m_probe = std::move(probe); }
+    // The configuration as it was read last.
+    const std::optional<Record>& configuration() const { return m_configuration; }
+
+    // Takes the place of everything the notebook held: `sections` (at
+    // least one) and the model in force, none for no model. Listeners are
+    // not told; a panel built on the notebook must be built afresh.
+    void restore(std::vector<NotebookSection> sections, const std::optional<std::array<std::string, kOutputs>>& model);
+    // The formulas of the model in force as written; none without a model.
+    std::optional<std::array<std::string, kOutputs>> modelTexts() const;
 
     void experimentDone(const ExperimentRecord& record) override;
     void machineNamed(const std::string& phrase) override;
@@ -146,6 +178,9 @@ private:
     void fillFromModel();
     void scoreVersion(NotebookRow& row);
 
+    WallClock m_clock;
+    MachineProbe m_probe;
+    std::optional<Record> m_configuration;
     std::vector<NotebookSection> m_sections;
     std::array<std::optional<Prediction>, kOutputs> m_pending{};
     std::vector<NotebookListener*> m_listeners;

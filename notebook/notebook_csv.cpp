@@ -41,7 +41,7 @@ void appendLine(std::string& out, const std::array<std::string, N>& fields)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (i > 0)
-            out += ',';
+            out += kCsvSeparator;
         out += csvField(fields[i]);
     }
     out += "\r\n";
@@ -52,7 +52,7 @@ void appendLine(std::string& out, const std::array<std::string, N>& fields)
 std::string csvField(std::string_view text)
 {
     const bool needsQuotes =
-        text.find_first_of(",\"\r\n") != std::string_view::npos ||
+        text.find_first_of(";\"\r\n") != std::string_view::npos ||
         (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'));
     if (!needsQuotes)
         return std::string(text);
@@ -66,9 +66,21 @@ std::string csvField(std::string_view text)
     return quoted;
 }
 
-std::string notebookCsv(const Notebook& notebook)
+std::string csvLine(const std::vector<std::string>& fields)
 {
     std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += kCsvSeparator;
+        out += csvField(fields[i]);
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::string notebookCsv(const Notebook& notebook)
+{
+    std::string out(kCsvStart);
     std::array<std::string, kHeader.size()> fields;
     for (std::size_t i = 0; i < kHeader.size(); ++i)
         fields[i] = std::string(kHeader[i]);
@@ -96,7 +108,7 @@ std::string notebookCsv(const Notebook& notebook)
 
 std::string modelHistoryCsv(const Notebook& notebook)
 {
-    std::string out;
+    std::string out(kCsvStart);
     std::array<std::string, kHistoryHeader.size()> fields;
     for (std::size_t i = 0; i < kHistoryHeader.size(); ++i)
         fields[i] = std::string(kHistoryHeader[i]);

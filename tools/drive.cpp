@@ -3,6 +3,7 @@
 // gets one JSON line on stdout with the snapshot after it and what it sent
 // outside, or an error.
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,13 +95,27 @@ const bool registered =
 // writing the replies in one go; a block that ends the input's current
 // supply is answered at once, so a script that waits for each reply before
 // sending the next line is served as well as a file piped in.
-int main()
+// rz47-drive [--quaderno FILE]: with FILE, the driver records the driven
+// game's notebook and keeps it there as the game keeps it in the user's data
+// folder, taking it up again from there; the lines "modello" and "consegna"
+// need it.
+int main(int argc, char* argv[])
 {
     constexpr std::size_t kBlock = 1 << 16;
     constexpr std::size_t kFlushAt = 1 << 20;
     rz47::ignoreFileSizeSignal();
 
-    rz47::drive::Driver driver;
+    std::string notebookPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--quaderno" && i + 1 < argc) {
+            notebookPath = argv[++i];
+        } else {
+            std::fprintf(stderr, "rz47-drive: unknown argument %s\nusage: rz47-drive [--quaderno FILE]\n", argv[i]);
+            return 2;
+        }
+    }
+    rz47::drive::Driver driver(notebookPath);
     std::string out;
     out.reserve(kFlushAt + kBlock);
     std::string pending;  // the start of a line the last block cut off

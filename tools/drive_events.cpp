@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "records/record_commands.h"
 #include "tools/json_out.h"
 
 namespace rz47::drive {
@@ -233,6 +234,13 @@ std::string LineContext::text(std::string_view key) const
     if (!value->is_string())
         throw LineError(keyText(key) + " must be a text");
     return value->get<std::string>();
+}
+
+std::string LineContext::textOr(std::string_view key, std::string_view fallback) const
+{
+    if (m_flat ? m_flat->find(key) != nullptr : line.contains(key))
+        return text(key);
+    return std::string(fallback);
 }
 
 int LineContext::integer(std::string_view key, int min, int max) const
@@ -511,7 +519,8 @@ void writeError(std::string_view message, std::string& out, std::size_t start)
     out += '}';
 }
 
-void runLine(const Json& line, Machine& work, DriveFakes& fakes)
+void runLine(const Json& line, Machine& work, DriveFakes& fakes, bool recording, Notebook& notebook,
+             NotebookKeeper& keeper)
 {
     if (!line.is_object())
         throw LineError("a line must be a JSON object");
@@ -540,13 +549,27 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes)
         if (!handler)
             throw LineError("unknown event " + event.get<std::string>());
         LineContext context(line, work, fakes);
+        if (recording) {
+            context.notebook = &notebook;
+            context.keeper = &keeper;
+        }
         (*handler)(context);
     }
 }
 
 }  // namespace
 
-Driver::Driver() : m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, nullptr, &m_fakes}), m_before(m_machine) {}
+Driver::Driver(const std::string& notebookPath)
+    : m_recording(!notebookPath.empty()),
+      m_keeper(m_notebook, notebookPath),
+      m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, m_recording ? &m_notebook : nullptr, &m_fakes}),
+      m_before(m_machine)
+{
+    m_notebook.setMachineProbe([this] { return recordFromMachine(m_machine); });
+    // A script goes on with the notebook it left, as a pupil who answers
+    // "continua" at the start.
+    m_keeper.continueStored();
+}
 
 bool Driver::runFlat(std::string_view text)
 {
@@ -556,6 +579,10 @@ bool Driver::runFlat(std::string_view text)
     if (!event)
         return false;
     LineContext context(m_flat, m_machine, m_fakes, m_before);
+    if (m_recording) {
+        context.notebook = &m_notebook;
+        context.keeper = &m_keeper;
+    }
     try {
         event->handler(context);
     } catch (...) {
@@ -584,12 +611,18 @@ void Driver::reply(std::string_view text, std::string& out)
             // the machine as it was.
             m_before = m_machine;
             try {
-                runLine(line, m_machine, m_fakes);
+                runLine(line, m_machine, m_fakes, m_recording, m_notebook, m_keeper);
             } catch (...) {
                 m_machine = m_before;
                 throw;
             }
         }
+        // The notebook is on the disk before the reply says the line is done.
+        if (m_recording && m_keeper.changed())
+            if (const std::string why = m_keeper.saveIfChanged(); !why.empty()) {
+                m_fakes.replyFields += ",\"notebookNotSaved\":";
+                appendString(m_fakes.replyFields, "Il quaderno non è stato salvato: " + why + ".");
+            }
         out += '{';
         writeSnapshot(m_machine, out);
         out += ",\"effects\":[";

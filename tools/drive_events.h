@@ -23,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "model/machine_state.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_keeper.h"
 #include "tools/flat_line.h"
 
 namespace rz47::drive {
@@ -76,9 +78,15 @@ public:
     const Json& line;  // the whole line; an empty object when it was read flat
     Machine& machine;  // changes are kept only if the line succeeds
     DriveFakes& fakes;
+    // The notebook of the driven game, as the game keeps it; null unless
+    // the driver records it.
+    Notebook* notebook = nullptr;
+    NotebookKeeper* keeper = nullptr;
 
     // Required fields.
     std::string text(std::string_view key) const;
+    // An optional text; `fallback` when the line has none.
+    std::string textOr(std::string_view key, std::string_view fallback) const;
     int integer(std::string_view key, int min, int max) const;
     // The clock readings the handler will ask for: a list of digits 0 to 9
     // (each read gives a time text ending in it), one digit, or one second
@@ -124,10 +132,15 @@ const EventHandler* findEvent(std::string_view name);
 void writeSnapshot(const Machine& machine, std::string& out);
 void applySnapshot(const Json& state, Machine& machine);
 
-// The driven machine, kept from one line to the next.
+// The driven machine, kept from one line to the next, and its notebook.
 class Driver {
 public:
-    Driver();
+    // With a `notebookPath`, the driver records the notebook of the game it
+    // drives and keeps it there after every line that changed it, as the
+    // game keeps it (taken up again from there when it is found). Without
+    // one the machine runs with no notebook, at full speed and in constant
+    // memory.
+    explicit Driver(const std::string& notebookPath = {});
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -137,6 +150,9 @@ public:
 
 private:
     DriveFakes m_fakes;
+    bool m_recording;
+    Notebook m_notebook;
+    NotebookKeeper m_keeper;
     Machine m_machine;
     Machine m_before;  // the machine as it was before the current line, when kept
     FlatLine m_flat;

@@ -55,8 +55,9 @@ void salva(LineContext& line)
 void apri(LineContext& line)
 {
     RecordPicker pick;
+    int number = 1;
     if (line.line.contains("record")) {
-        const int number = line.integer("record", 1, 1 << 30);
+        number = line.integer("record", 1, 1 << 30);
         pick = [number](const std::vector<Record>& records) -> std::optional<std::size_t> {
             if (static_cast<std::size_t>(number) > records.size())
                 return std::nullopt;
@@ -64,7 +65,11 @@ void apri(LineContext& line)
         };
     }
     const std::optional<std::string> file = chosenFile(line);
-    tell(line, apriClick(line.machine, file, pick), file);
+    const RecordOutcome outcome = apriClick(line.machine, file, pick);
+    if (outcome == RecordOutcome::loaded && line.keeper)
+        if (const auto record = recordFromMachine(line.machine))
+            line.keeper->recordLoaded(RecordOrigin{fileNameOf(*file), number, *record});
+    tell(line, outcome, file);
 }
 
 const bool registered = registerEvent("salva", salva) && registerEvent("apri", apri);

@@ -4,7 +4,7 @@
 //
 // Reads record N (the first by default) and writes one or two
 // A4 pages in Italian: the hidden configuration, the formulas of both
-// outputs for the four gear colours of the record's level, and the
+// outputs for every gear colour of the record's level, and the
 // machine's outputs for the inputs 0 to 50. Black on white, so that it
 // prints well on any printer.
 #include <QDir>

@@ -51,7 +51,7 @@ dpkg-deb -x "$deb" "$root"
 app_id=$(find_app_id "$root/usr/share/applications")
 bad=$(awk '$2 != "root/root"' "$scratch/contents")
 [ -z "$bad" ] || fail "not owned by root: $bad"
-for f in ./usr/bin/rz47 ./usr/lib/rz47/rz47 "./usr/share/applications/$app_id.desktop" \
+for f in ./usr/bin/rz47 ./usr/bin/rz47-classe ./usr/share/man/man1/rz47-classe.1.gz ./usr/lib/rz47/rz47 "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     ./usr/share/doc/rz47/copyright ./usr/share/doc/rz47/changelog.gz ./usr/share/man/man1/rz47.1.gz; do
     awk '{ print $6 }' "$scratch/contents" | grep -qxF "$f" || fail "the package lacks $f"

@@ -8,7 +8,9 @@
 #     install command's file pattern must then name exactly one rz47 .deb
 #     (the install itself is left to the .deb test, which simulates it);
 #   - a pipe into rz47-drive runs as written: one reply a line, none an error;
-#   - rz47-soluzione runs as written beside a record file and writes a PDF.
+#   - rz47-soluzione runs as written beside a record file and writes a PDF;
+#   - rz47-classe runs as written beside a folder of hand-ins and writes a PDF
+#     (and the CSV it is asked for).
 # Usage: readme_commands_test.sh SOURCE_DIR BUILD_DIR
 source "$(dirname "$0")/common.sh"
 src=$1 build=$2
@@ -91,6 +93,25 @@ for cmd in "${commands[@]}"; do
             || { cat "$scratch/sheet.log" >&2; fail "the solution sheet example failed: $cmd"; }
         written=$(tail -n 1 "$scratch/sheet.out")
         [ "$(head -c 5 "$sheets/$written" 2>/dev/null)" = "%PDF-" ] || fail "$cmd wrote no PDF at $written"
+    fi
+    if [[ $cmd == "rz47-classe "* ]]; then
+        checked=yes
+        # Run as written beside a folder of hand-ins made by playing the
+        # core; the report (and the table, when asked) must be written.
+        class="$scratch/class"
+        folder=$(awk '{ print $2 }' <<<"$cmd")
+        mkdir -p "$class/$folder"
+        "$build/bin/rz47-make-class" "$class/$folder" 6 30 >"$scratch/make-class.log" 2>&1 \
+            || { cat "$scratch/make-class.log" >&2; fail "no class to report on"; }
+        (cd "$class" && eval "$build/bin/$cmd") >"$scratch/class.out" 2>"$scratch/class.log" \
+            || { cat "$scratch/class.log" >&2; fail "the class report example failed: $cmd"; }
+        while IFS= read -r written; do
+            case "$written" in
+                *.pdf) [ "$(head -c 5 "$class/$written" 2>/dev/null)" = "%PDF-" ] || fail "$cmd wrote no PDF at $written" ;;
+                *.csv) [ "$(head -c 3 "$class/$written" | od -An -tx1 | tr -d ' ')" = efbbbf ] \
+                    || fail "$cmd wrote no CSV with a byte-order mark at $written" ;;
+            esac
+        done <"$scratch/class.out"
     fi
     [ $checked = yes ] || fail "no check for this README command: $cmd"
 done

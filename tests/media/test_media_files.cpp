@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "model/gear_table.h"
+
 using namespace rz47test;
 
 namespace {
@@ -57,8 +59,9 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << lamp << true;
         QTest::newRow("stelle.gif") << QStringLiteral("stelle.gif") << QSize(31, 35) << true;
         QTest::newRow("image9.gif") << QStringLiteral("image9.gif") << QSize(50, 37) << false;
-        for (const char* name : {"rosso.swf", "verde.swf", "blu.swf", "grigio.swf"})
-            QTest::newRow(name) << QString::fromLatin1(name) << movie << false;
+        for (const rz47::GearRow& gear : rz47::kGears)
+            QTest::newRow(gear.movie.data())
+                << QString::fromLatin1(gear.movie.data(), qsizetype(gear.movie.size())) << movie << false;
     }
     void gifByContent()
     {

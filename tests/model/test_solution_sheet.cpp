@@ -109,7 +109,7 @@ void TestSolutionSheet::formulasAreTheMachines()
     int compared = 0;
     for (int level = 1; level <= 4; ++level)
         for (int mechanism = 1; mechanism <= kMechanisms; ++mechanism) {
-            // The record's own gear does not matter: the sheet holds all four.
+            // The record's own gear does not matter: the sheet holds every colour.
             const Record record =
                 recordOf(static_cast<Level>(level), mechanism, Gear::rosso, kParams[static_cast<std::size_t>(params)]);
             const auto sheet = solutionSheet(record);

@@ -208,7 +208,7 @@ void TestModelEditor::exportsHistory()
     QFile file(dialogs.answer);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray::fromStdString(modelHistoryCsv(notebook)));
-    QVERIFY(QByteArray::fromStdString(modelHistoryCsv(notebook)).contains("1,1,x : 2,,1,1,\r\n"));
+    QVERIFY(QByteArray::fromStdString(modelHistoryCsv(notebook)).contains("1;1;x : 2;;1;1;\r\n"));
     dialogs.answer = dir.filePath("manca/storia.csv");
     QVERIFY(!editor.exportHistory());
     QCOMPARE(dialogs.failures.size(), 1);

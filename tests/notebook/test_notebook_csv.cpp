@@ -21,7 +21,8 @@ void TestNotebookCsv::quotesFields_data() {
     QTest::addColumn<QString>("field");
     QTest::newRow("plain") << "livello1" << "livello1";
     QTest::newRow("empty") << "" << "";
-    QTest::newRow("comma") << "a,b" << "\"a,b\"";
+    QTest::newRow("comma") << "a,b" << "a,b";
+    QTest::newRow("semicolon") << "a;b" << "\"a;b\"";
     QTest::newRow("quote") << "ro\"sso" << "\"ro\"\"sso\"";
     QTest::newRow("line feed") << "a\nb" << "\"a\nb\"";
     QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
@@ -48,12 +49,12 @@ void TestNotebookCsv::writesEveryRow()
                        run(50, "-3", "4", "-3", "5", "   Livello", "Ingranaggi"),
                    });
     const std::string expected =
-        "sezione,n.,livello,ingranaggi,ingresso,uscita 1,previsione 1,esito 1,uscita 2,previsione 2,esito 2,"
+        "\xEF\xBB\xBFsezione;n.;livello;ingranaggi;ingresso;uscita 1;previsione 1;esito 1;uscita 2;previsione 2;esito 2;"
         "versione del modello\r\n"
-        "1,1,livello1,rosso,5,10,10,giusta,impossibile,,,\r\n"
-        "2,2,\"liv,\"\"1\"\"\",rosso,0,,,,,,,\r\n"
-        "3,3,\"   Livello\",Ingranaggi,50,Output,impossibile,,Output,7,,\r\n"
-        "3,4,\"   Livello\",Ingranaggi,50,-3,-3,giusta,4,5,sbagliata,\r\n";
+        "1;1;livello1;rosso;5;10;10;giusta;impossibile;;;\r\n"
+        "2;2;\"liv,\"\"1\"\"\";rosso;0;;;;;;;\r\n"
+        "3;3;\"   Livello\";Ingranaggi;50;Output;impossibile;;Output;7;;\r\n"
+        "3;4;\"   Livello\";Ingranaggi;50;-3;-3;giusta;4;5;sbagliata;\r\n";
     QCOMPARE(QByteArray::fromStdString(notebookCsv(notebook)), QByteArray::fromStdString(expected));
 }
 

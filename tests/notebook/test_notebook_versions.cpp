@@ -199,14 +199,15 @@ void TestNotebookVersions::exportsVersions()
     perform(notebook, {slider(4), shown("7", "8"), model("x+3", "x, 2"), model("x+3", "2x"), model("x+3", "x*2"),
                        shown("7", "8"), newSection(), slider(6), shown("9", "13")});
     const std::string history =
-        "sezione,versione,uscita 1 =,uscita 2 =,esperimenti previsti,previsioni avverate,primo ingresso sbagliato\r\n"
-        "1,1,x+3,x*2,1,1,\r\n"
-        "2,1,x+3,x*2,1,0,6\r\n";
+        "\xEF\xBB\xBFsezione;versione;uscita 1 =;uscita 2 =;esperimenti previsti;previsioni avverate;"
+        "primo ingresso sbagliato\r\n"
+        "1;1;x+3;x*2;1;1;\r\n"
+        "2;1;x+3;x*2;1;0;6\r\n";
     QCOMPARE(QByteArray::fromStdString(modelHistoryCsv(notebook)), QByteArray::fromStdString(history));
     const std::string csv = notebookCsv(notebook);
-    QVERIFY(csv.find("1,1,livello1,rosso,4,7,,,8,,,\r\n") != std::string::npos);
-    QVERIFY(csv.find("1,2,livello1,rosso,4,7,7,giusta,8,8,giusta,1\r\n") != std::string::npos);
-    QVERIFY(csv.find("2,3,livello1,rosso,6,9,9,giusta,13,12,sbagliata,1\r\n") != std::string::npos);
+    QVERIFY(csv.find("1;1;livello1;rosso;4;7;;;8;;;\r\n") != std::string::npos);
+    QVERIFY(csv.find("1;2;livello1;rosso;4;7;7;giusta;8;8;giusta;1\r\n") != std::string::npos);
+    QVERIFY(csv.find("2;3;livello1;rosso;6;9;9;giusta;13;12;sbagliata;1\r\n") != std::string::npos);
 }
 
 void TestNotebookVersions::hearsTheMachinesSlider()

@@ -75,16 +75,16 @@ CanvasScroller* AccessSupport::scroller() const { return m_scroller; }
 void AccessSupport::buildViewMenu(Menus& menus)
 {
     menus.add(MenuPart::access);
-    m_zoomIn = menus.action("ingrandisci");
-    m_zoomOut = menus.action("riduci");
-    m_zoomNormal = menus.action("dimensione normale");
+    m_zoomIn = menus.action(menu_name::ingrandisci);
+    m_zoomOut = menus.action(menu_name::riduci);
+    m_zoomNormal = menus.action(menu_name::dimensioneNormale);
     connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(zoomedIn(m_zoom)); });
     connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(zoomedOut(m_zoom)); });
     connect(m_zoomNormal, &QAction::triggered, this, [this] { setZoom(kZoomNormal); });
     m_zoomOut->setEnabled(false);
     m_zoomNormal->setEnabled(false);
 
-    m_contrast = menus.action("contrasto alto");
+    m_contrast = menus.action(menu_name::contrastoAlto);
     m_contrast->setCheckable(true);
     connect(m_contrast, &QAction::toggled, this, &AccessSupport::highContrastChosen);
 }

@@ -12,22 +12,26 @@ namespace rz47 {
 
 namespace {
 
+namespace n = menu_name;
+
 // "torna al record" loads again the record whose machine a pick has left.
-constexpr MenuEntry kFile[] = {{"apri"}, {"salva"}, {"torna al record"}, {"esci"}};
-constexpr MenuEntry kBix[] = {{"Mostra"}, {"Nascondi"}};
+constexpr MenuEntry kFile[] = {
+    {n::apri, "apri"}, {n::salva, "salva"}, {n::tornaAlRecord, "torna al record"}, {n::esci, "esci"}};
+constexpr MenuEntry kBix[] = {{n::mostra, "Mostra"}, {n::nascondi, "Nascondi"}};
 // The zoom, the one menu whose entries have keys, and the contrast. Platforms differ on
 // whether their standard zoom keys hold the plain ones.
 constexpr MenuEntry kView[] = {
-    {"ingrandisci", QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Equal},
-    {"riduci", QKeySequence::ZoomOut, Qt::CTRL | Qt::Key_Minus},
-    {"dimensione normale", QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_0},
+    {n::ingrandisci, "ingrandisci", QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Equal},
+    {n::riduci, "riduci", QKeySequence::ZoomOut, Qt::CTRL | Qt::Key_Minus},
+    {n::dimensioneNormale, "dimensione normale", QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_0},
     // Ticked, the machine is drawn in its high-contrast palette.
-    {"contrasto alto"},
+    {n::contrastoAlto, "contrasto alto"},
 };
 
 constexpr MenuTitle kMenuBar[] = {
-    {"file", MenuPart::window, kFile},  {"Bix", MenuPart::window, kBix},  {"Informazioni", MenuPart::window},
-    {"vista", MenuPart::access, kView}, {"quaderno", MenuPart::notebook},
+    {n::file, "file", MenuPart::window, kFile},          {n::bix, "Bix", MenuPart::window, kBix},
+    {n::informazioni, "Informazioni", MenuPart::window}, {n::vista, "vista", MenuPart::access, kView},
+    {n::quaderno, "quaderno", MenuPart::notebook},
 };
 
 QList<QKeySequence> keysOf(const MenuEntry& entry)
@@ -65,33 +69,33 @@ void Menus::add(MenuPart part)
 
         if (title.entries.empty()) {
             auto* action = new QAction(caption, &m_bar);
-            action->setObjectName(caption);
+            action->setObjectName(toQString(title.name));
             m_bar.insertAction(before, action);
             m_titles[i] = action;
-            m_actions.emplace(std::string(title.caption), action);
+            m_actions.emplace(std::string(title.name), action);
             continue;
         }
 
         auto* menu = new QMenu(caption, &m_bar);
-        menu->setObjectName(caption);
+        menu->setObjectName(toQString(title.name));
         m_titles[i] = m_bar.insertMenu(before, menu);
         for (const MenuEntry& entry : title.entries) {
             QAction* action = menu->addAction(toQString(entry.caption));
-            action->setObjectName(action->text());
+            action->setObjectName(toQString(entry.name));
             const QList<QKeySequence> keys = keysOf(entry);
             if (!keys.isEmpty()) {
                 action->setShortcuts(keys);
                 action->setShortcutContext(Qt::WindowShortcut);
                 m_keysOwner.addAction(action);
             }
-            m_actions.emplace(std::string(entry.caption), action);
+            m_actions.emplace(std::string(entry.name), action);
         }
     }
 }
 
-QAction* Menus::action(std::string_view caption) const
+QAction* Menus::action(std::string_view name) const
 {
-    const auto found = m_actions.find(caption);
+    const auto found = m_actions.find(name);
     return found == m_actions.end() ? nullptr : found->second;
 }
 

@@ -2,9 +2,10 @@
 // entries under each with their shortcut keys, and the part of the program
 // that acts on them.
 //
-// The bar is built from these rows and nothing else. A caption is also the
-// object name of its entry (and of its menu), which tests and benchmarks look
-// it up by.
+// The bar is built from these rows and nothing else. Each row holds the
+// object name of its entry (and of its menu), by which the parts acting on
+// it, the tests and the benchmarks look it up, and apart from it the caption
+// the pupil reads, which can change without unwiring anything.
 #pragma once
 
 #include <map>
@@ -26,7 +27,27 @@ namespace rz47 {
 // notebook, in a bare window) are not on it.
 enum class MenuPart { window, access, notebook };
 
+// The object names of the entries and titles the program acts on.
+namespace menu_name {
+inline constexpr std::string_view file = "file";
+inline constexpr std::string_view apri = "apri";
+inline constexpr std::string_view salva = "salva";
+inline constexpr std::string_view tornaAlRecord = "torna al record";
+inline constexpr std::string_view esci = "esci";
+inline constexpr std::string_view bix = "Bix";
+inline constexpr std::string_view mostra = "Mostra";
+inline constexpr std::string_view nascondi = "Nascondi";
+inline constexpr std::string_view informazioni = "Informazioni";
+inline constexpr std::string_view vista = "vista";
+inline constexpr std::string_view ingrandisci = "ingrandisci";
+inline constexpr std::string_view riduci = "riduci";
+inline constexpr std::string_view dimensioneNormale = "dimensione normale";
+inline constexpr std::string_view contrastoAlto = "contrasto alto";
+inline constexpr std::string_view quaderno = "quaderno";
+}  // namespace menu_name
+
 struct MenuEntry {
+    std::string_view name;  // object name, one of menu_name
     std::string_view caption;
     // The platform's standard key for the entry, then one of its own; a
     // platform's standard key may already be that one.
@@ -35,6 +56,7 @@ struct MenuEntry {
 };
 
 struct MenuTitle {
+    std::string_view name;  // object name of the menu, or of the title acting itself
     std::string_view caption;
     MenuPart part;
     // None: a title with no menu under it, which acts when clicked itself.
@@ -55,9 +77,9 @@ public:
 
     // Puts `part`'s titles and their entries on the bar; once only.
     void add(MenuPart part);
-    // An entry, or a title with no menu, by its caption; null until its
-    // part is added.
-    QAction* action(std::string_view caption) const;
+    // An entry, or a title with no menu, by its object name (menu_name);
+    // null until its part is added.
+    QAction* action(std::string_view name) const;
 
 private:
     QMenuBar& m_bar;

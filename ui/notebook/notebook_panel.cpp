@@ -17,7 +17,7 @@ NotebookPanel::NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDia
     : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     window.menus().add(MenuPart::notebook);
-    m_action = window.menus().action("quaderno");
+    m_action = window.menus().action(menu_name::quaderno);
     connect(m_action, &QAction::triggered, this, &NotebookPanel::toggle);
 }
 
@@ -62,6 +62,21 @@ void NotebookPanel::hide()
     if (hadFocus)
         if (QWidget* exp = m_window.control("exp"))
             exp->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace rz47
+
+namespace rz47 {
+
+void NotebookPanel::rebuild()
+{
+    if (!m_panel)
+        return;
+    const bool wasShown = shown();
+    m_window.setSidePanel(nullptr);
+    delete m_panel.data();
+    if (wasShown)
+        show();
 }
 
 }  // namespace rz47

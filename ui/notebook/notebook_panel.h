@@ -35,6 +35,9 @@ public slots:
     void toggle();
     void show();
     void hide();
+    // Builds the panel afresh (shown again if it was) after the notebook
+    // was restored from a file.
+    void rebuild();
 
 signals:
     // The panel was just built, before it is first shown: the place to add

@@ -206,18 +206,24 @@ void RecordCommands::saveEnded(RecordOutcome outcome, const SavedRecord& saved)
 
 void RecordCommands::apri()
 {
+    std::size_t picked = 0;  // the first record, unless the pupil picks another
     RecordPicker pick;
     if (m_records)
-        pick = [this](const std::vector<Record>& records) { return m_records->chooseRecord(records); };
-    LoadedRecord loaded;
-    const std::optional<QString> chosen = m_chooser.chooseOpen(kRecordFilter);
-    const RecordOutcome outcome = apriClick(m_machine, localPath(chosen), pick, &loaded);
+        pick = [this, &picked](const std::vector<Record>& records) {
+            const auto choice = m_records->chooseRecord(records);
+            picked = choice.value_or(0);
+            return choice;
+        };
+    LoadedRecord chosen;
+    const std::optional<std::string> path = localPath(m_chooser.chooseOpen(kRecordFilter));
+    const RecordOutcome outcome = apriClick(m_machine, path, pick, &chosen);
     if (outcome == RecordOutcome::loaded) {
-        *m_loaded = std::move(loaded);
+        *m_loaded = std::move(chosen);
         if (m_rendered)
             m_rendered();
+        emit loaded(QString::fromStdString(*path), static_cast<int>(picked) + 1);
     }
-    tell(outcome, chosen ? QFileInfo(*chosen).fileName() : QString());
+    tell(outcome, path ? QFileInfo(QFile::decodeName(path->c_str())).fileName() : QString());
 }
 
 void RecordCommands::tornaAlRecord()

@@ -138,6 +138,8 @@ signals:
     // After a save: where the record went, in Italian, for a line that
     // blocks nothing.
     void notice(const QString& text);
+    // After a load: the file and the number of the record loaded, from 1.
+    void loaded(const QString& path, int number);
     // The save has waited kTellWaitAfter for a file another program holds.
     void saveWaiting(const QString& text);
     // The save that waited has ended, one way or the other.

@@ -114,13 +114,13 @@ void MainWindow::buildMenus()
     menuBar()->setNativeMenuBar(false);
     m_menus = std::make_unique<Menus>(*menuBar(), *this);
     m_menus->add(MenuPart::window);
-    QAction* apri = m_menus->action("apri");
-    QAction* salva = m_menus->action("salva");
-    QAction* esci = m_menus->action("esci");
-    QAction* torna = m_menus->action("torna al record");
-    QAction* mostra = m_menus->action("Mostra");
-    QAction* nascondi = m_menus->action("Nascondi");
-    QAction* info = m_menus->action("Informazioni");
+    QAction* apri = m_menus->action(menu_name::apri);
+    QAction* salva = m_menus->action(menu_name::salva);
+    QAction* esci = m_menus->action(menu_name::esci);
+    QAction* torna = m_menus->action(menu_name::tornaAlRecord);
+    QAction* mostra = m_menus->action(menu_name::mostra);
+    QAction* nascondi = m_menus->action(menu_name::nascondi);
+    QAction* info = m_menus->action(menu_name::informazioni);
 
     connect(apri, &QAction::triggered, this, [this] {
         if (m_ended)
@@ -572,7 +572,7 @@ void MainWindow::render()
                               : QStringLiteral("RZ47 — %1").arg(QString::fromStdString(screen.machineName));
     if (windowTitle() != title)
         setWindowTitle(title);
-    if (QAction* torna = m_menus->action("torna al record"))
+    if (QAction* torna = m_menus->action(menu_name::tornaAlRecord))
         torna->setEnabled(!screen.leftRecord.empty());
 
     if (m_slider->value() != screen.slider)
@@ -648,7 +648,6 @@ void MainWindow::esci()
     // machine.
     m_ended = true;
     m_lampTimer.stop();
-    emit esciTriggered();
     QCoreApplication::exit(0);
 }
 

@@ -115,8 +115,6 @@ signals:
     void startUpDone();
     // The pupil chose the other palette.
     void highContrastChosen(bool high);
-    // Raised by "esci" just before the program is asked to end.
-    void esciTriggered();
     // The drawing was laid out at another scale, or the side panel came or went.
     void drawingMoved();
 

@@ -1,0 +1,167 @@
+#include "notebook/notebook_keeper.h"
+
+#include <cctype>
+#include <utility>
+
+namespace rz47 {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool sameParameter(std::int16_t a, std::int16_t b) { return a == b || (a == 1 && b == 2) || (a == 2 && b == 1); }
+
+std::string trimmed(std::string text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    std::size_t from = 0;
+    while (from < text.size() && blank(text[from]))
+        ++from;
+    return text.substr(from);
+}
+
+}  // namespace
+
+bool sameMachine(const Record& a, const Record& b)
+{
+    return a.level == b.level && a.gear == b.gear && a.row1 == b.row1 && a.col1 == b.col1 && a.row2 == b.row2 &&
+           a.col2 == b.col2 && a.mechanism == b.mechanism && sameParameter(a.p1, b.p1) && sameParameter(a.p2, b.p2);
+}
+
+NotebookKeeper::NotebookKeeper(Notebook& notebook, std::string path, WallClock clock)
+    : m_notebook(notebook), m_path(std::move(path)), m_clock(std::move(clock)), m_started(m_clock())
+{
+    m_notebook.addListener(this);
+    m_changed = m_notebook.rowCount() > 0 || m_notebook.hasModel();
+    if (m_path.empty())
+        return;
+    m_stored = loadStoredNotebook(folderOf(m_path), m_clock());
+    if (m_stored.status == StoredNotebook::Status::setAside && m_stored.asidePath.empty())
+        m_mayWrite = false;
+    if (m_stored.status == StoredNotebook::Status::found)
+        m_pupil = m_stored.file.pupil;
+    if (m_pupil.empty()) {
+        if (const auto name = readWholeFile(folderOf(m_path) + "/" + std::string(kPupilNameFile), 4096))
+            m_pupil = trimmed(*name);
+    }
+}
+
+NotebookKeeper::~NotebookKeeper() { m_notebook.removeListener(this); }
+
+bool NotebookKeeper::canContinue() const
+{
+    if (m_stored.status != StoredNotebook::Status::found)
+        return false;
+    for (const NotebookSection& section : m_stored.file.sections)
+        if (!section.rows.empty() || !section.versions.empty())
+            return true;
+    return false;
+}
+
+void NotebookKeeper::continueStored()
+{
+    if (m_stored.status != StoredNotebook::Status::found)
+        return;
+    NotebookFile& file = m_stored.file;
+    m_started = file.started;
+    if (!file.pupil.empty())
+        m_pupil = file.pupil;
+    m_origin = file.machine.origin;
+    m_notebook.restore(std::move(file.sections), file.model);
+    file = NotebookFile{};
+    m_stored.status = StoredNotebook::Status::none;
+    m_changed = true;
+}
+
+void NotebookKeeper::startNew()
+{
+    if (m_stored.status == StoredNotebook::Status::found && !m_path.empty())
+        m_keptAs = keepUnderDate(folderOf(m_path), m_stored.file.started);
+    m_stored = StoredNotebook{};
+}
+
+NotebookMachine NotebookKeeper::machine() const
+{
+    NotebookMachine machine;
+    machine.configuration = m_notebook.configuration();
+    if (m_origin && machine.configuration && sameMachine(m_origin->record, *machine.configuration))
+        machine.origin = m_origin;
+    if (!machine.configuration && m_origin) {
+        machine.origin = m_origin;
+        machine.configuration = m_origin->record;
+    }
+    return machine;
+}
+
+void NotebookKeeper::setPupil(std::string name)
+{
+    name = trimmed(std::move(name));
+    if (name == m_pupil)
+        return;
+    m_pupil = std::move(name);
+    m_changed = true;
+    if (!m_path.empty() && m_mayWrite)
+        writeWholeFile(folderOf(m_path) + "/" + std::string(kPupilNameFile), m_pupil + "\n");
+}
+
+NotebookFile NotebookKeeper::file(std::optional<std::int64_t> handedIn) const
+{
+    return notebookFile(m_notebook, m_pupil, m_started, machine(), handedIn);
+}
+
+std::string NotebookKeeper::saveIfChanged()
+{
+    if (!m_changed || m_path.empty())
+        return {};
+    if (!m_mayWrite)
+        return "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
+    // While the pupil has not said whether to go on with the kept notebook,
+    // it stays as it is; work begun meanwhile is a new notebook, and the
+    // kept one goes beside it under its date.
+    if (m_stored.status == StoredNotebook::Status::found) {
+        if (m_notebook.rowCount() == 0 && !m_notebook.hasModel())
+            return {};
+        startNew();
+    }
+    const std::string why = writeWholeFile(m_path, notebookJson(file()));
+    if (why.empty())
+        m_changed = false;
+    return why;
+}
+
+std::string NotebookKeeper::handIn(const std::string& path, const std::string& pupil)
+{
+    setPupil(pupil);
+    return writeWholeFile(path, notebookJson(file(m_clock())));
+}
+
+std::string handInFileName(const std::string& pupil)
+{
+    // "Rossi Anna" is surname then name, as a class list writes it.
+    std::string name;
+    for (std::size_t i = 0; i < pupil.size(); ++i) {
+        const auto c = static_cast<unsigned char>(pupil[i]);
+        if (c >= 0x80) {
+            name += static_cast<char>(c);  // UTF-8 letters stay as they are
+        } else if (std::isalnum(c)) {
+            name += static_cast<char>(std::tolower(c));
+        } else if (!name.empty() && name.back() != '-') {
+            name += '-';
+        }
+    }
+    while (!name.empty() && name.back() == '-')
+        name.pop_back();
+    if (name.empty())
+        name = "quaderno";
+    return name + std::string(kHandInSuffix);
+}
+
+}  // namespace rz47

@@ -1,0 +1,87 @@
+// Keeps the pupil's notebook on the disk: restores it at the start, saves it
+// whole after every experiment and model change, puts it aside under its
+// date when the pupil starts a new one, and writes the hand-in. Shared by
+// the game and the driver, so both make the same files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "notebook/notebook.h"
+#include "notebook/notebook_json.h"
+#include "notebook/notebook_store.h"
+
+namespace rz47 {
+
+// Whether two configurations are one machine: the same texts, cells and
+// mechanism, and parameters equal but for a 1 the machine has since raised
+// to 2 by dividing by it.
+bool sameMachine(const Record& a, const Record& b);
+
+class NotebookKeeper : private NotebookListener {
+public:
+    // Keeps `notebook` in `path` (the data folder's "quaderno.json" in the
+    // game); an empty path keeps nothing on the disk. The notebook must
+    // outlive the keeper.
+    NotebookKeeper(Notebook& notebook, std::string path, WallClock clock = systemMilliseconds);
+    ~NotebookKeeper() override;
+    NotebookKeeper(const NotebookKeeper&) = delete;
+    NotebookKeeper& operator=(const NotebookKeeper&) = delete;
+
+    // At the start: what is kept at `path`. A notebook that cannot be read
+    // is put aside (see loadStoredNotebook) and the keeper then never writes
+    // over it.
+    const StoredNotebook& stored() const { return m_stored; }
+    // Whether there is a kept notebook with anything in it to go on with.
+    bool canContinue() const;
+    // The pupil's answer: go on with the kept notebook, or start a new one,
+    // the kept one staying beside under its date.
+    void continueStored();
+    void startNew();
+    // The dated file the old notebook went to after startNew(), or empty.
+    const std::string& keptAs() const { return m_keptAs; }
+
+    // The record the machine was loaded from, as the pupil's apri chose it.
+    void recordLoaded(RecordOrigin origin) { m_origin = std::move(origin); }
+    // The machine as a hand-in names it: the record it was loaded from while
+    // the machine is still that record's, or the configuration of its own.
+    NotebookMachine machine() const;
+
+    // The pupil's name, kept beside the notebook once given.
+    const std::string& pupil() const { return m_pupil; }
+    void setPupil(std::string name);
+
+    // Saves now if anything changed since the last save; empty on success
+    // (or nothing to do), the Italian reason otherwise. The front end calls
+    // it once the experiment's outputs are on the screen.
+    std::string saveIfChanged();
+    bool changed() const { return m_changed; }
+    const std::string& path() const { return m_path; }
+
+    // The notebook as it stands, for a file.
+    NotebookFile file(std::optional<std::int64_t> handedIn = std::nullopt) const;
+    // Writes the hand-in to `path` under the pupil's name; empty on success,
+    // the Italian reason otherwise.
+    std::string handIn(const std::string& path, const std::string& pupil);
+
+private:
+    void notebookChanged() override { m_changed = true; }
+
+    Notebook& m_notebook;
+    std::string m_path;
+    WallClock m_clock;
+    StoredNotebook m_stored;
+    std::string m_keptAs;
+    std::optional<RecordOrigin> m_origin;
+    std::string m_pupil;
+    std::int64_t m_started = 0;
+    bool m_changed = false;
+    bool m_mayWrite = true;  // false while an unreadable file could not be moved aside
+};
+
+// A hand-in's file name from the pupil's name: "Rossi Anna" gives
+// "rossi-anna.rz47q"; letters and digits kept, everything else a dash.
+std::string handInFileName(const std::string& pupil);
+
+}  // namespace rz47

@@ -1,0 +1,215 @@
+#include "notebook/notebook_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rz47 {
+
+namespace {
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes `folder` and the folders above it that are missing.
+bool makeFolders(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const std::string parent = folderOf(folder);
+    if (parent != folder && !makeFolders(parent))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+void flushFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// `stem` + `tail` + ".json", or with "-2", "-3" … before ".json" when taken.
+std::string freeName(const std::string& folder, const std::string& stem)
+{
+    std::string path = folder + "/" + stem + ".json";
+    for (int n = 2; exists(path) && n < 1000; ++n)
+        path = folder + "/" + stem + "-" + std::to_string(n) + ".json";
+    return path;
+}
+
+// Temporary files of saves that a killed process never renamed:
+// "quaderno.json." and the six characters mkstemp chose.
+void removeStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = name + ".";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() == prefix.size() + 6 && entryName.starts_with(prefix))
+            ::unlink((folder + "/" + std::string(entryName)).c_str());
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+std::string dataFolder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/rz47";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0')
+        return std::string(home) + "/.local/share/rz47";
+    return {};
+}
+
+std::string writeWholeFile(const std::string& path, std::string_view bytes)
+{
+    const std::string folder = folderOf(path);
+    if (!makeFolders(folder))
+        return "la cartella «" + folder + "» non esiste e non si può creare";
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return "nella cartella «" + folder + "» non si può scrivere";
+    bool ok = writeAll(fd, bytes);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return "il file non è stato scritto per intero: il disco potrebbe essere pieno";
+    }
+    // mkstemp makes the file private; a hand-in is for the teacher to read.
+    ::chmod(temporary.c_str(), 0644);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return "il file non ha potuto prendere il posto di «" + path + "»";
+    }
+    flushFolder(folder);
+    return {};
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (missing && errno == ENOENT)
+            *missing = true;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > limit) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::string localStamp(std::int64_t ms)
+{
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local {};
+    ::localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &local);
+    return text;
+}
+
+StoredNotebook loadStoredNotebook(const std::string& folder, std::int64_t now)
+{
+    StoredNotebook stored;
+    const std::string path = folder + "/" + std::string(kStoredNotebookName);
+    removeStaleTemporaries(folder, std::string(kStoredNotebookName));
+    bool missing = false;
+    const auto bytes = readWholeFile(path, kMaxNotebookBytes, &missing);
+    if (missing)
+        return stored;
+    std::string why;
+    if (bytes) {
+        NotebookRead read = readNotebookJson(*bytes);
+        if (read.status == NotebookRead::Status::ok) {
+            stored.status = StoredNotebook::Status::found;
+            stored.file = std::move(read.file);
+            return stored;
+        }
+        why = read.why;
+    } else {
+        why = "il file non si può leggere";
+    }
+    stored.status = StoredNotebook::Status::setAside;
+    stored.why = why;
+    const std::string aside = freeName(folder, "quaderno-illeggibile-" + localStamp(now));
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+        flushFolder(folder);
+        stored.asidePath = aside;
+    }
+    return stored;
+}
+
+std::string keepUnderDate(const std::string& folder, std::int64_t started)
+{
+    const std::string path = folder + "/" + std::string(kStoredNotebookName);
+    if (!exists(path))
+        return {};
+    const std::string dated = freeName(folder, "quaderno-" + localStamp(started));
+    if (::rename(path.c_str(), dated.c_str()) != 0)
+        return {};
+    flushFolder(folder);
+    return dated;
+}
+
+}  // namespace rz47

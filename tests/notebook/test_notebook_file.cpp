@@ -1,0 +1,272 @@
+// The notebook's file: written and read back whole, bad files refused with
+// a reason, and kept in the data folder so that nothing of the pupil's is
+// lost or overwritten.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/resource.h>
+
+#include "notebook/notebook_json.h"
+#include "notebook/notebook_keeper.h"
+#include "notebook/notebook_store.h"
+#include "records/record_file.h"
+
+using namespace rz47;
+
+namespace {
+
+const Record kRecord{"livello3", "blu", 2, 1, 3, 4, 7, 5, 9};
+
+// A notebook of two sections, with predictions, a refused and two accepted
+// models, on a clock that moves 1.5 s at every reading.
+struct Fixture {
+    std::int64_t now = 1'798'640'100'000;
+    Notebook notebook{[this] { return now += 1500; }};
+    Fixture()
+    {
+        notebook.setMachineProbe([] { return kRecord; });
+        notebook.machineNamed("record 3 di classe.txt");
+        notebook.configurationChanged(ConfigurationChange::recordLoaded);
+        run(1, 12, "17", "2");
+        notebook.setModel("x + 5", "|uscita 1 − 5|");
+        notebook.setPrediction(1, "impossibile");
+        run(2, 3, "8", "3");
+        notebook.setModel("x +", "");  // refused: the model stays
+        notebook.setModel("x × 2", "");
+        run(3, 50, "55", "50");
+        notebook.configurationChanged(ConfigurationChange::newMechanism);
+        run(4, 0, "impossibile", "0");
+    }
+    void run(int n, int input, const char* out1, const char* out2)
+    {
+        notebook.inputChanged(input);
+        notebook.experimentDone(ExperimentRecord{n, "livello3", "blu", input, out1, out2});
+    }
+};
+
+std::string writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string readFile(const std::string& path) { return readWholeFile(path, 1 << 24).value_or("(missing)"); }
+
+}  // namespace
+
+class TestNotebookFile : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip();
+    void badFiles_data();
+    void badFiles();
+    void times();
+    void keptAndRestored();
+    void unreadableKeptAside();
+    void newNotebookKeepsTheOld();
+    void fullDiskKeepsTheLastSave();
+    void handInName_data();
+    void handInName();
+};
+
+void TestNotebookFile::roundTrip()
+{
+    Fixture f;
+    NotebookMachine machine{RecordOrigin{"classe.txt", 3, kRecord}, kRecord};
+    const NotebookFile file = notebookFile(f.notebook, "Rossi Anna", 1'798'640'000'000, machine, 1'798'650'000'000);
+    const std::string text = notebookJson(file);
+    const NotebookRead read = readNotebookJson(text);
+    QCOMPARE(read.status, NotebookRead::Status::ok);
+    QCOMPARE(read.file.pupil, std::string("Rossi Anna"));
+    QCOMPARE(read.file.machine.origin->number, 3);
+    QVERIFY(read.file.machine.origin->record == kRecord);
+    QCOMPARE(read.file.sections.size(), f.notebook.sections().size());
+    for (std::size_t s = 0; s < file.sections.size(); ++s) {
+        const NotebookSection& a = f.notebook.sections()[s];
+        const NotebookSection& b = read.file.sections[s];
+        QCOMPARE(b.cause, a.cause);
+        QCOMPARE(b.machine, a.machine);
+        QCOMPARE(b.configuration.has_value(), a.configuration.has_value());
+        QCOMPARE(b.rows.size(), a.rows.size());
+        QCOMPARE(b.streak, a.streak);
+        QCOMPARE(b.lastCheck, a.lastCheck);
+        for (std::size_t r = 0; r < a.rows.size(); ++r) {
+            QCOMPARE(b.rows[r].at, a.rows[r].at);
+            QCOMPARE(b.rows[r].record.out1, a.rows[r].record.out1);
+            QVERIFY(b.rows[r].predictions == a.rows[r].predictions);
+            QVERIFY(b.rows[r].verdicts == a.rows[r].verdicts);
+            QCOMPARE(b.rows[r].version, a.rows[r].version);
+        }
+        QCOMPARE(b.versions.size(), a.versions.size());
+        for (std::size_t v = 0; v < a.versions.size(); ++v) {
+            QVERIFY(b.versions[v].formulas == a.versions[v].formulas);
+            QVERIFY(b.versions[v].canonical == a.versions[v].canonical);
+            QCOMPARE(b.versions[v].at, a.versions[v].at);
+            QCOMPARE(b.versions[v].firstFailedInput, a.versions[v].firstFailedInput);
+        }
+    }
+    // Read back and written again, the text is the same to the byte.
+    QCOMPARE(notebookJson(read.file), text);
+
+    // A notebook restored from it goes on as the first would.
+    Notebook restored;
+    NotebookFile again = read.file;
+    restored.restore(std::move(again.sections), again.model);
+    QCOMPARE(restored.modelPredictions(10)[0]->value, 20LL);
+    QCOMPARE(restored.rowCount(), f.notebook.rowCount());
+}
+
+void TestNotebookFile::badFiles_data()
+{
+    Fixture f;
+    const std::string good = notebookJson(notebookFile(f.notebook, "", 0, {}));
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<NotebookRead::Status>("status");
+    QTest::newRow("empty") << std::string() << NotebookRead::Status::damaged;
+    QTest::newRow("cut short") << good.substr(0, good.size() / 2) << NotebookRead::Status::damaged;
+    QTest::newRow("a record file") << std::string("\"livello1*rosso*1*1*1*1*1*1*1\"\r\n")
+                                   << NotebookRead::Status::otherFormat;
+    QTest::newRow("other JSON") << std::string("{\"a\":1}") << NotebookRead::Status::otherFormat;
+    std::string later = good;
+    later.replace(later.find("\"versione\": 1"), 13, "\"versione\": 2");
+    QTest::newRow("later version") << later << NotebookRead::Status::otherVersion;
+    std::string wrongKind = good;
+    wrongKind.replace(wrongKind.find("\"ingresso\":12"), 13, "\"ingresso\":\"12\"");
+    QTest::newRow("input as text") << wrongKind << NotebookRead::Status::damaged;
+    std::string outOfRange = good;
+    outOfRange.replace(outOfRange.find("\"ingresso\":12"), 13, "\"ingresso\":99");
+    QTest::newRow("input out of range") << outOfRange << NotebookRead::Status::damaged;
+    std::string noSections = good;
+    noSections.replace(noSections.find("\"sezioni\""), 9, "\"sezionx\"");
+    QTest::newRow("no sections") << noSections << NotebookRead::Status::damaged;
+}
+
+void TestNotebookFile::badFiles()
+{
+    QFETCH(std::string, text);
+    QFETCH(NotebookRead::Status, status);
+    const NotebookRead read = readNotebookJson(text);
+    QCOMPARE(read.status, status);
+    QVERIFY(!read.why.empty());
+}
+
+void TestNotebookFile::times()
+{
+    const std::int64_t cases[] = {0, 999, 86'400'000 - 1, 951'782'400'000 /* 2000-02-29 */, 1'798'640'107'250};
+    for (std::int64_t t : cases)
+        QCOMPARE(parseIsoTime(isoTime(t)), std::optional<std::int64_t>(t));
+    QCOMPARE(isoTime(951'782'400'000), std::string("2000-02-29T00:00:00.000Z"));
+    QCOMPARE(parseIsoTime("2026-13-01T00:00:00Z"), std::optional<std::int64_t>());
+}
+
+void TestNotebookFile::keptAndRestored()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("rz47/quaderno.json").toStdString();
+    {
+        Fixture f;
+        NotebookKeeper keeper(f.notebook, path);
+        QVERIFY(keeper.changed());
+        QCOMPARE(keeper.saveIfChanged(), std::string());
+        QVERIFY(!keeper.changed());
+        QCOMPARE(keeper.saveIfChanged(), std::string());
+    }
+    Notebook next;
+    NotebookKeeper keeper(next, path);
+    QVERIFY(keeper.canContinue());
+    keeper.continueStored();
+    QCOMPARE(next.rowCount(), std::size_t{4});
+    QVERIFY(next.hasModel());
+    QCOMPARE(next.sections().front().configuration->mechanism, kRecord.mechanism);
+}
+
+void TestNotebookFile::unreadableKeptAside()
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string damaged = "{\"formato\":\"rz47-quaderno\",\"versione\":1,\"sez";
+    writeFile(folder + "/quaderno.json", damaged);
+    Fixture f;
+    NotebookKeeper keeper(f.notebook, folder + "/quaderno.json");
+    QCOMPARE(keeper.stored().status, StoredNotebook::Status::setAside);
+    QVERIFY(!keeper.stored().why.empty());
+    QVERIFY(!keeper.canContinue());
+    QCOMPARE(readFile(keeper.stored().asidePath), damaged);
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    QCOMPARE(readFile(keeper.stored().asidePath), damaged);
+    QCOMPARE(readNotebookJson(readFile(folder + "/quaderno.json")).status, NotebookRead::Status::ok);
+}
+
+void TestNotebookFile::newNotebookKeepsTheOld()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    std::string old;
+    {
+        Fixture f;
+        NotebookKeeper keeper(f.notebook, path);
+        keeper.saveIfChanged();
+        old = readFile(path);
+    }
+    // Work begun before the answer makes a new notebook; the kept one stays
+    // beside it under its date, as it was.
+    Fixture f;
+    NotebookKeeper keeper(f.notebook, path);
+    QVERIFY(keeper.canContinue());
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    QVERIFY(!keeper.canContinue());
+    QVERIFY(!keeper.keptAs().empty());
+    QVERIFY(QString::fromStdString(keeper.keptAs()).contains("quaderno-20"));
+    QCOMPARE(readFile(keeper.keptAs()), old);
+}
+
+void TestNotebookFile::fullDiskKeepsTheLastSave()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    Fixture f;
+    NotebookKeeper keeper(f.notebook, path);
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    const std::string saved = readFile(path);
+    f.run(5, 7, "12", "7");
+    // The disk fills up: a file may grow to a few hundred bytes only.
+    ignoreFileSizeSignal();
+    rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string why = keeper.saveIfChanged();
+    setrlimit(RLIMIT_FSIZE, &before);
+    QVERIFY(!why.empty());
+    QVERIFY(keeper.changed());
+    QCOMPARE(readFile(path), saved);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"quaderno.json"});
+    // Room again: the next save holds everything.
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    QCOMPARE(readNotebookJson(readFile(path)).file.sections.back().rows.size(), std::size_t{2});
+}
+
+void TestNotebookFile::handInName_data()
+{
+    QTest::addColumn<std::string>("pupil");
+    QTest::addColumn<std::string>("file");
+    QTest::newRow("plain") << std::string("Rossi Anna") << std::string("rossi-anna.rz47q");
+    QTest::newRow("apostrophe") << std::string("D'Amico  Luca ") << std::string("d-amico-luca.rz47q");
+    QTest::newRow("accents") << std::string("Nicolò Sara") << std::string("nicolò-sara.rz47q");
+    QTest::newRow("nothing usable") << std::string("../") << std::string("quaderno.rz47q");
+}
+
+void TestNotebookFile::handInName()
+{
+    QFETCH(std::string, pupil);
+    QFETCH(std::string, file);
+    QCOMPARE(handInFileName(pupil), file);
+}
+
+QTEST_APPLESS_MAIN(TestNotebookFile)
+#include "test_notebook_file.moc"

@@ -1,0 +1,350 @@
+#include "ui/notebook/notebook_keeping.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "notebook/notebook_json.h"
+#include "notebook/notebook_store.h"
+#include "records/record_commands.h"
+#include "ui/machine/qt_text.h"
+#include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_table_model.h"
+#include "ui/notebook/notebook_window.h"
+#include "ui/window/main_window.h"
+
+namespace rz47 {
+
+namespace {
+
+const QEvent::Type kSaveEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QString kHandInFilter = QStringLiteral("Quaderno da consegnare (*.rz47q)");
+
+class QtHandInDialogs final : public HandInDialogs {
+public:
+    QString askPupil(QWidget* parent, const QString& known) override
+    {
+        bool ok = false;
+        const QString name = QInputDialog::getText(parent, QStringLiteral("consegna"),
+                                                   QStringLiteral("Il tuo nome, cognome e poi nome (Rossi Anna):"),
+                                                   QLineEdit::Normal, known, &ok);
+        return ok ? name.trimmed() : QString();
+    }
+    QString chooseHandInFile(QWidget* parent, const QString& proposed) override
+    {
+        QFileDialog dialog(parent, QStringLiteral("consegna"), proposed, kHandInFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("rz47q"));
+        dialog.selectFile(proposed);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                       : QString();
+    }
+    QString chooseHandInToOpen(QWidget* parent, const QString& folder) override
+    {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("apri consegna"), folder, kHandInFilter);
+    }
+    void tell(QWidget* parent, const QString& message) override
+    {
+        QMessageBox::information(parent, QStringLiteral("quaderno"), message);
+    }
+};
+
+QString machineText(const NotebookMachine& machine)
+{
+    if (machine.origin)
+        return QStringLiteral("record %1 del file «%2»: %3")
+            .arg(machine.origin->number)
+            .arg(toQString(machine.origin->file), toQString(recordText(machine.origin->record)));
+    if (machine.configuration)
+        return QStringLiteral("macchina nuova: %1").arg(toQString(recordText(*machine.configuration)));
+    return QStringLiteral("nessuna macchina scelta");
+}
+
+QString localTime(std::int64_t ms)
+{
+    const std::string stamp = localStamp(ms);  // 2026-12-30-1415
+    return toQString(stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(0, 4) + " " +
+                     stamp.substr(11, 2) + ":" + stamp.substr(13, 2));
+}
+
+// The hand-in's notebook, apart from the pupil's own. A base of the view,
+// so it outlives the view's table, which is destroyed with the dialog.
+struct HandInNotebook {
+    Notebook m_notebook;
+};
+
+// A hand-in shown as it was handed in: who, on which machine, every
+// experiment and every version of the model; nothing in it can be changed.
+class HandInView : private HandInNotebook, public QDialog {
+public:
+    HandInView(QWidget* parent, NotebookFile file, const QString& name) : QDialog(parent)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setObjectName(QStringLiteral("consegna"));
+        setWindowTitle(QStringLiteral("consegna: %1").arg(name));
+        auto* layout = new QVBoxLayout(this);
+        QString head = QStringLiteral("<b>%1</b><br>Macchina: %2<br>Iniziato il %3")
+                           .arg(file.pupil.empty() ? QStringLiteral("(senza nome)") : toQString(file.pupil).toHtmlEscaped(),
+                                machineText(file.machine).toHtmlEscaped(), localTime(file.started));
+        if (file.handedIn)
+            head += QStringLiteral(", consegnato il %1").arg(localTime(*file.handedIn));
+        QString versions;
+        for (const NotebookSection& section : file.sections)
+            for (const ModelVersion& v : section.versions)
+                versions += QStringLiteral("<br>Sezione %1, versione %2 (%3): uscita 1 = %4; uscita 2 = %5")
+                                .arg(section.number)
+                                .arg(v.number)
+                                .arg(localTime(v.at), toQString(v.formulas[0]).toHtmlEscaped(),
+                                     toQString(v.formulas[1]).toHtmlEscaped());
+        auto* top = new QLabel(head + versions, this);
+        top->setObjectName(QStringLiteral("intestazione"));
+        top->setWordWrap(true);
+        top->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        layout->addWidget(top);
+        m_notebook.restore(std::move(file.sections), file.model);
+        auto* table = new QTableView(this);
+        table->setObjectName(QStringLiteral("experiments"));
+        auto* model = new NotebookTableModel(m_notebook, table);
+        table->setModel(model);
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->isHeading(row))
+                table->setSpan(row, 0, 1, NotebookTableModel::colCount);
+        table->verticalHeader()->hide();
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->horizontalHeader()->setStretchLastSection(true);
+        layout->addWidget(table, 1);
+        resize(720, 520);
+    }
+};
+
+}  // namespace
+
+NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookPanel& panel,
+                                 HandInDialogs* dialogs)
+    : QObject(&window), m_window(window), m_notebook(notebook), m_keeper(keeper), m_panel(panel), m_dialogs(dialogs)
+{
+    if (!m_dialogs) {
+        m_ownDialogs = std::make_unique<QtHandInDialogs>();
+        m_dialogs = m_ownDialogs.get();
+    }
+    m_notebook.addListener(this);
+    connect(&m_panel, &NotebookPanel::built, this, &NotebookKeeping::addHandInButtons);
+
+    const StoredNotebook& stored = m_keeper.stored();
+    if (stored.status == StoredNotebook::Status::setAside) {
+        const QString where = stored.asidePath.empty()
+                                  ? QStringLiteral("è rimasto dov'era e non verrà sovrascritto")
+                                  : QStringLiteral("è stato messo da parte in «%1»")
+                                        .arg(QFileInfo(toQString(stored.asidePath)).fileName());
+        ask(QStringLiteral("Il quaderno di prima non si può leggere (%1): %2. "
+                           "<a href=\"ok\">va bene</a>")
+                .arg(toQString(stored.why).toHtmlEscaped(), where.toHtmlEscaped()));
+    } else if (m_keeper.canContinue()) {
+        std::size_t rows = 0;
+        for (const NotebookSection& section : stored.file.sections)
+            rows += section.rows.size();
+        ask(QStringLiteral("Il quaderno del %1 (%2 esperimenti): "
+                           "<a href=\"continua\">continualo</a> oppure "
+                           "<a href=\"nuovo\">comincia un quaderno nuovo</a>")
+                .arg(localTime(stored.file.started))
+                .arg(rows));
+    }
+}
+
+NotebookKeeping::~NotebookKeeping() { m_notebook.removeListener(this); }
+
+void NotebookKeeping::ask(const QString& html)
+{
+    auto* hint = m_window.findChild<QLabel*>(QStringLiteral("hint"));
+    QWidget* parent = hint ? hint->parentWidget() : m_window.canvas();
+    m_ask = new QLabel(parent);
+    m_ask->setObjectName(QStringLiteral("riprendi"));
+    m_ask->setTextFormat(Qt::RichText);
+    m_ask->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_ask->setWordWrap(true);
+    m_ask->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The links in the line's own pale yellow, underlined, on the machine.
+    m_ask->setText(QStringLiteral("<span style=\"color:#fff0a0\">%1</span>")
+                       .arg(QString(html).replace(QStringLiteral("<a "),
+                                                  QStringLiteral("<a style=\"color:#ffffff\" "))));
+    if (hint) {
+        m_ask->setFont(hint->font());
+        m_ask->setGeometry(hint->geometry());
+        // While the question stands, it has the line to itself.
+        hint->hide();
+        m_hiddenHint = hint;
+    }
+    m_ask->setAccessibleName(QStringLiteral("quaderno di prima"));
+    connect(m_ask, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (link == QLatin1String("continua"))
+            continueStored();
+        else if (link == QLatin1String("nuovo"))
+            startNew();
+        else
+            closeAsk();
+    });
+    m_ask->show();
+    m_ask->raise();
+}
+
+void NotebookKeeping::closeAsk()
+{
+    if (m_ask)
+        m_ask->deleteLater();
+    m_ask = nullptr;
+    if (m_hiddenHint)
+        m_hiddenHint->show();
+    m_hiddenHint = nullptr;
+}
+
+void NotebookKeeping::continueStored()
+{
+    closeAsk();
+    m_keeper.continueStored();
+    // The panel shows what the notebook held when it was built: built anew.
+    m_panel.rebuild();
+    save();
+}
+
+void NotebookKeeping::startNew()
+{
+    closeAsk();
+    m_keeper.startNew();
+    if (!m_keeper.keptAs().empty())
+        m_window.showNotice(QStringLiteral("Il quaderno di prima resta in «%1».")
+                                .arg(QFileInfo(toQString(m_keeper.keptAs())).fileName()));
+}
+
+void NotebookKeeping::notebookChanged()
+{
+    // After the window's paint of the outputs, like the panel's catch-up:
+    // the save is posted below the paint's priority.
+    if (m_saveQueued)
+        return;
+    m_saveQueued = true;
+    QCoreApplication::postEvent(this, new QEvent(kSaveEvent), Qt::LowEventPriority - 2);
+}
+
+bool NotebookKeeping::event(QEvent* event)
+{
+    if (event->type() != kSaveEvent)
+        return QObject::event(event);
+    m_saveQueued = false;
+    save();
+    return true;
+}
+
+void NotebookKeeping::save()
+{
+    const bool wasAsking = m_keeper.canContinue();
+    const std::string why = m_keeper.saveIfChanged();
+    if (wasAsking && !m_keeper.canContinue() && m_ask) {
+        // Work began before the answer: it is a new notebook.
+        closeAsk();
+        if (!m_keeper.keptAs().empty())
+            m_window.showNotice(QStringLiteral("Quaderno nuovo; quello di prima resta in «%1».")
+                                    .arg(QFileInfo(toQString(m_keeper.keptAs())).fileName()));
+    }
+    if (why.empty()) {
+        m_failureTold = false;
+        return;
+    }
+    if (!m_failureTold)
+        m_window.showNotice(QStringLiteral("Il quaderno non è stato salvato: %1.").arg(toQString(why)));
+    m_failureTold = true;
+}
+
+void NotebookKeeping::recordLoaded(const QString& path, int number)
+{
+    m_recordFolder = QFileInfo(path).absolutePath();
+    if (const auto record = recordFromMachine(m_window.machine()))
+        m_keeper.recordLoaded(RecordOrigin{QFileInfo(path).fileName().toStdString(), number, *record});
+}
+
+bool NotebookKeeping::handIn()
+{
+    QWidget* parent = m_panel.panel() ? static_cast<QWidget*>(m_panel.panel()) : &m_window;
+    QString pupil = toQString(m_keeper.pupil());
+    if (pupil.isEmpty()) {
+        pupil = m_dialogs->askPupil(parent, pupil);
+        if (pupil.isEmpty())
+            return false;
+    }
+    QString folder = m_recordFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isWritable())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString proposed = QDir(folder).filePath(toQString(handInFileName(pupil.toStdString())));
+    const QString path = m_dialogs->chooseHandInFile(parent, proposed);
+    if (path.isEmpty())
+        return false;
+    const std::string why = m_keeper.handIn(path.toStdString(), pupil.toStdString());
+    if (!why.empty()) {
+        m_dialogs->tell(parent, QStringLiteral("Il quaderno non è stato consegnato: %1.").arg(toQString(why)));
+        return false;
+    }
+    save();
+    m_window.showNotice(QStringLiteral("Quaderno consegnato: %1").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+void NotebookKeeping::openHandIn()
+{
+    QWidget* parent = m_panel.panel() ? static_cast<QWidget*>(m_panel.panel()) : &m_window;
+    const QString folder = m_recordFolder.isEmpty() ? QDir::homePath() : m_recordFolder;
+    const QString path = m_dialogs->chooseHandInToOpen(parent, folder);
+    if (path.isEmpty())
+        return;
+    const auto bytes = readWholeFile(path.toStdString(), kMaxNotebookBytes);
+    NotebookRead read;
+    if (bytes)
+        read = readNotebookJson(*bytes);
+    else
+        read.why = "il file non si può leggere";
+    if (read.status != NotebookRead::Status::ok) {
+        m_dialogs->tell(parent, QStringLiteral("«%1» non si può aprire: %2.")
+                                    .arg(QFileInfo(path).fileName(), toQString(read.why)));
+        return;
+    }
+    auto* view = new HandInView(&m_window, std::move(read.file), QFileInfo(path).fileName());
+    view->show();
+    m_view = view;
+}
+
+void NotebookKeeping::addHandInButtons(NotebookWindow* panel)
+{
+    auto* row = new QWidget(panel);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* hand = new QPushButton(QStringLiteral("consegna"), row);
+    hand->setObjectName(QStringLiteral("consegna"));
+    hand->setToolTip(QStringLiteral("Scrive il quaderno in un file da dare all'insegnante (Ctrl+S)"));
+    auto* open = new QPushButton(QStringLiteral("apri consegna"), row);
+    open->setObjectName(QStringLiteral("apri consegna"));
+    layout->addWidget(hand);
+    layout->addWidget(open);
+    layout->addStretch(1);
+    connect(hand, &QPushButton::clicked, this, [this] { handIn(); });
+    connect(open, &QPushButton::clicked, this, &NotebookKeeping::openHandIn);
+    auto* key = new QShortcut(QKeySequence::Save, panel);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, [this] { handIn(); });
+    panel->addSection(row);
+}
+
+}  // namespace rz47
