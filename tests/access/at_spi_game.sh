@@ -18,9 +18,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 openbox >/dev/null 2>&1 &
 wm=$!
 game=
+# The game keeps the pupil's notebook in the user's data folder: this run gets its own.
+data=$(mktemp -d)
+export XDG_DATA_HOME=$data
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null || true
   kill "$wm" 2>/dev/null || true
+  rm -rf "$data"
 }
 trap cleanup EXIT
 sleep 1

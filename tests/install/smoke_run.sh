@@ -14,6 +14,8 @@ failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
 mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+# The game keeps the pupil's notebook in the user's data folder: this run gets its own.
+export XDG_DATA_HOME=$work/data
 export XDG_RUNTIME_DIR="$work/xdg"
 cd "$work"
 

@@ -10,6 +10,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rz47-command-line.XXXXXX")
+# The game keeps the pupil's notebook in the user's data folder: this run gets its own.
+export XDG_DATA_HOME=$work/data
 game=
 cleanup() {
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null

@@ -21,7 +21,10 @@ sleep 1
 
 # The game tells where its controls lie each time its window settles.
 log=$(mktemp)
-trap 'kill $wm 2>/dev/null || true; rm -f "$log"' EXIT
+# The game keeps the pupil's notebook in the user's data folder: this run gets its own.
+data=$(mktemp -d)
+export XDG_DATA_HOME=$data
+trap 'kill $wm 2>/dev/null || true; rm -rf "$log" "$data"' EXIT
 RZ47_BENCH=1 "$program" 2>"$log" &
 game=$!
 
