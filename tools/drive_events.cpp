@@ -559,10 +559,12 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes, bool recording,
 
 }  // namespace
 
-Driver::Driver(const std::string& notebookPath)
+Driver::Driver(const std::string& notebookPath, DriverPorts ports)
     : m_recording(!notebookPath.empty()),
       m_keeper(m_notebook, notebookPath),
-      m_machine(Ports{&m_fakes, &m_fakes, &m_fakes, &m_fakes, m_recording ? &m_notebook : nullptr, &m_fakes}),
+      m_machine(Ports{ports.clock ? ports.clock : &m_fakes, ports.random ? ports.random : &m_fakes, &m_fakes, &m_fakes,
+                      ports.observer ? ports.observer : m_recording ? &m_notebook : nullptr,
+                      ports.tutor ? ports.tutor : &m_fakes}),
       m_before(m_machine)
 {
     m_notebook.setMachineProbe([this] { return recordFromMachine(m_machine); });

@@ -132,6 +132,16 @@ const EventHandler* findEvent(std::string_view name);
 void writeSnapshot(const Machine& machine, std::string& out);
 void applySnapshot(const Json& state, Machine& machine);
 
+// The ports a driver can be handed in place of its own fakes. A page that
+// plays the game hands it the real clock and generator, the tutor and the
+// notebook; the clock and generator then ignore the readings a line brings.
+struct DriverPorts {
+    Clock* clock = nullptr;
+    RandomSource* random = nullptr;
+    MachineObserver* observer = nullptr;
+    TutorPort* tutor = nullptr;
+};
+
 // The driven machine, kept from one line to the next, and its notebook.
 class Driver {
 public:
@@ -139,14 +149,18 @@ public:
     // drives and keeps it there after every line that changed it, as the
     // game keeps it (taken up again from there when it is found). Without
     // one the machine runs with no notebook, at full speed and in constant
-    // memory.
-    explicit Driver(const std::string& notebookPath = {});
+    // memory, unless `ports` bring an observer of their own.
+    explicit Driver(const std::string& notebookPath = {}, DriverPorts ports = {});
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     // Appends the reply to one input line (without its line end) to `out`,
     // without a line end of its own.
     void reply(std::string_view line, std::string& out);
+
+    const Machine& machine() const { return m_machine; }
+    // For what no line sets: the palette a front end draws the machine in.
+    Machine& machine() { return m_machine; }
 
 private:
     DriveFakes m_fakes;

@@ -1,16 +1,19 @@
 // The driver's "salva" and "apri": the record commands with the line's
 // "file" as the dialog's choice, or a cancelled dialog for "cancel": true;
 // "apri" takes "record": N (from 1) for the pupil's pick in a file of several
-// records, the first without it. The reply carries "message" when the pupil
-// would have been shown a box, "notice" for the line after a save. A file
-// that another program keeps locked gets an error once the save has waited
-// kLockWaitLimit for it.
+// records, the first without it, or "list": true to learn the records of a
+// file of several (the reply's "records", each [level, gear], and nothing
+// loaded) so that a chooser can show them. The reply carries "message" when
+// the pupil would have been shown a box, "notice" for the line after a save.
+// A file that another program keeps locked gets an error once the save has
+// waited kLockWaitLimit for it.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "records/record_commands.h"
 #include "tools/drive_events.h"
+#include "tools/json_out.h"
 
 namespace rz47::drive {
 namespace {
@@ -56,7 +59,26 @@ void apri(LineContext& line)
 {
     RecordPicker pick;
     int number = 1;
-    if (line.line.contains("record")) {
+    if (const auto it = line.line.find("list"); it != line.line.end()) {
+        if (!it->is_boolean())
+            throw LineError("list must be true or false");
+        if (it->get<bool>()) {
+            pick = [&line](const std::vector<Record>& records) -> std::optional<std::size_t> {
+                std::string& out = line.fakes.replyFields;
+                out += ",\"records\":[";
+                for (std::size_t i = 0; i < records.size(); ++i) {
+                    out += i == 0 ? "[" : ",[";
+                    appendString(out, records[i].level);
+                    out += ',';
+                    appendString(out, records[i].gear);
+                    out += ']';
+                }
+                out += ']';
+                return std::nullopt;
+            };
+        }
+    }
+    if (!pick && line.line.contains("record")) {
         number = line.integer("record", 1, 1 << 30);
         pick = [number](const std::vector<Record>& records) -> std::optional<std::size_t> {
             if (static_cast<std::size_t>(number) > records.size())

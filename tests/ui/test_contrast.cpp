@@ -116,9 +116,10 @@ void ContrastTest::everyTextAgainstItsGround()
         // The palette moves nothing.
         QCOMPARE(placesOf(f), places);
     }
-    // And back: the colours of the gear in force return in the normal shades.
+    // And back: the colours of the gear in force, the last one picked,
+    // return in the normal shades.
     entry->trigger();
-    QCOMPARE(f.control<CaptionLabel>("out1")->colour(), QColor(0, 0, 0));
+    QCOMPARE(f.control<CaptionLabel>("out1")->colour(), toQColor(kGears.back().normal.text));
     QCOMPARE(f.control<ShapeItem>("Shape1")->fill(), toQColor(*findControl("Shape1")->back));
 }
 

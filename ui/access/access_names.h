@@ -4,24 +4,15 @@
 #pragma once
 
 #include <functional>
-#include <span>
 #include <string_view>
 
 #include <QString>
 
+#include "model/access_texts.h"
+
 class QWidget;
 
 namespace rz47 {
-
-struct AccessText {
-    std::string_view control;  // name in the control table
-    std::string_view name;
-    std::string_view description;
-};
-
-// One row per control a pupil reads or works; the drawing's plain shapes are
-// decoration and have none.
-std::span<const AccessText> accessTexts();
 
 // Gives every control found by `control` its name and description.
 void nameControls(const std::function<QWidget*(std::string_view)>& control);

@@ -1,0 +1,193 @@
+// The browser edition in Debian's Chromium, headless, at 1366x768, against
+// a bare page of the same static layout, interleaved round by round:
+//   - start: from launching Chromium to the output display's colour on the
+//     screen (the frame after it is set), and the memory (PSS) of all the
+//     browser's processes once the page has settled;
+//   - a click on "esperimento" to the outputs on the screen, after 2000
+//     experiments, against a bare button that sets a caption;
+//   - the module's replies to the reference script, in node and in Chromium,
+//     against the golden file.
+//   node bench/web/bench_web.mjs [ROUNDS]      (RZ47_PAGE: the page)
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.join(here, '..', '..');
+// The page's own npm packages, in web/node_modules.
+const require = createRequire(path.join(root, 'web', 'package.json'));
+const { chromium } = require('playwright-core');
+const { findChromium, FLAGS } = await import(pathToFileURL(path.join(root, 'web', 'tests', 'browser.mjs')).href);
+const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
+const ROUNDS = Number(process.argv[2] || 10);
+const SIZE = { width: 1366, height: 768 };
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rz47-bench-'));
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
+
+// The same wait on both pages: the output display's text colour, then the
+// frame that draws it.
+const PROBE = `
+window.__shown = new Promise((resolve) => {
+  const look = () => {
+    const out = document.getElementById('out1');
+    if (out && getComputedStyle(out).color === 'rgb(255, 0, 0)' && out.getClientRects().length)
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.timeOrigin + performance.now()), 0));
+    else requestAnimationFrame(look);
+  };
+  look();
+});`;
+
+// The bare page: the drawing exactly as rz47.html lays it out, frozen as
+// markup and style, with nothing behind it.
+async function makeBare(browser) {
+  const page = await browser.newPage({ viewport: SIZE });
+  await page.goto(pathToFileURL(PAGE).href);
+  await page.waitForSelector('html[data-ready="true"]');
+  const { style, body } = await page.evaluate(() => {
+    const machine = document.getElementById('desk').outerHTML;
+    return { style: document.querySelector('style').textContent, body: document.getElementById('bar').outerHTML + machine };
+  });
+  await page.close();
+  const bare = path.join(work, 'bare.html');
+  fs.writeFileSync(bare, `<!doctype html><html lang="it"><head><meta charset="utf-8"><title>RZ47</title>
+<style>${style}</style></head><body>${body}
+<button id="bare-exp" style="position:fixed;left:10px;bottom:10px">esperimento</button>
+<script>document.getElementById('bare-exp').onclick = () => {
+  const o = document.getElementById('out1'); o.textContent = String(Number(o.textContent) + 1 || 1); };</script>
+</body></html>`);
+  return bare;
+}
+
+function processTree() {
+  const children = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(d));
+    } catch { /* gone */ }
+  }
+  return children;
+}
+
+// The PSS of every process under `roots`.
+function pssOfTree(roots) {
+  const children = processTree();
+  let kb = 0;
+  const visit = (pid) => {
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      if (m) kb += Number(m[1]);
+    } catch { /* gone */ }
+    for (const c of children.get(pid) || []) visit(c);
+  };
+  roots.forEach(visit);
+  return kb;
+}
+
+async function startRound(file) {
+  const before = new Set(processTree().get(process.pid) || []);
+  const t0 = Date.now();
+  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
+  const page = await browser.newPage({ viewport: SIZE });
+  await page.addInitScript(PROBE);
+  await page.goto(pathToFileURL(file).href);
+  const shown = await page.evaluate(() => window.__shown);
+  await page.waitForTimeout(1500);
+  // The browser this round launched: the one new child of this process.
+  const pss = pssOfTree((processTree().get(process.pid) || []).filter((p) => !before.has(p)));
+  await browser.close();
+  return { ms: shown - t0, pss };
+}
+
+// Click to the frame after it, for each of the last `measured` of `count`
+// clicks; the page's own handler time beside it.
+async function clickRound(browser, file, isGame) {
+  const page = await browser.newPage({ viewport: SIZE });
+  await page.goto(pathToFileURL(file).href);
+  if (isGame) {
+    await page.waitForSelector('html[data-ready="true"]');
+    await page.click('[data-control="Combo2"] .combo-open');
+    await page.click('[data-control="Combo2"] li:has-text("livello3")');
+    await page.click('[data-control="Combo1"] .combo-open');
+    await page.click('[data-control="Combo1"] li:has-text("blu")');
+    await page.focus('#Slider1');
+    for (let i = 0; i < 9; ++i) await page.keyboard.press('ArrowRight');
+  }
+  const result = await page.evaluate(async ({ id, count, measured }) => {
+    const button = document.getElementById(id);
+    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const onScreen = [];
+    const handler = [];
+    for (let i = 0; i < count; ++i) {
+      if (i < count - measured) { button.click(); continue; }
+      await frame();
+      const t = performance.now();
+      button.click();
+      handler.push(performance.now() - t);
+      await frame();
+      onScreen.push(performance.now() - t);
+    }
+    return { onScreen, handler, out1: document.getElementById('out1').textContent };
+  }, { id: isGame ? 'exp' : 'bare-exp', count: 2000, measured: 60 });
+  await page.close();
+  return result;
+}
+
+async function repliesInChromium(browser) {
+  const drive = path.join(root, 'tests', 'drive');
+  const files = Object.fromEntries(fs.readdirSync(path.join(drive, 'files')).map((n) => [n, [...fs.readFileSync(path.join(drive, 'files', n))]]));
+  const script = fs.readFileSync(path.join(drive, 'script.jsonl'), 'utf8').trimEnd().split('\n');
+  const golden = fs.readFileSync(path.join(drive, 'golden.jsonl'), 'utf8').trimEnd().split('\n');
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(PAGE).href);
+  await page.waitForSelector('html[data-ready="true"]');
+  const { replies, ms } = await page.evaluate(({ files, script }) => {
+    const FS = window.rz47.module.FS;
+    FS.mkdir('/drive');
+    for (const [n, b] of Object.entries(files)) FS.writeFile(`/drive/${n}`, new Uint8Array(b));
+    FS.chdir('/drive');
+    const t = performance.now();
+    const replies = script.map((l) => window.rz47.drive(l));
+    return { replies, ms: performance.now() - t };
+  }, { files, script });
+  await page.close();
+  return { same: replies.filter((r, i) => r === golden[i]).length, of: golden.length, usPerLine: (ms * 1000) / script.length };
+}
+
+const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
+const bare = await makeBare(browser);
+const start = { game: [], bare: [] };
+const clicks = { game: [], bare: [], handler: [] };
+for (let r = 0; r < ROUNDS; ++r) {
+  // Interleaved, and which goes first alternates.
+  const order = r % 2 ? ['bare', 'game'] : ['game', 'bare'];
+  for (const which of order) start[which].push(await startRound(which === 'game' ? PAGE : bare));
+  for (const which of order) {
+    const res = await clickRound(browser, which === 'game' ? PAGE : bare, which === 'game');
+    clicks[which].push(...res.onScreen);
+    if (which === 'game') clicks.handler.push(...res.handler);
+  }
+  process.stderr.write(`round ${r + 1}/${ROUNDS}\n`);
+}
+const replies = await repliesInChromium(browser);
+await browser.close();
+
+const ms = (xs) => xs.map((x) => x.ms);
+const kb = (xs) => xs.map((x) => x.pss);
+const line = (label, game, base, unit) =>
+  console.log(`${label.padEnd(42)} page ${game.toFixed(1)} ${unit}  bare ${base.toFixed(1)} ${unit}  ratio ${(game / base).toFixed(2)}`);
+console.log(`rounds: ${ROUNDS}, Chromium headless ${SIZE.width}x${SIZE.height}, ${path.basename(PAGE)} ${(fs.statSync(PAGE).size / 1048576).toFixed(2)} MB`);
+line('start -> output colour on screen (median)', median(ms(start.game)), median(ms(start.bare)), 'ms');
+line('memory, PSS of all processes (median)', median(kb(start.game)) / 1024, median(kb(start.bare)) / 1024, 'MB');
+line('click -> outputs on screen at 2000 (median)', median(clicks.game), median(clicks.bare), 'ms');
+line('click -> outputs on screen at 2000 (p95)', pct(clicks.game, 0.95), pct(clicks.bare, 0.95), 'ms');
+console.log(`click handler at 2000 experiments: median ${median(clicks.handler).toFixed(2)} ms, max ${Math.max(...clicks.handler).toFixed(2)} ms`);
+console.log(`replies in Chromium as the golden file: ${replies.same}/${replies.of} (${replies.usPerLine.toFixed(1)} us a line)`);
+fs.rmSync(work, { recursive: true, force: true });

@@ -1,0 +1,58 @@
+// The page's side of the WebAssembly module: every call into the machine,
+// its records, the notebook and Bix's queue goes through here.
+/* global createRz47 */
+
+export async function loadCore() {
+  if (typeof createRz47 === 'undefined') {
+    const script = document.createElement('script');
+    script.textContent = document.getElementById('rz47-core').textContent;
+    document.head.append(script);
+  }
+  const rz = await createRz47();
+  const play = rz.cwrap('rz47_play', 'string', ['string', 'number']);
+  const str = (name, ...types) => rz.cwrap(name, 'string', types);
+  const num = (name, ...types) => rz.cwrap(name, 'number', types);
+  const tutorLoad = (bytes) => rz.ccall('rz47_tutor_load', 'number', ['array', 'number'], [bytes, bytes.length]);
+  const tutorFrame = str('rz47_tutor_frame', 'number');
+  const core = {
+    module: rz,
+    // One line of the driver's protocol for the game on the page; the reply
+    // carries the whole screen.
+    play: (line) => JSON.parse(play(JSON.stringify(line), performance.now())),
+    drive: str('rz47_drive', 'string'),
+    savePath: str('rz47_save_path', 'string'),
+    setContrast: (high) => JSON.parse(rz.ccall('rz47_set_contrast', 'string', ['number'], [high ? 1 : 0])),
+    tutor: {
+      load(text) {
+        const ok = tutorLoad(new TextEncoder().encode(text)) === 1;
+        if (!ok) return null;
+        const frames = [];
+        const count = num('rz47_tutor_frames')();
+        for (let i = 0; i < count; ++i) frames.push(tutorFrame(i));
+        return { frames, width: num('rz47_tutor_width')(), height: num('rz47_tutor_height')() };
+      },
+      place: rz.cwrap('rz47_tutor_place', null, ['number', 'number', 'number', 'number']),
+      command: (what) => rz.ccall('rz47_tutor_command', null, ['string', 'number'], [what, performance.now()]),
+      update: () => JSON.parse(rz.ccall('rz47_tutor_update', 'string', ['number'], [performance.now()])),
+    },
+    notebook: {
+      read: () => JSON.parse(str('rz47_notebook')()),
+      predict: str('rz47_notebook_predict', 'number', 'string'),
+      model: (a, b) => JSON.parse(rz.ccall('rz47_notebook_model', 'string', ['string', 'string'], [a, b])),
+    },
+    // Record files live in the module's memory while a command reads or
+    // writes them.
+    putFile(path, bytes) {
+      const dir = path.slice(0, path.lastIndexOf('/'));
+      try { rz.FS.mkdirTree ? rz.FS.mkdirTree(dir) : rz.FS.mkdir(dir); } catch (e) { /* already there */ }
+      rz.FS.writeFile(path, bytes);
+    },
+    getFile(path) {
+      try { return rz.FS.readFile(path); } catch (e) { return null; }
+    },
+    removeFile(path) {
+      try { rz.FS.unlink(path); } catch (e) { /* not there */ }
+    },
+  };
+  return core;
+}

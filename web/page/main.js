@@ -1,0 +1,341 @@
+// RZ47 in the browser. The machine is the desktop's, compiled to
+// WebAssembly: every event goes to it as one line of the driver's protocol,
+// and its reply's screen is drawn as it comes. Nothing here decides a rule.
+import { loadCore } from './core.js';
+import { buildMachine } from './machine_view.js';
+import { beep } from './beeper.js';
+import { makeTutorView, makeVoice } from './tutor_view.js';
+import { makeRecords } from './records.js';
+import { makeNotebookView } from './notebook_view.js';
+import { buildMenus } from './menus.js';
+import { makeRecordList } from './record_list.js';
+
+const $ = (id) => document.getElementById(id);
+const NOTICE_MS = 8000;
+const ZOOMS = [100, 125, 150, 175, 200, 225, 250, 275, 300];
+
+// Runs `work` once the next frame has been drawn; several asks before it
+// run it once.
+const pending = new Set();
+function afterPaint(work) {
+  if (pending.has(work)) return;
+  pending.add(work);
+  requestAnimationFrame(() => setTimeout(() => {
+    pending.delete(work);
+    work();
+  }, 0));
+}
+
+async function start() {
+  // The drawing first, from the control table the build took from the
+  // module, while the module gets ready; the movies and Bix are read when
+  // first needed.
+  const table = JSON.parse($('rz47-table').textContent);
+  let late = null;
+  const lateMedia = () => (late = late || JSON.parse($('rz47-movies').textContent));
+  const media = {
+    pictures: JSON.parse($('rz47-pictures').textContent),
+    get movies() { return lateMedia().movies; },
+    get character() { return lateMedia().character; },
+  };
+  let core = null;
+  let ended = false;
+  let notice = '';
+  let noticeTimer = 0;
+  let zoom = 100;
+  let tutorView = null;
+  let notebookView = null;
+  const refreshNotebook = () => notebookView?.refresh();
+
+  const announce = (text) => {
+    // The same words twice in a row are still heard: the region is emptied first.
+    const region = $('announce');
+    region.textContent = '';
+    requestAnimationFrame(() => { region.textContent = text; });
+  };
+
+  let view = null;
+  const render = (screen) => {
+    view.render(screen);
+    const hint = screen.hint || notice;
+    if ($('hint').textContent !== hint) $('hint').textContent = hint;
+    const title = screen.machineName ? `RZ47 — ${screen.machineName}` : 'RZ47';
+    if (document.title !== title) document.title = title;
+  };
+
+  // One event to the machine, its effects carried out and its screen drawn.
+  const send = (line) => {
+    if (ended || !core) return null;
+    const reply = core.play(line);
+    for (const effect of reply.effects || []) {
+      if (effect.beep) beep(effect.beep[0], effect.beep[1]);
+      else if (effect.movie === 'load') view.movie.load(effect.file);
+      else if (effect.movie === 'gotoFrame') view.movie.gotoFrame(effect.frame);
+      else if (effect.movie === 'stop') view.movie.stop();
+      else if (effect.movie === 'play') view.movie.play();
+    }
+    render(reply.screen);
+    if (reply.message) showMessage(reply.message);
+    tutorView?.wake();
+    // The notebook catches up once the outputs are on the screen.
+    if (!$('notebook').hidden) afterPaint(refreshNotebook);
+    return reply;
+  };
+  // An event of the pupil's: an earlier notice is old news.
+  const raise = (line) => {
+    notice = '';
+    return send(line);
+  };
+
+  const showNotice = (text) => {
+    notice = text;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => {
+      notice = '';
+      if ($('hint').textContent === text) $('hint').textContent = '';
+    }, NOTICE_MS);
+    $('hint').textContent = text;
+  };
+  const showMessage = (text) => {
+    $('message-text').textContent = text;
+    const d = $('message');
+    if (!d.open) d.showModal();
+  };
+
+  const experiment = () => {
+    const reply = raise({ event: 'exp.Click' });
+    if (reply && reply.screen)
+      announce(`${view.accessName('out1')}: ${reply.screen.out1}. ${view.accessName('out2')}: ${reply.screen.out2}.`);
+  };
+
+  view = buildMachine($('machine'), {
+    table,
+    media,
+    handlers: {
+      comboEdited(name, text) {
+        raise({ event: `${name}.Change`, text });
+      },
+      comboPicked(name, text) {
+        raise({ event: `${name}.Click`, text });
+      },
+      sliderChanged(value, held) {
+        raise({ event: 'Slider1.Change', value });
+        // A move by the keys sets the input as surely as a click; with the
+        // mouse held, the click comes at its release.
+        if (!held) raise({ event: 'Slider1.Click' });
+      },
+      sliderClicked() { raise({ event: 'Slider1.Click' }); },
+      sliderMouseMove() { raise({ event: 'Slider1.MouseMove' }); },
+      buttonClicked(name) {
+        if (name === 'exp') experiment();
+        else if (name === 'cmbm') raise({ event: 'cmbm.Click' });
+        else if (name === 'Text1') hideInfo();
+      },
+    },
+  });
+
+  // The info panel.
+  const frame = view.element('Frame1');
+  const showInfo = () => {
+    frame.hidden = false;
+    view.element('Text1').focus();
+  };
+  const hideInfo = () => {
+    if (frame.hidden) return;
+    frame.hidden = true;
+    view.element('exp').focus();
+  };
+
+  // The drawing fills the window as the desktop's fitted drawing does,
+  // leaving Bix a place of his own beside or under it, clear of every control.
+  const [bw, bh] = table.bix;
+  const layOut = () => {
+    const desk = $('desk');
+    const notebookWidth = $('notebook').hidden ? 0 : $('notebook').offsetWidth;
+    const w = Math.max(200, desk.clientWidth - notebookWidth - 16);
+    const h = Math.max(150, innerHeight - $('bar').offsetHeight - $('hint').offsetHeight - 24);
+    const { width: cw, height: ch } = view.size;
+    const right = Math.min((w - bw - 8) / cw, h / ch);
+    const below = Math.min(w / cw, (h - bh) / ch);
+    const beside = right >= below;
+    const fit = Math.max(0.3, beside ? right : below);
+    const scale = fit * zoom / 100;
+    $('machine').style.transform = `scale(${scale})`;
+    const box = $('machine-frame');
+    box.style.width = `${cw * scale}px`;
+    box.style.height = `${ch * scale}px`;
+    if (core && tutorView) {
+      const r = box.getBoundingClientRect();
+      const x = beside ? Math.round(r.left + cw * fit + 8) : Math.round(r.left + 10 * fit);
+      const y = beside ? Math.round(r.top + ch * fit - bh) : Math.round(r.top + ch * fit);
+      core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
+      tutorView.wake();
+    }
+  };
+  addEventListener('resize', layOut);
+  const setZoom = (z) => {
+    zoom = z;
+    layOut();
+  };
+  const stepZoom = (step) => {
+    const i = ZOOMS.indexOf(zoom) + step;
+    if (i >= 0 && i < ZOOMS.length) setZoom(ZOOMS[i]);
+  };
+
+  const toggleNotebook = () => {
+    const panel = $('notebook');
+    panel.hidden = !panel.hidden;
+    layOut();
+    if (!panel.hidden) {
+      notebookView.refresh();
+      notebookView.focus();
+    } else {
+      view.element('exp').focus();
+    }
+  };
+
+  let highContrast = false;
+  const setContrast = (high) => {
+    highContrast = high;
+    const colours = core.setContrast(high);
+    document.body.style.background = colours.windowBack;
+    $('hint').style.color = colours.hintText;
+    view.paint(colours.fixed);
+    render(colours.screen);
+    menus.setChecked('contrasto alto', high);
+  };
+
+  let records = null;
+  let voice = null;
+  const end = () => {
+    ended = true;
+    voice?.stop();
+    view.movie.stop();
+    window.close();
+    document.body.replaceChildren($('ended'));
+    $('ended').hidden = false;
+  };
+
+  const menus = buildMenus($('menubar'), (caption) => {
+    if (!core || ended) return;
+    switch (caption) {
+      case 'apri': $('open-file').click(); break;
+      case 'salva': records.save(); break;
+      case 'esci': end(); break;
+      case 'Mostra': core.tutor.command('show'); tutorView?.wake(); break;
+      case 'Nascondi': core.tutor.command('hide'); tutorView?.wake(); break;
+      case 'Informazioni': showInfo(); break;
+      case 'ingrandisci': stepZoom(1); break;
+      case 'riduci': stepZoom(-1); break;
+      case 'dimensione normale': setZoom(100); break;
+      case 'contrasto alto': setContrast(!highContrast); break;
+      case 'quaderno': toggleNotebook(); break;
+    }
+  });
+
+  addEventListener('keydown', (e) => {
+    if (ended || !core) return;
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (ctrl && (e.key === '+' || e.key === '=')) { e.preventDefault(); stepZoom(1); }
+    else if (ctrl && e.key === '-') { e.preventDefault(); stepZoom(-1); }
+    else if (ctrl && e.key === '0') { e.preventDefault(); setZoom(100); }
+    else if (e.key === 'F10') { e.preventDefault(); menus.focus(); }
+    else if (e.key === 'Escape' && !e.defaultPrevented) {
+      // The nearer first: the info panel lies over the machine.
+      if (!frame.hidden) hideInfo();
+      else if (!$('notebook').hidden) toggleNotebook();
+    }
+  });
+
+  // The record chooser: number, level and gears, the first chosen.
+  let chooserDone = null;
+  const recordList = makeRecordList($('chooser-list'), (i) => chooserDone?.(i));
+  function chooseRecord(list, fileName) {
+    return new Promise((resolve) => {
+      const d = $('chooser');
+      $('chooser-label').textContent = `${fileName}: ${list.length} record. Frecce e Invio per aprirne uno, Esc per lasciar perdere.`;
+      let result = null;
+      chooserDone = (value) => { result = value; d.close(); };
+      $('chooser-open').onclick = () => chooserDone(recordList.active);
+      $('chooser-cancel').onclick = () => chooserDone(null);
+      d.addEventListener('close', () => { chooserDone = null; recordList.clear(); resolve(result); }, { once: true });
+      d.showModal();
+      recordList.show(list);
+      $('chooser-list').focus();
+    });
+  }
+
+  // Where a save goes when the browser cannot write into a file.
+  function askSaveTarget() {
+    return new Promise((resolve) => {
+      const d = $('saver');
+      let result = null;
+      $('saver-file').value = '';
+      $('saver-save').onclick = () => {
+        const file = $('saver-file').files[0] || null;
+        const name = $('saver-name').value.trim();
+        if (!file && !name) return;
+        result = { file, name };
+        d.close();
+      };
+      $('saver-cancel').onclick = () => d.close();
+      d.addEventListener('close', () => resolve(result), { once: true });
+      d.showModal();
+    });
+  }
+
+  layOut();
+  view.slider.element.focus();
+
+  // The module's script and the rest of the page follow this one.
+  if (document.readyState === 'loading')
+    await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
+  core = await loadCore();
+  voice = makeVoice();
+  core.module.rz47Voice = voice;
+  records = makeRecords({
+    core,
+    send: raise,
+    tell: (message, savedNotice) => (message ? showMessage(message) : showNotice(savedNotice)),
+    chooseRecord,
+    askSaveTarget,
+  });
+  notebookView = makeNotebookView($('notebook'), { core, runExperiment: experiment });
+  $('open-file').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    records.open(file);
+  });
+  addEventListener('dragover', (e) => e.preventDefault());
+  addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (!ended && e.dataTransfer.files.length) records.open(e.dataTransfer.files[0]);
+  });
+
+  // The start-up sequence: the displays as the table stacks them, the
+  // machine started, then Bix loaded and introduced.
+  send({ event: 'startMachine' });
+  setInterval(() => send({ event: 'Timer1.Tick' }), 1000);
+  const character = core.tutor.load(media.character);
+  if (character) {
+    tutorView = makeTutorView({
+      core, character, figure: $('bix-figure'), bix: $('bix'), balloon: $('balloon'),
+      onWords: (words) => { $('bix-said').textContent = `Bix dice: ${words}`; },
+    });
+    layOut();
+    core.tutor.command('introduce');
+    tutorView.wake();
+  }
+  // Without an Italian voice Bix's words are in his balloon only; the page
+  // says so once the browser has had time to list its voices.
+  setTimeout(() => {
+    if (!voice.italian)
+      $('voice-note').textContent = 'Questo browser non ha una voce italiana: le parole di Bix si leggono solo nel fumetto.';
+  }, 1500);
+  document.documentElement.dataset.ready = 'true';
+  window.rz47 = core;
+}
+
+start().catch((e) => {
+  document.body.textContent = `RZ47 non è partito: ${e && e.message ? e.message : e}`;
+});

@@ -1,0 +1,24 @@
+import { launch, openPage } from './browser.mjs';
+const { context, close } = await launch();
+const { page } = await openPage(context, '/work/wt/web/build-web/rz47.html', { width: 1366, height: 768 });
+const r = await page.evaluate(() => {
+  const gears = ['rosso', 'verde', 'blu', 'grigio'];
+  let s = '';
+  for (let i = 0; i < 100000; ++i) s += `"livello${i % 4 + 1}*${gears[(i >> 2) % 4]}*1*2*3*4*${i % 9 + 1}*5*6"\r\n`;
+  const t0 = performance.now();
+  window.rz47.putFile('/records/a.txt', new TextEncoder().encode(s));
+  const t1 = performance.now();
+  const reply = window.rz47.play({ event: 'apri', file: '/records/a.txt', list: true });
+  const t2 = performance.now();
+  const sel = document.getElementById('chooser-list');
+  const f = document.createDocumentFragment();
+  reply.records.forEach(([l, g], i) => f.append(new Option(`${i + 1} · ${l} · ${g}`, String(i))));
+  sel.replaceChildren(f);
+  const t3 = performance.now();
+  document.getElementById('chooser').showModal();
+  sel.getBoundingClientRect();
+  const t4 = performance.now();
+  return [t1 - t0, t2 - t1, t3 - t2, t4 - t3, reply.records.length];
+});
+console.log(r);
+await close();

@@ -1,0 +1,294 @@
+// rz47.html in Debian's Chromium, headless: the module's replies, whole
+// games by mouse and by keyboard at three window sizes, WCAG A/AA by
+// axe-core, record files good, damaged and huge, and never a request to
+// the network.
+//   node --test page.test.mjs      (RZ47_PAGE: the page, RZ47_SHOTS: where screenshots go)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+import { launch, openPage } from './browser.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.join(here, '..', '..');
+const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
+const SHOTS = process.env.RZ47_SHOTS || path.join(root, 'build-web', 'screens');
+const SIZES = [{ width: 1024, height: 768 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 }];
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+fs.mkdirSync(SHOTS, { recursive: true });
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+async function open(size = SIZES[1], init) {
+  if (init) await browser.context.addInitScript(init);
+  const opened = await openPage(browser.context, PAGE, size);
+  return opened;
+}
+async function done({ page, requests, errors }) {
+  await page.close();
+  assert.deepEqual(requests, [], 'the page asked the network');
+  assert.deepEqual(errors, [], 'the page reported errors');
+}
+const text = (page, id) => page.locator(`#${id}`).textContent();
+const isResult = (s) => /^(-?\d+|impossibile)$/.test(s);
+
+async function axe(page, what) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => window.axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+  }));
+  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  assert.deepEqual(found, [], `axe-core on ${what}`);
+}
+
+// Bix, once he rests, covers none of the machine's controls.
+async function bixClearOfControls(page) {
+  await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
+  const overlaps = await page.evaluate(() => {
+    const bix = document.getElementById('bix').getBoundingClientRect();
+    const hit = [];
+    for (const c of document.querySelectorAll('#machine .control')) {
+      if (c.closest('[hidden]')) continue;
+      const r = c.getBoundingClientRect();
+      if (r.left < bix.right && bix.left < r.right && r.top < bix.bottom && bix.top < r.bottom) hit.push(c.dataset.control);
+    }
+    return hit;
+  });
+  assert.deepEqual(overlaps, [], 'Bix rests over controls');
+}
+
+test('the module in Chromium answers the reference script as the golden file', async () => {
+  const drive = path.join(root, 'tests', 'drive');
+  const files = Object.fromEntries(fs.readdirSync(path.join(drive, 'files'))
+    .map((n) => [n, [...fs.readFileSync(path.join(drive, 'files', n))]]));
+  const script = fs.readFileSync(path.join(drive, 'script.jsonl'), 'utf8').split('\n').filter((l, i, a) => i < a.length - 1 || l);
+  const golden = fs.readFileSync(path.join(drive, 'golden.jsonl'), 'utf8').split('\n').filter((l, i, a) => i < a.length - 1 || l);
+  const opened = await open();
+  const replies = await opened.page.evaluate(({ files, script }) => {
+    const FS = window.rz47.module.FS;
+    FS.mkdir('/drive');
+    for (const [name, bytes] of Object.entries(files)) FS.writeFile(`/drive/${name}`, new Uint8Array(bytes));
+    FS.chdir('/drive');
+    return script.map((line) => window.rz47.drive(line.endsWith('\r') ? line.slice(0, -1) : line));
+  }, { files, script });
+  assert.equal(replies.length, golden.length);
+  const wrong = replies.map((r, i) => (r === golden[i] ? null : i + 1)).filter(Boolean);
+  assert.deepEqual(wrong.slice(0, 5), [], 'lines whose replies differ');
+  await done(opened);
+});
+
+for (const size of SIZES) {
+  const name = `${size.width}x${size.height}`;
+
+  test(`a whole game by mouse at ${name}`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    await bixClearOfControls(page);
+    await page.click('[data-control="Combo2"] .combo-open');
+    await page.click('[data-control="Combo2"] li:has-text("livello2")');
+    await page.click('[data-control="Combo1"] .combo-open');
+    await page.click('[data-control="Combo1"] li:has-text("verde")');
+    assert.equal(await page.inputValue('#Combo1'), 'verde');
+    // A click at a third of the slider's track sets about 17 and enters it.
+    const box = await page.locator('#Slider1').boundingBox();
+    await page.mouse.click(box.x + box.width / 3, box.y + box.height / 2);
+    const input = await page.inputValue('#Slider1');
+    assert.equal(await text(page, 'in1'), input);
+    for (let i = 0; i < 3; ++i) {
+      await page.click('#exp');
+      assert.ok(isResult(await text(page, 'out1')), 'out1 shows a result');
+      assert.ok(isResult(await text(page, 'out2')), 'out2 shows a result');
+    }
+    await page.waitForFunction(() => document.getElementById('announce').textContent.startsWith('risultato 1:'));
+    // The gears turn after an experiment.
+    const frames = await page.evaluate(async () => {
+      const c = document.querySelector('[data-control="shock2"]');
+      const a = c.toDataURL();
+      await new Promise((r) => setTimeout(r, 300));
+      return a !== c.toDataURL();
+    });
+    assert.ok(frames, 'the gear movie runs');
+    await page.click('#menu-Informazioni');
+    assert.equal(await page.isVisible('#Frame1'), true);
+    await page.screenshot({ path: path.join(SHOTS, `mouse-${name}-info.png`) });
+    await page.click('#Text1');
+    assert.equal(await page.isVisible('#Frame1'), false);
+    await page.click('#menu-quaderno');
+    await page.waitForSelector('#notebook:not([hidden])');
+    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 3);
+    await page.screenshot({ path: path.join(SHOTS, `mouse-${name}.png`) });
+    await done(opened);
+  });
+
+  test(`a whole game by keyboard alone at ${name}`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    assert.equal(await focused(), 'Slider1', 'the slider has the focus at start');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), 'Combo2');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.inputValue('#Combo2'), 'livello2');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'Slider1');
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('PageUp');
+    assert.equal(await text(page, 'in1'), '12');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'Combo1');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.inputValue('#Combo1'), 'blu');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'exp');
+    await page.keyboard.press('Enter');
+    assert.ok(isResult(await text(page, 'out1')));
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'cmbm');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Space');
+    assert.ok(isResult(await text(page, 'out2')));
+    // The menus: F10, the arrows, Enter; Escape closes the info panel.
+    await page.keyboard.press('F10');
+    assert.equal(await focused(), 'menu-file');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.isVisible('#Frame1'), true);
+    assert.equal(await focused(), 'Text1');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#Frame1'), false);
+    // The notebook: a prediction typed and Enter runs the experiment.
+    await page.keyboard.press('F10');
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), 'predict1');
+    await page.keyboard.type('7');
+    await page.keyboard.press('Enter');
+    // The new mechanism began a section: two experiments in it.
+    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 2);
+    assert.match(await page.locator('#notebook h3').textContent(), /^Sezione 2/);
+    await page.screenshot({ path: path.join(SHOTS, `keyboard-${name}.png`) });
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#notebook'), false);
+    await done(opened);
+  });
+}
+
+test('axe-core finds no WCAG A or AA violation at start, with the info panel, the notebook and a record dialog', async () => {
+  const opened = await open();
+  const { page } = opened;
+  await axe(page, 'the start');
+  await page.click('#menu-Informazioni');
+  await axe(page, 'the info panel');
+  await page.click('#Text1');
+  await page.click('#menu-quaderno');
+  await page.click('#exp');
+  await axe(page, 'the notebook');
+  // Every gear colour recolours the displays and the boxes; in the normal
+  // palette the blue boxes hold black text (below 4.5:1), which vista ›
+  // contrasto alto is for.
+  await page.click('#menu-vista');
+  await page.click('#menu-contrasto-alto');
+  assert.equal(await page.getAttribute('#menu-contrasto-alto', 'aria-checked'), 'true');
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello1")');
+  for (const gear of ['rosso', 'verde', 'blu', 'grigio']) {
+    await page.click('[data-control="Combo1"] .combo-open');
+    await page.click(`[data-control="Combo1"] li:has-text("${gear}")`);
+    await page.click('#exp');
+    await axe(page, `the machine with the ${gear} gears in high contrast`);
+  }
+  await page.click('#menu-Informazioni');
+  await axe(page, 'the info panel in high contrast');
+  await page.screenshot({ path: path.join(SHOTS, 'high-contrast-1366x768.png') });
+  await page.click('#Text1');
+  await page.click('#menu-file');
+  await axe(page, 'the file menu');
+  await page.keyboard.press('Escape');
+  await page.setInputFiles('#open-file', { name: 'rotto.txt', mimeType: 'text/plain', buffer: Buffer.from('niente\r\n') });
+  await page.waitForSelector('#message[open]');
+  await axe(page, 'a message');
+  await done(opened);
+});
+
+const recordLine = (level, gear, n) => `"${level}*${gear}*1*2*3*4*${n % 9 + 1}*5*6"\r\n`;
+
+test('records: a damaged file and a missing record are told in Italian, and the machine is unchanged', async () => {
+  const opened = await open();
+  const { page } = opened;
+  for (const bytes of [Buffer.from('"livello1*rosso*9*9*9*9*9*9*9"\r\n'), Buffer.from([0xff, 0xfe, 0, 1, 2, 3]), Buffer.alloc(0)]) {
+    await page.setInputFiles('#open-file', { name: 'rotto.txt', mimeType: 'text/plain', buffer: bytes });
+    await page.waitForSelector('#message[open]');
+    assert.equal(await text(page, 'message-text'),
+      'Il file scelto non contiene un record valido. La macchina non è stata cambiata.');
+    await page.click('#message button');
+    assert.equal(await page.inputValue('#Combo2'), '   Livello');
+  }
+  await page.setInputFiles('#open-file', { name: 'uno.txt', mimeType: 'text/plain', buffer: Buffer.from(recordLine('livello3', 'blu', 6)) });
+  await page.waitForFunction(() => document.getElementById('Combo1').value === 'blu');
+  assert.equal(await page.inputValue('#Combo2'), 'livello3');
+  assert.equal(await page.isVisible('#chooser'), false, 'one record loads without a chooser');
+  await done(opened);
+});
+
+test('records: a file of 100 000 records lists them all; the one picked is loaded', async () => {
+  const opened = await open();
+  const { page } = opened;
+  const gears = ['rosso', 'verde', 'blu', 'grigio'];
+  const lines = [];
+  for (let i = 0; i < 100000; ++i) lines.push(recordLine(`livello${i % 4 + 1}`, gears[(i >> 2) % 4], i));
+  const t0 = Date.now();
+  await page.setInputFiles('#open-file', { name: 'classe.txt', mimeType: 'text/plain', buffer: Buffer.from(lines.join('')) });
+  await page.waitForSelector('#chooser[open]');
+  const listed = Date.now() - t0;
+  assert.match(await text(page, 'chooser-label'), /100000 record/);
+  await page.keyboard.press('End');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.locator('[role="option"][aria-selected="true"]').textContent(), `99999 · livello3 · ${gears[(99998 >> 2) % 4]}`);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('Combo2').value === 'livello3');
+  assert.equal(await page.inputValue('#Combo1'), gears[(99998 >> 2) % 4]);
+  console.log(`# 100 000 records listed in ${listed} ms`);
+  await done(opened);
+});
+
+test('records: salva without the File System Access API downloads the whole file with the new record', async () => {
+  const opened = await open(SIZES[1], () => { delete window.showSaveFilePicker; });
+  const { page } = opened;
+  assert.equal(await page.evaluate(() => 'showSaveFilePicker' in window), false);
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello1")');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("grigio")');
+  await page.click('#menu-file');
+  await page.click('#menu-salva');
+  await page.waitForSelector('#saver[open]');
+  const old = recordLine('livello2', 'rosso', 1) + recordLine('livello4', 'verde', 2);
+  await page.setInputFiles('#saver-file', { name: 'classe.txt', mimeType: 'text/plain', buffer: Buffer.from(old) });
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#saver-save')]);
+  assert.equal(download.suggestedFilename(), 'classe.txt');
+  const bytes = fs.readFileSync(await download.path()).toString('latin1');
+  assert.ok(bytes.startsWith(old), 'the old records stay as they were');
+  assert.match(bytes.slice(old.length), /^"livello1\*grigio\*[1-4]\*[1-4]\*[1-4]\*[1-4]\*[1-9]\*\d+\*\d+"\r\n$/);
+  assert.match(await text(page, 'hint'), /^Configurazione salvata nel file classe\.txt: è il record numero 3\./);
+  // The saved file opens again as the third record of three.
+  await page.setInputFiles('#open-file', { name: 'classe.txt', mimeType: 'text/plain', buffer: Buffer.from(bytes, 'latin1') });
+  await page.waitForSelector('#chooser[open]');
+  assert.match(await text(page, 'chooser-label'), /: 3 record\./);
+  await page.keyboard.press('Escape');
+  await done(opened);
+});
+
+test('rz47.html is one file of at most 2 MB', () => {
+  assert.ok(fs.statSync(PAGE).size <= 2 * 1024 * 1024);
+});
