@@ -215,8 +215,7 @@ void RecordCommands::apri()
             return choice;
         };
     LoadedRecord chosen;
-    const std::optional<QString> chosenName = m_chooser.chooseOpen(kRecordFilter);
-    const std::optional<std::string> path = localPath(chosenName);
+    const std::optional<std::string> path = localPath(m_chooser.chooseOpen(kRecordFilter));
     const RecordOutcome outcome = apriClick(m_machine, path, pick, &chosen);
     if (outcome == RecordOutcome::loaded) {
         *m_loaded = std::move(chosen);
@@ -224,12 +223,7 @@ void RecordCommands::apri()
             m_rendered();
         emit loaded(QString::fromStdString(*path), static_cast<int>(picked) + 1);
     }
-    // A name typed at start is told as typed; one picked in the dialog by
-    // the name the pupil saw there.
-    QString name;
-    if (chosenName)
-        name = m_origin == FileOrigin::commandLine ? *chosenName : QFileInfo(*chosenName).fileName();
-    tell(outcome, name);
+    tell(outcome, path ? QFileInfo(QFile::decodeName(path->c_str())).fileName() : QString());
 }
 
 void RecordCommands::tornaAlRecord()

@@ -155,6 +155,7 @@ private:
     };
 
     void saveEnded(RecordOutcome outcome, const SavedRecord& saved);
+    // `fileName`: the file without its folder, for the messages that name it.
     void tell(RecordOutcome outcome, const QString& fileName = {});
 
     Machine& m_machine;
