@@ -59,7 +59,7 @@ void TestRecordDrive::events_data()
                                     << "" << "rosso" << kWorkedExampleLine;
     QTest::newRow("save before the cells") << QStringList{save} << message(rz47::RecordOutcome::cellsNotChosen)
                                            << "Ingranaggi" << QByteArray("<missing>");
-    QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::fileNotFound)
+    QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::fileNotFound, "prova.txt")
                                          << "rosso" << QByteArray("<missing>");
     QTest::newRow("load a folder") << QStringList{other, R"({"event":"apri","file":"%1"})"}
                                    << message(rz47::RecordOutcome::fileIsFolder, "%1") << "rosso" << QByteArray("<missing>");
