@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "model/palette.h"
 #include "ui/access/access_support.h"
@@ -621,10 +622,25 @@ void MainWindow::changeEvent(QEvent* event)
         startUp();
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The displays come to the front as the window is first shown, so its
+    // first frame already carries them; the rest of the start-up sequence
+    // waits for the window's activation, after that frame.
+    if (!m_displaysRaised && !event->spontaneous()) {
+        m_displaysRaised = true;
+        raiseDisplays();
+    }
+}
+
 void MainWindow::startUp()
 {
     m_startedUp = true;
-    raiseDisplays();
+    if (!m_displaysRaised) {
+        m_displaysRaised = true;
+        raiseDisplays();
+    }
     m_machine.startMachine();
     if (m_tutor) {
         m_tutor->loadTutor();

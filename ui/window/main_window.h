@@ -120,6 +120,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -176,6 +177,7 @@ private:
     QTimer m_lampTimer;
     bool m_rendering = false;
     bool m_startedUp = false;
+    bool m_displaysRaised = false;
     bool m_ended = false;
 };
 
