@@ -39,6 +39,23 @@ constexpr std::array<std::pair<RecordOutcome, std::string_view>, 14> kMessages =
     {RecordOutcome::fileTooLarge, "Il file scelto è troppo grande: il gioco apre file fino a 200.000 record e "
                                   "64 MiB. La macchina non è stata cambiata."},
 }};
+// Why a file could not be read, said after its name; each read that failed
+// for another reason than the file's content, with the outcome of apri.
+struct ReadFault {
+    ReadResult read;
+    RecordOutcome outcome;
+    std::string_view why;
+};
+constexpr std::array<ReadFault, 4> kReadFaults = {{
+    {ReadResult::notPermitted, RecordOutcome::readNotPermitted, "non hai il permesso di leggerlo."},
+    {ReadResult::folder, RecordOutcome::fileIsFolder, "è una cartella, non un file."},
+    {ReadResult::notAFile, RecordOutcome::notAFile,
+     "non è un file di dati ma un dispositivo o un canale tra programmi."},
+    {ReadResult::readFailed, RecordOutcome::readFailed,
+     "il disco, la rete o il sistema hanno dato un errore durante la lettura. Riprova tra poco."},
+}};
+constexpr std::string_view kMachineUnchanged = " La macchina non è stata cambiata.";
+
 static_assert(kMaxRecords == 200000 && kMaxRecordFileBytes == 64u << 20, "the messages name the bounds");
 
 // The texts that differ for a file named at start, which nobody chose.
@@ -75,8 +92,23 @@ bool cancelled(const std::optional<std::string>& chosenPath) { return !chosenPat
 
 }  // namespace
 
-std::string recordMessage(RecordOutcome outcome, FileOrigin origin)
+std::string unreadableFileMessage(ReadResult read, std::string_view fileName)
 {
+    for (const ReadFault& fault : kReadFaults)
+        if (fault.read == read)
+            return "Non è possibile leggere il file " + std::string(fileName) + ": " + std::string(fault.why);
+    return {};
+}
+
+std::string recordMessage(RecordOutcome outcome, FileOrigin origin, std::string_view fileName)
+{
+    for (const ReadFault& fault : kReadFaults)
+        if (fault.outcome == outcome) {
+            const std::string name = !fileName.empty()                   ? std::string(fileName)
+                                     : origin == FileOrigin::commandLine ? "indicato all'avvio"
+                                                                         : "scelto";
+            return unreadableFileMessage(fault.read, name) + std::string(kMachineUnchanged);
+        }
     if (origin == FileOrigin::commandLine)
         for (const auto& [key, text] : kCommandLineMessages)
             if (key == outcome)
@@ -205,8 +237,9 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
     const ReadResult read = readRecords(*chosenPath, lines);
     if (read == ReadResult::missing)
         return RecordOutcome::fileNotFound;
-    if (read == ReadResult::unreadable)
-        return RecordOutcome::noValidRecord;
+    for (const ReadFault& fault : kReadFaults)
+        if (fault.read == read)
+            return fault.outcome;
     if (read == ReadResult::pastLimit)
         return RecordOutcome::fileTooLarge;
     if (records.empty())

@@ -35,6 +35,10 @@ enum class RecordOutcome {
     fileFull,  // the file already holds as much as apri reads
     writeFailed,  // the file could not take the line for another reason
     fileNotFound,  // no file at the name given
+    readNotPermitted,  // the file is there but this user may not read it
+    fileIsFolder,  // the name given is a folder's
+    notAFile,  // a device, a named pipe or a socket
+    readFailed,  // the disk, the network or the system failed while reading
     noValidRecord,  // the file holds no record
     fileTooLarge,  // the file holds more than apri reads
 };
@@ -46,8 +50,17 @@ enum class FileOrigin {
 };
 
 // The Italian text the pupil is shown, empty when the command needs no word
-// (a save is told with saveNotice).
-std::string recordMessage(RecordOutcome outcome, FileOrigin origin = FileOrigin::dialog);
+// (a save is told with saveNotice). A file that could not be read is named:
+// `fileName` is the file without its folder, UTF-8, as it is shown (without
+// it, the file chosen or named at start).
+std::string recordMessage(RecordOutcome outcome, FileOrigin origin = FileOrigin::dialog,
+                          std::string_view fileName = {});
+
+// The Italian line that says why the file `fileName` (UTF-8, as it is shown)
+// could not be read, for a read that failed other than by a missing file;
+// empty for any other result. apri's message is this line and what became of
+// the machine.
+std::string unreadableFileMessage(ReadResult read, std::string_view fileName);
 
 // Where a save put the record: the file and the record's number in it, as
 // RecordLines counts it.

@@ -58,6 +58,26 @@ SaveError openError(int error, bool creating)
     }
 }
 
+// Why a file could not be opened for reading. A path that runs through a
+// file as if it were a folder, through a loop of links, or past the length a
+// name may have leads to no file.
+ReadResult openReadError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return ReadResult::missing;
+    case EACCES:
+    case EPERM: return ReadResult::notPermitted;
+    case EISDIR: return ReadResult::folder;
+    case ENXIO:  // a socket, or a device with nothing behind it
+    case ENODEV:
+    case EOPNOTSUPP: return ReadResult::notAFile;
+    default: return ReadResult::readFailed;
+    }
+}
+
 SaveError writeError(int error) { return error == ENOSPC || error == EDQUOT ? SaveError::diskFull : SaveError::failed; }
 
 // Opens the file for appending, or makes it when there is none; `made` tells
@@ -266,12 +286,16 @@ ReadResult readRecords(const std::string& path, RecordLines& lines)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | kOpenFlags));
     if (fd.get() < 0)
-        return errno == ENOENT ? ReadResult::missing : ReadResult::unreadable;
+        return openReadError(errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return ReadResult::unreadable;
+    if (::fstat(fd.get(), &st) != 0)
+        return ReadResult::readFailed;
+    if (S_ISDIR(st.st_mode))
+        return ReadResult::folder;
+    if (!S_ISREG(st.st_mode))
+        return ReadResult::notAFile;
     if (!readThrough(fd.get(), lines))
-        return ReadResult::unreadable;
+        return ReadResult::readFailed;
     return lines.pastLimit() ? ReadResult::pastLimit : ReadResult::read;
 }
 

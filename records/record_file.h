@@ -55,8 +55,11 @@ SaveResult appendRecordLine(const std::string& path, std::string_view line, cons
 
 enum class ReadResult {
     read,  // to the end, or as far as the visitor of `lines` wanted
-    missing,
-    unreadable,  // not a regular file, or no right to read it
+    missing,  // no file at the path, or a folder of it missing
+    notPermitted,  // no right to read the file or to reach its folder
+    folder,  // a folder, not a file
+    notAFile,  // a device, a named pipe or a socket
+    readFailed,  // an error of the disk, the network or the system while opening or reading
     pastLimit,  // stopped at the bounds of record_lines.h
 };
 

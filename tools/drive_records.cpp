@@ -18,6 +18,12 @@
 namespace rz47::drive {
 namespace {
 
+std::string fileNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::optional<std::string> chosenFile(LineContext& line)
 {
     if (const auto it = line.line.find("cancel"); it != line.line.end()) {
@@ -29,9 +35,11 @@ std::optional<std::string> chosenFile(LineContext& line)
     return line.text("file");
 }
 
-void tell(LineContext& line, RecordOutcome outcome)
+// `file`: the line's file, whose name without its folder the messages that
+// name the file show.
+void tell(LineContext& line, RecordOutcome outcome, const std::optional<std::string>& file = {})
 {
-    const std::string message = recordMessage(outcome);
+    const std::string message = recordMessage(outcome, FileOrigin::dialog, file ? fileNameOf(*file) : std::string());
     if (!message.empty())
         line.replyText("message", message);
 }
@@ -42,11 +50,8 @@ void salva(LineContext& line)
     const RecordOutcome outcome = salvaClick(line.machine, chosenFile(line), &saved);
     if (outcome == RecordOutcome::fileInUse)
         throw LineError(recordMessage(outcome));
-    if (outcome == RecordOutcome::saved) {
-        const auto slash = saved.path.rfind('/');
-        line.replyText(
-            "notice", saveNotice(slash == std::string::npos ? saved.path : saved.path.substr(slash + 1), saved.number));
-    }
+    if (outcome == RecordOutcome::saved)
+        line.replyText("notice", saveNotice(fileNameOf(saved.path), saved.number));
     tell(line, outcome);
 }
 
@@ -84,12 +89,9 @@ void apri(LineContext& line)
     const std::optional<std::string> file = chosenFile(line);
     const RecordOutcome outcome = apriClick(line.machine, file, pick);
     if (outcome == RecordOutcome::loaded && line.keeper)
-        if (const auto record = recordFromMachine(line.machine)) {
-            const auto slash = file->rfind('/');
-            line.keeper->recordLoaded(
-                RecordOrigin{slash == std::string::npos ? *file : file->substr(slash + 1), number, *record});
-        }
-    tell(line, outcome);
+        if (const auto record = recordFromMachine(line.machine))
+            line.keeper->recordLoaded(RecordOrigin{fileNameOf(*file), number, *record});
+    tell(line, outcome, file);
 }
 
 const bool registered = registerEvent("salva", salva) && registerEvent("apri", apri);

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "notebook/solution_sheet.h"
+#include "records/record_commands.h"
 #include "records/record_file.h"
 #include "records/record_format.h"
 #include "records/record_lines.h"
@@ -331,8 +332,10 @@ int main(int argc, char** argv)
         return number < wanted;
     });
     const ReadResult read = readRecords(QFile::encodeName(options.input).toStdString(), lines);
-    if (read == ReadResult::missing || read == ReadResult::unreadable)
+    if (read == ReadResult::missing)
         return fail(QStringLiteral("non riesco a leggere il file «%1»").arg(options.input));
+    if (const std::string why = unreadableFileMessage(read, options.input.toStdString()); !why.empty())
+        return fail(q(why));
     if (!record && read == ReadResult::pastLimit)
         return fail(QStringLiteral("il file «%1» va oltre i %2 record o i %3 MiB che il gioco apre: il record n. %4 "
                                    "non c'è tra questi")

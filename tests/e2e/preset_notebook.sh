@@ -73,6 +73,18 @@ keys Return
 wait_no_dialog "$title" || fail "the message box did not close"
 quit_game
 
+# --- A folder named at start: the box names it and says why it cannot be
+# read, not that it holds no record.
+mkdir "$work/lezioni.txt"
+start_game "$work/lezioni.txt"
+box=$(wait_dialog "$title") || fail "no message box for the folder named at start"
+expect "the pupil is told the file is a folder" "alert: RZ47" \
+  "label: Non è possibile leggere il file lezioni.txt: è una cartella, non un file. La macchina non è stata cambiata."
+activate "$box"
+keys Return
+wait_no_dialog "$title" || fail "the message box did not close"
+quit_game
+
 # --- A record file that does not exist: the game starts as usual and tells
 # the pupil in a box over its window, which the pupil closes with Return.
 start_game "$work/assente.txt"

@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -90,6 +95,51 @@ inline bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// While it lives, this thread opens files as a user whom the rights of a
+// file stop: the user itself, or for root, whom no right stops, the file
+// system's user "nobody" (which drops root's power over rights for the
+// thread until it is given back).
+class ReadsAsStranger {
+public:
+    ReadsAsStranger()
+    {
+        if (::geteuid() == 0) {
+            m_changed = true;
+            m_was = static_cast<uid_t>(::setfsuid(65534));
+        }
+    }
+    ~ReadsAsStranger()
+    {
+        if (m_changed)
+            ::setfsuid(m_was);
+    }
+    ReadsAsStranger(const ReadsAsStranger&) = delete;
+    ReadsAsStranger& operator=(const ReadsAsStranger&) = delete;
+
+    // Whether the rights keep this thread from reading `path` here (a file
+    // system without rights, or a user namespace without "nobody", does not).
+    static bool kept(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 && errno == EACCES;
+    }
+
+private:
+    bool m_changed = false;
+    uid_t m_was = 0;
+};
+
+// A file of mode 0000 at `path` with a record in it, in a folder anyone may
+// pass through, so that only the file's own rights keep a reader out.
+inline bool writeForbiddenFile(const QString& path, const QByteArray& data)
+{
+    const QByteArray folder = QFile::encodeName(path.left(path.lastIndexOf('/')));
+    return writeFile(path, data) && ::chmod(QFile::encodeName(path).constData(), 0) == 0 &&
+           ::chmod(folder.constData(), 0755) == 0;
 }
 
 }  // namespace rz47::test

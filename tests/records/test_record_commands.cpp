@@ -562,22 +562,30 @@ void TestRecordCommands::loadRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("missing file") << "missing" << QByteArray();
-    QTest::newRow("directory") << "directory" << QByteArray();
-    QTest::newRow("named pipe") << "fifo" << QByteArray();
-    QTest::newRow("empty file") << "file" << QByteArray();
+    QTest::addColumn<RecordOutcome>("expected");
+    const auto invalid = RecordOutcome::noValidRecord;
+    QTest::newRow("missing file") << "missing" << QByteArray() << RecordOutcome::fileNotFound;
+    QTest::newRow("missing folder") << "in missing folder" << QByteArray() << RecordOutcome::fileNotFound;
+    QTest::newRow("directory") << "directory" << QByteArray() << RecordOutcome::fileIsFolder;
+    QTest::newRow("named pipe") << "fifo" << QByteArray() << RecordOutcome::notAFile;
+    QTest::newRow("no right to read") << "forbidden" << kWorkedExampleLine << RecordOutcome::readNotPermitted;
+    // Reading a process's memory where nothing is mapped fails as a bad
+    // disk does: with EIO, after the open went well.
+    QTest::newRow("read error") << "/proc/self/mem" << QByteArray() << RecordOutcome::readFailed;
+    QTest::newRow("empty file") << "file" << QByteArray() << invalid;
     QTest::newRow("first line over 4 KiB")
-        << "file" << kWorkedExampleLine.left(28) + QByteArray(5000, ' ') + "\r\n";
-    QTest::newRow("record cut short") << "file" << kWorkedExampleLine.left(20);
-    QTest::newRow("cut before closing quote") << "file" << kWorkedExampleLine.left(27);
-    QTest::newRow("eight fields") << "file" << QByteArray("\"livello3*blu*2*1*3*4*7*5\"\r\n");
-    QTest::newRow("unquoted with comma") << "file" << QByteArray("livello3,blu*2*1*3*4*7*5*9\r\n");
-    QTest::newRow("subscript out of range") << "file" << QByteArray("\"livello3*blu*2*1*3*5*7*5*9\"\r\n");
-    QTest::newRow("parameter zero") << "file" << QByteArray("\"livello3*blu*2*1*3*4*7*0*9\"\r\n");
-    QTest::newRow("mechanism zero") << "file" << QByteArray("\"livello3*blu*2*1*3*4*0*5*9\"\r\n");
-    QTest::newRow("binary") << "file" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-    QTest::newRow("text of a letter") << "file" << QByteArray("Cari genitori,\r\ndomani gita.\r\n");
-    QTest::newRow("no record in the first 64 MiB") << "sparse" << QByteArray("Classe 3A\r\n");
+        << "file" << kWorkedExampleLine.left(28) + QByteArray(5000, ' ') + "\r\n" << invalid;
+    QTest::newRow("record cut short") << "file" << kWorkedExampleLine.left(20) << invalid;
+    QTest::newRow("cut before closing quote") << "file" << kWorkedExampleLine.left(27) << invalid;
+    QTest::newRow("eight fields") << "file" << QByteArray("\"livello3*blu*2*1*3*4*7*5\"\r\n") << invalid;
+    QTest::newRow("unquoted with comma") << "file" << QByteArray("livello3,blu*2*1*3*4*7*5*9\r\n") << invalid;
+    QTest::newRow("subscript out of range") << "file" << QByteArray("\"livello3*blu*2*1*3*5*7*5*9\"\r\n") << invalid;
+    QTest::newRow("parameter zero") << "file" << QByteArray("\"livello3*blu*2*1*3*4*7*0*9\"\r\n") << invalid;
+    QTest::newRow("mechanism zero") << "file" << QByteArray("\"livello3*blu*2*1*3*4*0*5*9\"\r\n") << invalid;
+    QTest::newRow("binary") << "file" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << invalid;
+    QTest::newRow("text of a letter") << "file" << QByteArray("Cari genitori,\r\ndomani gita.\r\n") << invalid;
+    QTest::newRow("no record in the first 64 MiB") << "sparse" << QByteArray("Classe 3A\r\n")
+                                                   << RecordOutcome::fileTooLarge;
 }
 // clang-format on
 
@@ -585,8 +593,9 @@ void TestRecordCommands::loadRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, file);
+    QFETCH(RecordOutcome, expected);
     QTemporaryDir dir;
-    const QString target = dir.filePath("r.txt");
+    QString target = dir.filePath("r.txt");
     if (kind == "file" || kind == "sparse")
         QVERIFY(writeFile(target, file));
     if (kind == "sparse") {
@@ -599,6 +608,17 @@ void TestRecordCommands::loadRefused()
         QVERIFY(QDir(dir.path()).mkdir("r.txt"));
     else if (kind == "fifo")
         QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+    else if (kind == "in missing folder")
+        target = dir.filePath("altra/r.txt");
+    else if (kind.startsWith('/'))
+        target = kind;
+    std::optional<ReadsAsStranger> stranger;
+    if (kind == "forbidden") {
+        QVERIFY(writeForbiddenFile(target, file));
+        stranger.emplace();
+        if (!ReadsAsStranger::kept(target))
+            QSKIP("the rights of a file keep no reader out here");
+    }
 
     FakeMovie movie;
     FakeObserver observer;
@@ -606,9 +626,6 @@ void TestRecordCommands::loadRefused()
     configure(m);
     typeGear(m, "rosso");
     const std::string before = snapshot(m);
-    const auto expected = kind == "missing"  ? RecordOutcome::fileNotFound
-                          : kind == "sparse" ? RecordOutcome::fileTooLarge
-                                             : RecordOutcome::noValidRecord;
     QCOMPARE(rz47::apriClick(m, path(target)), expected);
     QCOMPARE(snapshot(m), before);
     QVERIFY(movie.loads.empty());

@@ -17,7 +17,10 @@ using namespace rz47::test;
 
 namespace {
 
-QString message(rz47::RecordOutcome outcome) { return QString::fromUtf8(rz47::recordMessage(outcome).data()); }
+QString message(rz47::RecordOutcome outcome, const std::string& fileName = {})
+{
+    return QString::fromStdString(rz47::recordMessage(outcome, rz47::FileOrigin::dialog, fileName));
+}
 
 }  // namespace
 
@@ -35,7 +38,7 @@ private slots:
 void TestRecordDrive::events_data()
 {
     QTest::addColumn<QStringList>("lines");   // %1 stands for the temporary folder
-    QTest::addColumn<QString>("message");     // of the last reply; empty: none
+    QTest::addColumn<QString>("message");     // of the last reply; empty: none; %1: the folder's name
     QTest::addColumn<QString>("gear");        // the last reply's gear text
     QTest::addColumn<QByteArray>("file");     // %1/prova.txt afterwards
 
@@ -58,6 +61,12 @@ void TestRecordDrive::events_data()
                                            << "Ingranaggi" << QByteArray("<missing>");
     QTest::newRow("load a missing file") << QStringList{other, load} << message(rz47::RecordOutcome::fileNotFound)
                                          << "rosso" << QByteArray("<missing>");
+    QTest::newRow("load a folder") << QStringList{other, R"({"event":"apri","file":"%1"})"}
+                                   << message(rz47::RecordOutcome::fileIsFolder, "%1") << "rosso" << QByteArray("<missing>");
+    // The driver's own memory where nothing is mapped: the read fails with EIO.
+    QTest::newRow("load a file that fails to read") << QStringList{other, R"({"event":"apri","file":"/proc/self/mem"})"}
+                                                    << message(rz47::RecordOutcome::readFailed, "mem") << "rosso"
+                                                    << QByteArray("<missing>");
 }
 // clang-format on
 
@@ -82,6 +91,8 @@ void TestRecordDrive::events()
         QVERIFY2(!QJsonDocument::fromJson(reply).object().contains("error"), reply.constData());
 
     const QJsonObject last = QJsonDocument::fromJson(replies.last()).object();
+    if (message.contains("%1"))
+        message = message.arg(QFileInfo(dir.path()).fileName());
     QCOMPARE(last.value("message").toString(), message);
     QCOMPARE(last.contains("message"), !message.isEmpty());
     QCOMPARE(last.value("gear").toString(), gear);

@@ -59,7 +59,11 @@ public:
     void show(const QString& text) override { shown << text; }
 };
 
-QString message(rz47::RecordOutcome outcome) { return QString::fromUtf8(rz47::recordMessage(outcome).data()); }
+// What the pupil is shown of a file chosen in the dialog, named `fileName`.
+QString message(rz47::RecordOutcome outcome, const std::string& fileName = {})
+{
+    return QString::fromStdString(rz47::recordMessage(outcome, rz47::FileOrigin::dialog, fileName));
+}
 
 const QByteArray kSecondLine = "\"livello2*verde*1*2*4*4*3*6*8\"\r\n";
 const QByteArray kThirdLine = "\"livello4*grigio*4*4*4*4*9*7*7\"\r\n";
@@ -168,7 +172,7 @@ void TestRecordWidget::refusalTellsPupil_data()
     QTest::newRow("save a star") << "salva" << "star" << message(rz47::RecordOutcome::textNotSavable);
     QTest::newRow("save into a folder") << "salva" << "folder" << message(rz47::RecordOutcome::writeFailed);
     QTest::newRow("open a missing file") << "apri" << "missing" << message(rz47::RecordOutcome::fileNotFound);
-    QTest::newRow("open a folder") << "apri" << "folder" << message(rz47::RecordOutcome::noValidRecord);
+    QTest::newRow("open a folder") << "apri" << "folder" << message(rz47::RecordOutcome::fileIsFolder, "prova.txt");
 }
 // clang-format on
 
@@ -295,6 +299,11 @@ void TestRecordWidget::messagesNameTheFile_data()
     QTest::newRow("chosen, no record") << false << QByteArray("appunti\r\n") << "Il file scelto non contiene";
     QTest::newRow("named at start, no record")
         << true << QByteArray("appunti\r\n") << "Il file indicato all'avvio non contiene";
+    QTest::newRow("chosen, a folder")
+        << false << QByteArray("<folder>") << QString::fromUtf8("Non è possibile leggere il file prova.txt: è una cartella");
+    QTest::newRow("named at start, no right to read")
+        << true << QByteArray("<forbidden>")
+        << QString::fromUtf8("Non è possibile leggere il file prova.txt: non hai il permesso di leggerlo");
 }
 // clang-format on
 
@@ -303,15 +312,30 @@ void TestRecordWidget::messagesNameTheFile()
     QFETCH(bool, commandLine);
     QFETCH(QByteArray, file);
     QFETCH(QString, says);
-    if (file != "<missing>")
-        QVERIFY(writeFile(m_dir->filePath("prova.txt"), file));
+    const QString target = m_dir->filePath("prova.txt");
+    std::optional<ReadsAsStranger> stranger;
+    if (file == "<folder>") {
+        QVERIFY(QDir(m_dir->path()).mkdir("prova.txt"));
+    } else if (file == "<forbidden>") {
+        QVERIFY(writeForbiddenFile(target, kWorkedExampleLine));
+        stranger.emplace();
+        if (!ReadsAsStranger::kept(target))
+            QSKIP("the rights of a file keep no reader out here");
+    } else if (file != "<missing>") {
+        QVERIFY(writeFile(target, file));
+    }
     if (commandLine)
         m_commands->setOrigin(rz47::FileOrigin::commandLine);
-    m_chooser.answer = m_dir->filePath("prova.txt");
+    m_chooser.answer = target;
     m_commands->apri();
+    stranger.reset();
     QCOMPARE(m_sink.shown.size(), 1);
-    QVERIFY2(m_sink.shown.at(0).contains(says, Qt::CaseInsensitive), qPrintable(m_sink.shown.at(0)));
-    QVERIFY(!m_sink.shown.at(0).contains(says == "file non trovato" ? "record valido" : "non trovato"));
+    const QString shown = m_sink.shown.at(0);
+    QVERIFY2(shown.contains(says, Qt::CaseInsensitive), qPrintable(shown));
+    // One fault, never another's words with it.
+    QCOMPARE(int(shown.contains("non trovato")) + int(shown.contains("record valido")) +
+                 int(shown.contains(QString::fromUtf8("Non è possibile leggere"))),
+             1);
     if (commandLine)
         QVERIFY(!m_sink.shown.at(0).contains("scelto"));
 }

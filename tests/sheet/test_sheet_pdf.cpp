@@ -154,6 +154,11 @@ void TestSheetPdf::refusesBadCalls_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("no file") << QStringList{} << "uso: rz47-soluzione";
     QTest::newRow("missing file") << QStringList{"manca.txt"} << "non riesco a leggere il file «manca.txt»";
+    QTest::newRow("folder given as the file")
+        << QStringList{m_dir.path()} << QString::fromUtf8("Non è possibile leggere il file %1: è una cartella").arg(m_dir.path());
+    // Its own memory where nothing is mapped: the read fails with EIO.
+    QTest::newRow("read error") << QStringList{"/proc/self/mem"}
+                                << QString::fromUtf8("Non è possibile leggere il file /proc/self/mem: il disco");
     QTest::newRow("record past the end") << QStringList{"@", "--record", "7"} << "ha 4 record: il record n. 7 non c'è";
     QTest::newRow("record number zero") << QStringList{"@", "--record", "0"} << "deve essere 1 o più";
     QTest::newRow("no level") << QStringList{"@", "--record", "4"} << "non indica un livello della macchina";

@@ -223,7 +223,7 @@ void RecordCommands::apri()
             m_rendered();
         emit loaded(QString::fromStdString(*path), static_cast<int>(picked) + 1);
     }
-    tell(outcome);
+    tell(outcome, path ? QFileInfo(QFile::decodeName(path->c_str())).fileName() : QString());
 }
 
 void RecordCommands::tornaAlRecord()
@@ -235,9 +235,9 @@ void RecordCommands::tornaAlRecord()
         m_rendered();
 }
 
-void RecordCommands::tell(RecordOutcome outcome)
+void RecordCommands::tell(RecordOutcome outcome, const QString& fileName)
 {
-    const std::string text = recordMessage(outcome, m_origin);
+    const std::string text = recordMessage(outcome, m_origin, fileName.toStdString());
     if (!text.empty())
         m_messages.show(toQString(text));
 }

@@ -155,7 +155,8 @@ private:
     };
 
     void saveEnded(RecordOutcome outcome, const SavedRecord& saved);
-    void tell(RecordOutcome outcome);
+    // `fileName`: the file without its folder, for the messages that name it.
+    void tell(RecordOutcome outcome, const QString& fileName = {});
 
     Machine& m_machine;
     FileChooser& m_chooser;
