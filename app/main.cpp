@@ -6,9 +6,7 @@
 #include <utility>
 #include <memory>
 #include <optional>
-#include <thread>
 
-#include <fontconfig/fontconfig.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -243,12 +241,10 @@ int main(int argc, char* argv[])
     // round trip before the first frame.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 
-    // Reading the system's font configuration takes about as long as
-    // connecting to the display, and the window needs both before its first
-    // frame: do them side by side. Fontconfig guards its own start.
-    std::thread fontConfiguration([] { FcInit(); });
+    // The system's font configuration is read by the toolkit on the window's
+    // thread when the first texts are laid out, as in any Qt program: a thread
+    // of its own for it paid off on four cores only and cost the time on one.
     QApplication app(argc, argv);
-    fontConfiguration.join();
     rz47::installFontSubstitutions();
     // Nothing of the toolkit's own texts shows in the first frame: they are
     // read, with the window icon, right after it.
