@@ -2,11 +2,12 @@
 #pragma once
 
 #include "tutor/character_file.h"
+#include "tutor/standing_place.h"
 
 namespace rz47::tutor {
 
-inline constexpr int kGenieWidth = 160;
-inline constexpr int kGenieHeight = 200;
+inline constexpr int kGenieWidth = kLargestFigure.width;
+inline constexpr int kGenieHeight = kLargestFigure.height;
 
 // The whole character "genie", ready for writeCharacterFile.
 CharacterFile makeGenie();

@@ -50,7 +50,11 @@ std::optional<Spot> nearestFreeSpot(Spot want, Extent size, const Area& bounds, 
 std::optional<Standing> standingPlace(Spot want, Extent figure, std::span<const Extent> balloons, const Area& bounds,
                                       std::span<const Area> taken)
 {
-    for (const double scale : kStandingScales) {
+    double fit = 1.0;
+    if (figure.width > kLargestFigure.width || figure.height > kLargestFigure.height)
+        fit = std::min(double(kLargestFigure.width) / figure.width, double(kLargestFigure.height) / figure.height);
+    for (const double step : kStandingScales) {
+        const double scale = fit * step;
         const Extent bix{static_cast<int>(std::lround(figure.width * scale)),
                          static_cast<int>(std::lround(figure.height * scale))};
         std::optional<Standing> best;

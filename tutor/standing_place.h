@@ -46,6 +46,11 @@ std::optional<Spot> nearestFreeSpot(Spot want, Extent size, const Area& bounds, 
 // where there is no free place for him as drawn, and never below half.
 inline constexpr std::array<double, 5> kStandingScales = {1.0, 0.85, 0.7, 0.6, 0.5};
 
+// The largest Bix stands on the screen: the size of the genie as we draw him,
+// which the room the window keeps for him is made for. A character file drawn
+// larger is first shrunk to fit this box, keeping its proportions.
+inline constexpr Extent kLargestFigure{160, 200};
+
 struct Standing {
     Spot topLeft;  // Bix's own
     double scale = 1;
@@ -55,7 +60,8 @@ struct Standing {
 };
 
 // Where Bix stands when sent to `want` (his top-left corner): the nearest
-// place at which he, at the largest of kStandingScales that has one, and his
+// place at which he, shrunk into kLargestFigure if drawn larger, at the
+// largest of kStandingScales that has one (`scale` counts both), and his
 // balloon beside him cover nothing `taken`, inside `bounds`. `figure` is his
 // size as drawn; `balloons` the boxes his balloon may take at his right, one
 // for each width its lines may have, the lowest last: the nearest place of

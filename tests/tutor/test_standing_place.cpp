@@ -67,24 +67,33 @@ private slots:
     // 500 x 70 with longer lines.
     void standingPlace_data()
     {
+        QTest::addColumn<QSize>("figure");
         QTest::addColumn<QPoint>("want");
         QTest::addColumn<QList<QRect>>("taken");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QRect>("room");
         // The machine left, the notebook right, a strip of 110 under the machine.
         const QRect machine(0, 40, 600, 618), notebook(600, 40, 424, 728);
+        const QSize bix(160, 200), huge(1024, 1024);
         QTest::newRow("room beside the machine: as drawn, where sent")
-            << QPoint(524, 200) << QList<QRect>{{0, 40, 500, 728}} << 1.0 << QRect(524, 200, 460, 200);
+            << bix << QPoint(524, 200) << QList<QRect>{{0, 40, 500, 728}} << 1.0 << QRect(524, 200, 460, 200);
         QTest::newRow("sent onto the machine: beside it, as drawn")
-            << QPoint(50, 400) << QList<QRect>{{0, 40, 500, 728}} << 1.0 << QRect(500, 400, 460, 200);
+            << bix << QPoint(50, 400) << QList<QRect>{{0, 40, 500, 728}} << 1.0 << QRect(500, 400, 460, 200);
         QTest::newRow("only a low strip: half his size, the wide balloon")
-            << QPoint(50, 400) << QList<QRect>{machine, notebook} << 0.5 << QRect(20, 658, 580, 100);
+            << bix << QPoint(50, 400) << QList<QRect>{machine, notebook} << 0.5 << QRect(20, 658, 580, 100);
         QTest::newRow("a strip too short for half of him")
-            << QPoint(50, 400) << QList<QRect>{{0, 40, 600, 680}, notebook} << 0.0 << QRect();
+            << bix << QPoint(50, 400) << QList<QRect>{{0, 40, 600, 680}, notebook} << 0.0 << QRect();
+        // A character file drawn far larger than our genie stands no larger
+        // than he does: 160 x 160, then smaller still where the room is low.
+        QTest::newRow("drawn at 1024 x 1024: shrunk to his size")
+            << huge << QPoint(524, 200) << QList<QRect>{{0, 40, 500, 728}} << 0.15625 << QRect(524, 200, 460, 160);
+        QTest::newRow("drawn at 1024 x 1024, a low strip: smaller, clear of all")
+            << huge << QPoint(50, 400) << QList<QRect>{machine, notebook} << 0.15625 * 0.6 << QRect(4, 658, 596, 96);
     }
 
     void standingPlace()
     {
+        QFETCH(QSize, figure);
         QFETCH(QPoint, want);
         QFETCH(QList<QRect>, taken);
         QFETCH(double, scale);
@@ -93,7 +102,8 @@ private slots:
         for (const QRect& r : taken)
             areas.push_back({r.x(), r.y(), r.width(), r.height()});
         const Extent balloons[] = {{300, 120}, {500, 70}};
-        const auto got = rz47::tutor::standingPlace({want.x(), want.y()}, {160, 200}, balloons, kScreen, areas);
+        const auto got = rz47::tutor::standingPlace({want.x(), want.y()}, {figure.width(), figure.height()}, balloons,
+                                                    kScreen, areas);
         QCOMPARE(got.has_value(), scale > 0);
         if (!got)
             return;
