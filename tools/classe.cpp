@@ -7,6 +7,7 @@
 // out (notebook/class_report.h): one line per pupil, the class's totals,
 // the pupils on another machine and the files that could not be counted.
 // A4 landscape, black on white.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include "notebook/class_report.h"
 #include "notebook/notebook_store.h"
 #include "records/record_file.h"
+#include "tools/sheet_output.h"
 
 using namespace rz47;
 
@@ -163,9 +165,9 @@ QString spreadText(const Spread& s)
     return QStringLiteral("mediana %1 esperimenti (da %2 a %3)").arg(median).arg(s.least).arg(s.most);
 }
 
-bool writeReport(const ClassReport& report, const QString& path)
+bool drawReport(const ClassReport& report, QIODevice& device)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(&device);
     writer.setResolution(kDpi);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Landscape);
@@ -276,8 +278,19 @@ int main(int argc, char** argv)
         return fail(q(why));
     for (const HandInProblem& problem : report->problems)
         std::fprintf(stderr, "rz47-classe: %s: %s\n", problem.file.c_str(), problem.why.c_str());
-    if (!writeReport(*report, output))
-        return fail(QStringLiteral("non riesco a scrivere «%1»").arg(output));
+    // Whole or not at all, and never over a file that is not a PDF (a
+    // hand-in, a record file), as the solution sheet is written.
+    const std::string target = QFile::encodeName(output).toStdString();
+    if (const std::string refused = refuseSheetOutput({}, target); !refused.empty())
+        return fail(QString::fromLocal8Bit(refused.c_str()));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (!drawReport(*report, pdf))
+        return fail(QStringLiteral("non riesco a disegnare il resoconto «%1»").arg(output));
+    const QByteArray& drawn = pdf.data();
+    if (const std::string error = writeSheetFile(target, std::string_view(drawn.constData(), std::size_t(drawn.size())));
+        !error.empty())
+        return fail(QString::fromLocal8Bit(error.c_str()));
     std::printf("%s\n", QFile::encodeName(output).constData());
     if (!csv.isEmpty()) {
         if (const std::string failed = writeWholeFile(QFile::encodeName(csv).toStdString(), classReportCsv(*report));
