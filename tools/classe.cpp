@@ -22,6 +22,7 @@
 
 #include "notebook/class_report.h"
 #include "notebook/notebook_store.h"
+#include "notebook/print_page.h"
 #include "records/record_file.h"
 #include "tools/sheet_output.h"
 
@@ -140,100 +141,57 @@ private:
     double m_y = mm(14);
 };
 
-QString yesNo(bool found) { return found ? QStringLiteral("sì") : QStringLiteral("no"); }
-
-QString optionalNumber(const std::optional<int>& n) { return n ? QString::number(*n) : QStringLiteral("—"); }
-
-QStringList pupilRow(const PupilSummary& p)
-{
-    return {q(p.pupil),
-            QString::number(p.experiments),
-            QString::number(p.distinctInputs),
-            QString::number(p.versions),
-            optionalNumber(p.settledAt),
-            p.hasModel ? yesNo(p.found[0]) : QStringLiteral("nessun modello"),
-            p.hasModel ? yesNo(p.found[1]) : QStringLiteral("nessun modello"),
-            q(durationText(p.timeSpent))};
-}
-
-QString spreadText(const Spread& s)
-{
-    if (s.count == 0)
-        return QStringLiteral("nessuno");
-    QString median = QString::number(s.median, 'f', s.median == static_cast<int>(s.median) ? 0 : 1);
-    median.replace(QLatin1Char('.'), QLatin1Char(','));
-    return QStringLiteral("mediana %1 esperimenti (da %2 a %3)").arg(median).arg(s.least).arg(s.most);
-}
-
-bool drawReport(const ClassReport& report, QIODevice& device)
+// The report's PDF, A4 landscape, from the paper the core writes.
+bool drawReport(const PrintPaper& paper, QIODevice& device)
 {
     QPdfWriter writer(&device);
     writer.setResolution(kDpi);
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(QStringLiteral("RZ47 — resoconto della classe"));
+    writer.setTitle(q(paper.title));
     writer.setCreator(QStringLiteral("rz47-classe"));
     ReportPainter page(writer);
     if (!page.painter().isActive())
         return false;
 
-    const std::size_t counted = report.pupils.size();
-    page.text(QStringLiteral("RZ47 — resoconto della classe"), font(16, true), 1.0);
-    page.text(QStringLiteral("Cartella «%1»: %2 quaderni letti, %3 alunni sulla macchina della classe, %4 su "
-                             "un'altra, %5 file non contati.")
-                  .arg(q(report.folder))
-                  .arg(report.filesRead)
-                  .arg(counted)
-                  .arg(report.apart.size())
-                  .arg(report.problems.size()),
-              font(9.5, false, true), 1.0);
-    page.text(QStringLiteral("Macchina della classe: %1")
-                  .arg(report.classMachineText.empty() ? QStringLiteral("nessuna") : q(report.classMachineText)),
-              font(10.5, true), 2.0);
-    for (std::size_t o = 0; o < kOutputs; ++o)
-        page.text(QStringLiteral("Uscita %1: la regola l'hanno trovata %2 alunni su %3; %4.")
-                      .arg(o + 1)
-                      .arg(report.foundCount[o])
-                      .arg(counted)
-                      .arg(spreadText(report.experimentsToFind[o])),
-                  font(10.5), 0.8);
-    page.text(QStringLiteral("«Trovata» vuol dire che l'ultimo modello dell'alunno dà le uscite della macchina per "
-                             "tutti gli ingressi da 0 a 50, a ogni secondo dell'orologio (la macchina stessa è "
-                             "stata fatta funzionare con il record del quaderno). «Prevede tutto dall'esperimento» "
-                             "è il primo esperimento da cui una versione del modello ha previsto giuste entrambe le "
-                             "uscite di quello e di tutti gli esperimenti seguenti. Gli esperimenti per trovare una "
-                             "regola sono quelli fatti prima della prima versione giusta per quell'uscita."),
-              font(8.5, false, true), 3.0);
-
-    const QStringList titles{QStringLiteral("alunno"),         QStringLiteral("esperimenti"),
-                             QStringLiteral("ingressi diversi"), QStringLiteral("versioni del modello"),
-                             QStringLiteral("prevede tutto dall'esp."), QStringLiteral("uscita 1 trovata"),
-                             QStringLiteral("uscita 2 trovata"), QStringLiteral("tempo")};
+    // The pupil's name is the widest column.
     const std::vector<double> widths{0.22, 0.09, 0.1, 0.11, 0.13, 0.12, 0.12, 0.11};
-    std::vector<QStringList> rows;
-    for (const PupilSummary& p : report.pupils)
-        rows.push_back(pupilRow(p));
-    page.table(titles, widths, rows);
-
-    if (!report.apart.empty()) {
-        page.text(QStringLiteral("Alunni che hanno lavorato su un'altra macchina"), font(12, true), 1.0);
-        rows.clear();
-        for (const PupilSummary& p : report.apart)
-            rows.push_back(pupilRow(p));
-        page.table(titles, widths, rows);
-        for (const PupilSummary& p : report.apart)
-            page.text(QStringLiteral("%1: %2").arg(q(p.pupil), p.machine.configuration
-                                                                  ? QStringLiteral("macchina ") +
-                                                                        q(recordText(*p.machine.configuration))
-                                                                  : QStringLiteral("nessuna macchina scelta")),
-                      font(9), 0.5);
-        page.text(QString(), font(4), 2.0);
-    }
-    if (!report.problems.empty()) {
-        page.text(QStringLiteral("File non contati o contati con riserva"), font(12, true), 1.0);
-        for (const HandInProblem& problem : report.problems)
-            page.text(QStringLiteral("«%1»: %2").arg(q(problem.file), q(problem.why)), font(9.5), 0.6);
+    PrintPart before = PrintPart::title;
+    for (const PrintBlock& block : paper.blocks) {
+        const QString text = q(block.text);
+        // The next part after a list stands apart from it.
+        if (block.part == PrintPart::heading && before == PrintPart::item)
+            page.text(QString(), font(4), 2.0);
+        switch (block.part) {
+        case PrintPart::title: page.text(text, font(16, true), 1.0); break;
+        case PrintPart::byline: page.text(text, font(9.5, false, true), 1.0); break;
+        case PrintPart::summary: page.text(text, font(10.5, true), 2.0); break;
+        case PrintPart::body: page.text(text, font(10.5), 0.8); break;
+        case PrintPart::explanation: page.text(text, font(8.5, false, true), 3.0); break;
+        case PrintPart::heading: page.text(text, font(12, true), 1.0); break;
+        case PrintPart::when:
+        case PrintPart::formula:
+        case PrintPart::aside:
+        case PrintPart::item: page.text(text, font(9.5), 0.6); break;
+        case PrintPart::table: {
+            QStringList titles;
+            for (const std::string& title : block.table.titles)
+                titles << q(title);
+            std::vector<QStringList> rows;
+            for (const auto& cells : block.table.rows) {
+                QStringList row;
+                for (const std::string& cell : cells)
+                    row << q(cell);
+                rows.push_back(row);
+            }
+            page.table(titles, widths, rows);
+            break;
+        }
+        case PrintPart::rule: page.text(QString(), font(4), 2.0); break;
+        case PrintPart::newPage: page.newPage(); break;
+        }
+        before = block.part;
     }
     return page.painter().end();
 }
@@ -285,7 +243,7 @@ int main(int argc, char** argv)
         return fail(QString::fromLocal8Bit(refused.c_str()));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
-    if (!drawReport(*report, pdf))
+    if (!drawReport(classReportPaper(*report), pdf))
         return fail(QStringLiteral("non riesco a disegnare il resoconto «%1»").arg(output));
     const QByteArray& drawn = pdf.data();
     if (const std::string error = writeSheetFile(target, std::string_view(drawn.constData(), std::size_t(drawn.size())));

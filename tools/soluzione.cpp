@@ -17,15 +17,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "notebook/print_page.h"
 #include "notebook/solution_sheet.h"
-#include "records/record_commands.h"
 #include "records/record_file.h"
-#include "records/record_format.h"
-#include "records/record_lines.h"
 #include "tools/sheet_output.h"
 
 using namespace rz47;
@@ -115,105 +114,62 @@ private:
     double m_y = mm(16);
 };
 
-QString gearName(Gear gear) { return q(std::string(kGearTexts[static_cast<std::size_t>(gear)])); }
-
-void drawFormulas(SheetPainter& page, const SolutionSheet& sheet)
+// The machine's outputs in runs side by side, each run under the titles.
+void drawTable(SheetPainter& page, const PrintTable& table)
 {
-    for (const SheetColour& colour : sheet.colours) {
-        QString heading = QStringLiteral("Ingranaggi «%1»").arg(gearName(colour.gear));
-        if (sheet.recordGear == colour.gear)
-            heading += QStringLiteral("  (quelli del record)");
-        heading += QStringLiteral(" — P1 = %1, P2 = %2").arg(colour.parameters[0]).arg(colour.parameters[1]);
-        page.text(heading, page.font(11, true), 0, 1.0);
-        for (const SheetCase& c : colour.cases) {
-            double indent = 4;
-            if (!c.when.empty()) {
-                page.text(QStringLiteral("%1:").arg(q(c.when)), page.font(9.5, false, true), indent, 0.6);
-                indent = 9;
-            }
-            for (std::size_t o = 0; o < c.outputs.size(); ++o)
-                page.text(QStringLiteral("uscita %1 = %2").arg(o + 1).arg(q(piecesText(c.outputs[o]))), page.font(10.5),
-                          indent, 0.6);
-        }
-        for (const std::string& note : colour.notes)
-            page.text(q(note), page.font(8.5, false, true), 4, 0.6);
-        page.skip(2.5);
-    }
-}
-
-void drawTable(SheetPainter& page, const SolutionSheet& sheet)
-{
-    const SheetColour& own = sheet.colours[static_cast<std::size_t>(*sheet.recordGear)];
-    page.text(QStringLiteral("Uscite della macchina per ogni ingresso — ingranaggi «%1»").arg(gearName(own.gear)),
-              page.font(13, true), 0, 1.5);
-    const bool twoCases = own.cases.size() > 1;
-    if (twoCases)
-        page.text(QStringLiteral("A: %1.   B: %2.").arg(q(own.cases[0].when), q(own.cases[1].when)),
-                  page.font(9.5, false, true), 0, 1.5);
-    page.text(QStringLiteral("Valori calcolati facendo funzionare la macchina stessa, dopo un primo esperimento."),
-              page.font(8.5, false, true), 0, 2.5);
-
-    // Three blocks of 17 rows side by side, or two of 26 with both cases.
-    const int blocks = twoCases ? 2 : 3;
-    const int inputs = kInputRange.highest - kInputRange.lowest + 1;
-    const int rowsPerBlock = (inputs + blocks - 1) / blocks;
-    QStringList titles{QStringLiteral("x")};
-    if (twoCases)
-        titles << QStringLiteral("A uscita 1") << QStringLiteral("A uscita 2") << QStringLiteral("B uscita 1")
-               << QStringLiteral("B uscita 2");
-    else
-        titles << QStringLiteral("uscita 1") << QStringLiteral("uscita 2");
+    const int runs = std::max(1, table.runs);
+    const int rows = static_cast<int>(table.rows.size());
+    const int rowsPerRun = (rows + runs - 1) / runs;
+    const int columns = static_cast<int>(table.titles.size());
+    const bool narrow = columns > 3;
     const double gap = SheetPainter::mm(6);
-    const double blockWidth = (page.width() - gap * (blocks - 1)) / blocks;
-    const double firstColumn = blockWidth * (twoCases ? 0.12 : 0.2);
-    const double column = (blockWidth - firstColumn) / (titles.size() - 1);
-    const double rowHeight = SheetPainter::mm(twoCases ? 7.6 : 10.2);
+    const double runWidth = (page.width() - gap * (runs - 1)) / runs;
+    const double firstColumn = runWidth * (narrow ? 0.12 : 0.2);
+    const double column = (runWidth - firstColumn) / (columns - 1);
+    const double rowHeight = SheetPainter::mm(narrow ? 7.6 : 10.2);
     const double top = page.y();
     QPainter& p = page.painter();
-    const QFont head = page.font(twoCases ? 7.5 : 8.5, true);
-    const QFont body = page.font(twoCases ? 8.5 : 9.5);
+    const QFont head = page.font(narrow ? 7.5 : 8.5, true);
+    const QFont body = page.font(narrow ? 8.5 : 9.5);
     const QPen thin(Qt::black, SheetPainter::mm(0.15));
     const QPen grey(QColor(0x99, 0x99, 0x99), SheetPainter::mm(0.1));
+    const auto cellRect = [&](double x0, double y, int c) {
+        const double cx = c == 0 ? x0 : x0 + firstColumn + (c - 1) * column;
+        return QRectF(cx, y, c == 0 ? firstColumn : column, rowHeight);
+    };
 
-    for (int b = 0; b < blocks; ++b) {
-        const double x0 = page.left() + b * (blockWidth + gap);
+    for (int b = 0; b < runs; ++b) {
+        const double x0 = page.left() + b * (runWidth + gap);
         double y = top;
         p.setFont(head);
         p.setPen(thin);
-        for (int c = 0; c < titles.size(); ++c) {
-            const double cx = c == 0 ? x0 : x0 + firstColumn + (c - 1) * column;
-            const double cw = c == 0 ? firstColumn : column;
-            p.drawText(QRectF(cx, y, cw, rowHeight), Qt::AlignCenter, titles[c]);
-        }
+        for (int c = 0; c < columns; ++c)
+            p.drawText(cellRect(x0, y, c), Qt::AlignCenter, q(table.titles[static_cast<std::size_t>(c)]));
         y += rowHeight;
-        p.drawLine(QPointF(x0, y), QPointF(x0 + blockWidth, y));
-        for (int r = 0; r < rowsPerBlock; ++r) {
-            const int index = b * rowsPerBlock + r;
-            if (index >= inputs)
+        p.drawLine(QPointF(x0, y), QPointF(x0 + runWidth, y));
+        for (int r = 0; r < rowsPerRun; ++r) {
+            const int index = b * rowsPerRun + r;
+            if (index >= rows)
                 break;
-            const SheetRow& row = sheet.table[static_cast<std::size_t>(index)];
-            QStringList cells{QString::number(row.input)};
-            for (const auto& shown : row.shown)
-                cells << q(shown[0]) << q(shown[1]);
-            p.setFont(body);
+            const auto& cells = table.rows[static_cast<std::size_t>(index)];
             p.setPen(thin);
-            for (int c = 0; c < cells.size(); ++c) {
-                const double cx = c == 0 ? x0 : x0 + firstColumn + (c - 1) * column;
-                const double cw = c == 0 ? firstColumn : column;
+            for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c) {
+                const std::string& cell = cells[static_cast<std::size_t>(c)];
                 QFont f = body;
-                f.setBold(c == 0);
-                if (cells[c] == QLatin1String(kImpossible.data()))
+                f.setBold(c == 0 && table.rowTitles);
+                if (cell == kImpossible)
                     f.setPointSizeF(body.pointSizeF() * 0.8), f.setItalic(true);
                 p.setFont(f);
-                p.drawText(QRectF(cx, y, cw, rowHeight), Qt::AlignCenter, cells[c]);
+                p.drawText(cellRect(x0, y, c), Qt::AlignCenter, q(cell));
             }
             y += rowHeight;
             p.setPen(grey);
-            p.drawLine(QPointF(x0, y), QPointF(x0 + blockWidth, y));
+            p.drawLine(QPointF(x0, y), QPointF(x0 + runWidth, y));
         }
         p.setPen(thin);
         p.drawLine(QPointF(x0 + firstColumn, top), QPointF(x0 + firstColumn, y));
-        if (twoCases) {
+        // The two cases' columns apart.
+        if (narrow) {
             const double middle = x0 + firstColumn + 2 * column;
             p.drawLine(QPointF(middle, top), QPointF(middle, y));
         }
@@ -221,62 +177,44 @@ void drawTable(SheetPainter& page, const SolutionSheet& sheet)
 }
 
 // The sheet's PDF, made in memory so that it reaches its file in one piece.
-bool drawSheet(const SolutionSheet& sheet, const QString& source, int recordNumber, QIODevice& pdf)
+bool drawSheet(const PrintPaper& paper, QIODevice& pdf)
 {
     QPdfWriter writer(&pdf);
     writer.setResolution(kDpi);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(QStringLiteral("RZ47 — scheda delle soluzioni"));
+    writer.setTitle(q(paper.title));
     writer.setCreator(QStringLiteral("rz47-soluzione"));
     SheetPainter page(writer);
     if (!page.painter().isActive())
         return false;
 
-    const Record& r = sheet.record;
-    page.text(QStringLiteral("RZ47 — scheda delle soluzioni per l'insegnante"), page.font(16, true), 0, 1.0);
-    page.text(QStringLiteral("Record n. %1 del file «%2». Da non mostrare agli alunni.")
-                  .arg(recordNumber)
-                  .arg(QFileInfo(source).fileName()),
-              page.font(9.5, false, true), 0, 2.0);
-    page.rule();
-    page.text(QStringLiteral("Livello: %1     Ingranaggi del record: %2     Meccanismo di calcolo: %3")
-                  .arg(q(r.level), q(r.gear))
-                  .arg(r.mechanism),
-              page.font(11, true), 0, 1.0);
-    QString cells = QStringLiteral("Parametro 1 (P1) = %1, nella cella riga %2, colonna %3.   "
-                                   "Parametro 2 (P2) = %4, nella cella riga %5, colonna %6.")
-                        .arg(sheet.sharedCell ? r.p2 : r.p1)
-                        .arg(r.row1)
-                        .arg(r.col1)
-                        .arg(r.p2)
-                        .arg(r.row2)
-                        .arg(r.col2);
-    if (sheet.sharedCell)
-        cells += QStringLiteral(" I due canali leggono la stessa cella.");
-    page.text(cells, page.font(10), 0, 1.5);
-    page.text(QStringLiteral("Le formule sono scritte come le scrivono gli alunni nel quaderno: x è l'ingresso "
-                             "(da 0 a 50), «:» è la divisione intera (arrotondata per difetto), |…| è la "
-                             "distanza tra due numeri (la differenza senza segno). Un risultato che sarebbe "
-                             "sotto zero la macchina lo mostra come «impossibile». Per gli altri colori "
-                             "valgono i parametri del record: scegliendo gli ingranaggi dall'elenco la "
-                             "macchina sceglie però nuove celle."),
-              page.font(8.5, false, true), 0, 2.0);
-    if (sheet.level == Level::livello3)
-        page.text(QStringLiteral("Al livello 3 l'uscita 2 parte dal numero che mostra l'uscita 1, e da 0 quando "
-                                 "l'uscita 1 mostra «impossibile»."),
-                  page.font(8.5, false, true), 0, 2.0);
-    page.rule(3.0);
-    drawFormulas(page, sheet);
-
-    if (sheet.recordGear && !sheet.table.empty()) {
-        page.newPage();
-        drawTable(page, sheet);
-    } else {
-        page.text(QStringLiteral("Il testo degli ingranaggi del record, «%1», non è un colore: con esso la "
-                                 "macchina non calcola nulla, e la tabella delle uscite manca.")
-                      .arg(q(r.gear)),
-                  page.font(10, false, true));
+    // The page of the table, after the break, sets its heading larger.
+    bool tablePage = false;
+    PrintPart before = PrintPart::title;
+    for (const PrintBlock& block : paper.blocks) {
+        const QString text = q(block.text);
+        // A gear colour's formulas stand apart from the one before.
+        if (block.part == PrintPart::heading && before != PrintPart::rule && before != PrintPart::newPage)
+            page.skip(2.5);
+        const double indent = block.depth == 0 ? 0 : block.depth == 1 ? 4 : 9;
+        switch (block.part) {
+        case PrintPart::title: page.text(text, page.font(16, true), 0, 1.0); break;
+        case PrintPart::byline: page.text(text, page.font(9.5, false, true), 0, 2.0); break;
+        case PrintPart::rule: page.rule(before == PrintPart::byline ? 2.5 : 3.0); break;
+        case PrintPart::summary: page.text(text, page.font(11, true), 0, 1.0); break;
+        case PrintPart::body: page.text(text, page.font(10), 0, 1.5); break;
+        case PrintPart::explanation: page.text(text, page.font(8.5, false, true), 0, tablePage ? 2.5 : 2.0); break;
+        case PrintPart::heading: page.text(text, page.font(tablePage ? 13 : 11, true), 0, tablePage ? 1.5 : 1.0); break;
+        case PrintPart::when: page.text(text, page.font(9.5, false, true), indent, tablePage ? 1.5 : 0.6); break;
+        case PrintPart::formula: page.text(text, page.font(10.5), indent, 0.6); break;
+        case PrintPart::aside:
+        case PrintPart::item: page.text(text, page.font(block.depth ? 8.5 : 10, false, true), indent, 0.6); break;
+        case PrintPart::table: drawTable(page, block.table); break;
+        case PrintPart::newPage: page.newPage(); break;
+        }
+        tablePage = tablePage || block.part == PrintPart::newPage;
+        before = block.part;
     }
     return page.painter().end();
 }
@@ -339,31 +277,11 @@ int main(int argc, char** argv)
     }
 
     // Numbered as the game numbers them, so that N is the number a save told.
-    const auto wanted = static_cast<std::size_t>(options.record);
-    std::optional<Record> record;
-    RecordLines lines([&](std::size_t number, Record&& found) {
-        if (number == wanted)
-            record = std::move(found);
-        return number < wanted;
-    });
-    const ReadResult read = readRecords(QFile::encodeName(options.input).toStdString(), lines);
-    if (read == ReadResult::missing)
-        return fail(QStringLiteral("non riesco a leggere il file «%1»").arg(options.input));
-    if (const std::string why = unreadableFileMessage(read, options.input.toStdString()); !why.empty())
-        return fail(q(why));
-    if (!record && read == ReadResult::pastLimit)
-        return fail(QStringLiteral("il file «%1» va oltre i %2 record o i %3 MiB che il gioco apre: il record n. %4 "
-                                   "non c'è tra questi")
-                        .arg(options.input)
-                        .arg(kMaxRecords)
-                        .arg(kMaxRecordFileBytes >> 20)
-                        .arg(options.record));
-    if (!record)
-        return fail(QStringLiteral("il file «%1» ha %2 record: il record n. %3 non c'è")
-                        .arg(options.input)
-                        .arg(lines.records())
-                        .arg(options.record));
     std::string why;
+    const auto record = numberedRecord(QFile::encodeName(options.input).toStdString(), options.input.toStdString(),
+                                       static_cast<std::size_t>(options.record), &why);
+    if (!record)
+        return fail(q(why));
     const auto sheet = solutionSheet(*record, &why);
     if (!sheet)
         return fail(QStringLiteral("nessuna scheda per il record n. %1 del file «%2»: %3")
@@ -376,7 +294,9 @@ int main(int argc, char** argv)
         return fail(QString::fromLocal8Bit(refused.c_str()));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
-    if (!drawSheet(*sheet, options.input, options.record, pdf))
+    const PrintPaper paper = solutionSheetPaper(
+        *sheet, SheetSource{QFileInfo(options.input).fileName().toStdString(), static_cast<std::size_t>(options.record)});
+    if (!drawSheet(paper, pdf))
         return fail(QStringLiteral("non riesco a disegnare la scheda «%1»").arg(options.output));
     const QByteArray& drawn = pdf.data();
     if (const std::string error = writeSheetFile(output, std::string_view(drawn.constData(), std::size_t(drawn.size())));
