@@ -21,6 +21,7 @@
 #include "records/record_commands.h"
 #include "tools/drive_events.h"
 #include "tools/json_out.h"
+#include "web/teacher_entries.h"
 #include "web/web_tutor.h"
 
 namespace rz47::web {
@@ -290,6 +291,9 @@ std::string notebookJson()
 }
 
 }  // namespace
+
+const Machine& playedMachine() { return game().driver.machine(); }
+
 }  // namespace rz47::web
 
 using namespace rz47;

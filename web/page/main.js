@@ -9,6 +9,7 @@ import { makeRecords } from './records.js';
 import { makeNotebookView } from './notebook_view.js';
 import { buildMenus } from './menus.js';
 import { makeRecordList } from './record_list.js';
+import { makeTeacher } from './teacher.js';
 
 const $ = (id) => document.getElementById(id);
 const NOTICE_MS = 8000;
@@ -206,6 +207,7 @@ async function start() {
   };
 
   let records = null;
+  let teacher = null;
   let voice = null;
   const end = () => {
     ended = true;
@@ -230,6 +232,7 @@ async function start() {
       case 'dimensione normale': setZoom(100); break;
       case 'contrasto alto': setContrast(!highContrast); break;
       case 'quaderno': toggleNotebook(); break;
+      case 'insegnante': teacher.open(); break;
     }
   });
 
@@ -300,6 +303,7 @@ async function start() {
     chooseRecord,
     askSaveTarget,
   });
+  teacher = makeTeacher({ core, chooseRecord, onClose: () => view.element('exp').focus() });
   notebookView = makeNotebookView($('notebook'), { core, runExperiment: experiment });
   $('open-file').addEventListener('change', (e) => {
     const file = e.target.files[0];
@@ -309,7 +313,7 @@ async function start() {
   addEventListener('dragover', (e) => e.preventDefault());
   addEventListener('drop', (e) => {
     e.preventDefault();
-    if (!ended && e.dataTransfer.files.length) records.open(e.dataTransfer.files[0]);
+    if (!ended && !teacher.isOpen() && e.dataTransfer.files.length) records.open(e.dataTransfer.files[0]);
   });
 
   // The start-up sequence: the displays as the table stacks them, the

@@ -8,6 +8,7 @@ export const MENUS = [
   { caption: 'Informazioni' },
   { caption: 'vista', entries: ['ingrandisci', 'riduci', 'dimensione normale', 'contrasto alto'] },
   { caption: 'quaderno' },
+  { caption: 'insegnante' },
 ];
 
 export function buildMenus(bar, act) {

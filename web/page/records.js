@@ -5,7 +5,7 @@
 // else as a download of the whole file with the new record.
 const FOLDER = '/records';
 // A load looks through far less than this; a larger file is read no further.
-const READ_LIMIT = 16 << 20;
+export const READ_LIMIT = 16 << 20;
 
 const pathFor = (name) => `${FOLDER}/${name.replace(/[/\\]/g, '_') || 'record.txt'}`;
 const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
