@@ -8,7 +8,7 @@
 #include "notebook/solution_sheet.h"
 #include "rig.h"
 #include "notebook/expression.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 using namespace rz47;
 using namespace rz47::test;

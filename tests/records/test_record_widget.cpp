@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ui/records/record_commands.h"
+#include "ui/records/record_dialogs.h"
 #include "tests/records/record_fixtures.h"
 
 using namespace rz47::test;
@@ -113,7 +113,7 @@ private:
     FakeRecordChooser m_records;
     FakeSink m_sink;
     int m_renders = 0;
-    std::unique_ptr<rz47::RecordCommands> m_commands;
+    std::unique_ptr<rz47::RecordDialogs> m_commands;
 };
 
 void TestRecordWidget::init()
@@ -125,13 +125,13 @@ void TestRecordWidget::init()
     m_records = FakeRecordChooser();
     m_sink = FakeSink();
     m_renders = 0;
-    m_commands = std::make_unique<rz47::RecordCommands>(*m_machine, m_chooser, m_sink, [this] { ++m_renders; });
+    m_commands = std::make_unique<rz47::RecordDialogs>(*m_machine, m_chooser, m_sink, [this] { ++m_renders; });
 }
 
 // Saves, and waits for the save's own thread to end.
 void TestRecordWidget::salva()
 {
-    QSignalSpy done(m_commands.get(), &rz47::RecordCommands::saveDone);
+    QSignalSpy done(m_commands.get(), &rz47::RecordDialogs::saveDone);
     m_commands->salva();
     if (done.isEmpty())
         QVERIFY(done.wait(10000));
@@ -235,7 +235,7 @@ void TestRecordWidget::saveTellsWhereRecordWent()
     QFETCH(QString, notice);
     if (!earlier.isEmpty())
         QVERIFY(writeFile(m_dir->filePath("prova.txt"), earlier));
-    QSignalSpy notices(m_commands.get(), &rz47::RecordCommands::notice);
+    QSignalSpy notices(m_commands.get(), &rz47::RecordDialogs::notice);
     m_chooser.answer = m_dir->filePath(chosen);
     salva();
     QCOMPARE(notices.size(), 1);
@@ -514,9 +514,9 @@ void TestRecordWidget::heldFileKeepsWindowLive()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     rz47::SaveWaitDialog dialog(&window);
-    connect(m_commands.get(), &rz47::RecordCommands::saveWaiting, &dialog, &rz47::SaveWaitDialog::showText);
-    connect(m_commands.get(), &rz47::RecordCommands::saveWaitOver, &dialog, &QDialog::hide);
-    connect(&dialog, &QDialog::rejected, m_commands.get(), &rz47::RecordCommands::giveUpSave);
+    connect(m_commands.get(), &rz47::RecordDialogs::saveWaiting, &dialog, &rz47::SaveWaitDialog::showText);
+    connect(m_commands.get(), &rz47::RecordDialogs::saveWaitOver, &dialog, &QDialog::hide);
+    connect(&dialog, &QDialog::rejected, m_commands.get(), &rz47::RecordDialogs::giveUpSave);
     PaintTimes paints;
     window.installEventFilter(&paints);
     QTimer repaint;
@@ -524,9 +524,9 @@ void TestRecordWidget::heldFileKeepsWindowLive()
     connect(&repaint, &QTimer::timeout, &window, qOverload<>(&QWidget::update));
     repaint.start();
 
-    QSignalSpy waiting(m_commands.get(), &rz47::RecordCommands::saveWaiting);
-    QSignalSpy done(m_commands.get(), &rz47::RecordCommands::saveDone);
-    QSignalSpy notices(m_commands.get(), &rz47::RecordCommands::notice);
+    QSignalSpy waiting(m_commands.get(), &rz47::RecordDialogs::saveWaiting);
+    QSignalSpy done(m_commands.get(), &rz47::RecordDialogs::saveDone);
+    QSignalSpy notices(m_commands.get(), &rz47::RecordDialogs::notice);
     m_chooser.answer = file;
     const auto start = std::chrono::steady_clock::now();
     m_commands->salva();

@@ -20,7 +20,7 @@
 
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_store.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "ui/machine/qt_text.h"
 #include "ui/notebook/notebook_panel.h"
 #include "ui/notebook/notebook_table_model.h"
