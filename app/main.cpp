@@ -37,7 +37,7 @@
 #include "notebook/notebook_store.h"
 #include "records/save_and_open.h"
 #include "ui/notebook/notebook_keeping.h"
-#include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_controller.h"
 #include "ui/records/record_dialogs.h"
 #include "ui/audio/tone_beeper.h"
 
@@ -302,7 +302,7 @@ int main(int argc, char* argv[])
     // The experiment notebook, last on the menu bar, beside the machine. It
     // follows every experiment from the start; its panel, with the chart, is
     // only built when the pupil first opens it.
-    rz47::NotebookPanel notebookPanel(window, notebook);
+    rz47::NotebookController quaderno(window, notebook);
 
     // The notebook is kept in the user's data folder after every experiment
     // and model change; at the start the line under the machine asks whether
@@ -311,7 +311,7 @@ int main(int argc, char* argv[])
     const std::string dataFolder = rz47::dataFolder();
     rz47::NotebookKeeper keeper(notebook,
                                 dataFolder.empty() ? std::string() : dataFolder + "/" + std::string(rz47::kStoredNotebookName));
-    rz47::NotebookKeeping keeping(window, notebook, keeper, notebookPanel);
+    rz47::NotebookKeeping keeping(window, notebook, keeper, quaderno);
     QObject::connect(&records, &rz47::RecordDialogs::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeping, &rz47::NotebookKeeping::save);
 

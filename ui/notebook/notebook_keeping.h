@@ -20,7 +20,7 @@ class QWidget;
 namespace rz47 {
 
 class MainWindow;
-class NotebookPanel;
+class NotebookController;
 class NotebookWindow;
 
 // Asks the pupil for the hand-in's name and file, and for a hand-in to open.
@@ -39,7 +39,7 @@ class NotebookKeeping : public QObject, private NotebookListener {
     Q_OBJECT
 public:
     // `dialogs` null: the toolkit's own. All must outlive this object.
-    NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookPanel& panel,
+    NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookController& quaderno,
                     HandInDialogs* dialogs = nullptr);
     ~NotebookKeeping() override;
 
@@ -73,7 +73,7 @@ private:
     MainWindow& m_window;
     Notebook& m_notebook;
     NotebookKeeper& m_keeper;
-    NotebookPanel& m_panel;
+    NotebookController& m_quaderno;
     HandInDialogs* m_dialogs;
     std::unique_ptr<HandInDialogs> m_ownDialogs;
     QLabel* m_ask = nullptr;

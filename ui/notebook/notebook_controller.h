@@ -1,6 +1,7 @@
-// The "quaderno" title of the menu bar and the notebook panel it shows and
-// hides beside the machine. The panel, with its table and plot, is built on
-// the first click; until then the notebook only stores the experiments.
+// What the "quaderno" title of the menu bar does: builds the notebook's panel
+// and shows and hides it beside the machine; no view of its own. The panel,
+// with its table and plot, is built on the first click; until then the
+// notebook only stores the experiments.
 #pragma once
 
 #include <QObject>
@@ -15,7 +16,7 @@ namespace rz47 {
 class MainWindow;
 class Notebook;
 
-class NotebookPanel : public QObject {
+class NotebookController : public QObject {
     Q_OBJECT
 public:
     // Puts the title on `window`'s menu bar, in its place in the menu
@@ -23,7 +24,7 @@ public:
     // panel's, null for the toolkit's own; both must outlive this object.
     // `plotModule` names the chart module's file; by default the one in the
     // program folder.
-    NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs = nullptr, QString plotModule = {});
+    NotebookController(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs = nullptr, QString plotModule = {});
 
     QAction* action() const { return m_action; }
     // Null until first shown.

@@ -1,4 +1,4 @@
-#include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_controller.h"
 
 #include <utility>
 
@@ -13,17 +13,17 @@
 
 namespace rz47 {
 
-NotebookPanel::NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs, QString plotModule)
+NotebookController::NotebookController(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs, QString plotModule)
     : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     window.menus().add(MenuPart::notebook);
     m_action = window.menus().action(menu_name::quaderno);
-    connect(m_action, &QAction::triggered, this, &NotebookPanel::toggle);
+    connect(m_action, &QAction::triggered, this, &NotebookController::toggle);
 }
 
-bool NotebookPanel::shown() const { return m_panel && !m_panel->isHidden(); }
+bool NotebookController::shown() const { return m_panel && !m_panel->isHidden(); }
 
-void NotebookPanel::toggle()
+void NotebookController::toggle()
 {
     if (shown())
         hide();
@@ -31,7 +31,7 @@ void NotebookPanel::toggle()
         show();
 }
 
-void NotebookPanel::show()
+void NotebookController::show()
 {
     if (!m_panel) {
         m_panel = new NotebookWindow(m_notebook, nullptr, m_dialogs, m_plotModule);
@@ -53,7 +53,7 @@ void NotebookPanel::show()
     m_panel->predictionField(0)->setFocus(Qt::OtherFocusReason);
 }
 
-void NotebookPanel::hide()
+void NotebookController::hide()
 {
     if (!shown())
         return;
@@ -68,7 +68,7 @@ void NotebookPanel::hide()
 
 namespace rz47 {
 
-void NotebookPanel::rebuild()
+void NotebookController::rebuild()
 {
     if (!m_panel)
         return;
