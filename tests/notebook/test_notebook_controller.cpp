@@ -40,7 +40,7 @@ struct PanelFixture {
 
     PanelFixture() { f.machine.ports.observer = &notebook; }
 
-    NotebookWindow* panel() const { return quaderno.panel(); }
+    NotebookPanel* panel() const { return quaderno.panel(); }
 
     // Level 1, red gears, the input set: the next press of "esperimento"
     // runs the machine.
@@ -58,7 +58,7 @@ QRect boxIn(const QWidget* window, const QWidget* widget)
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
-QScatterSeries* outputSeries(const NotebookWindow* panel)
+QScatterSeries* outputSeries(const NotebookPanel* panel)
 {
     for (QAbstractSeries* s : panel->plotView()->inputChart()->series())
         if (s->name() == QLatin1String("uscita 1"))

@@ -11,7 +11,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/notebook/notebook_keeping.h"
 #include "ui/notebook/notebook_controller.h"
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 using namespace rz47;
 using namespace rz47::test;

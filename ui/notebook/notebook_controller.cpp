@@ -9,7 +9,7 @@
 
 #include "ui/window/main_window.h"
 #include "ui/machine/menu_table.h"
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 namespace rz47 {
 
@@ -34,10 +34,10 @@ void NotebookController::toggle()
 void NotebookController::show()
 {
     if (!m_panel) {
-        m_panel = new NotebookWindow(m_notebook, nullptr, m_dialogs, m_plotModule);
+        m_panel = new NotebookPanel(m_notebook, nullptr, m_dialogs, m_plotModule);
         m_panel->hide();
         m_window.setSidePanel(m_panel);
-        connect(m_panel, &NotebookWindow::experimentRequested, &m_window, &MainWindow::pressExperiment);
+        connect(m_panel, &NotebookPanel::experimentRequested, &m_window, &MainWindow::pressExperiment);
         // Tab goes on from the machine's last control to the predictions.
         QWidget* last = m_window.control("cmbm");
         for (QWidget* next :

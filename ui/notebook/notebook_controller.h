@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 class QAction;
 
@@ -28,7 +28,7 @@ public:
 
     QAction* action() const { return m_action; }
     // Null until first shown.
-    NotebookWindow* panel() const { return m_panel; }
+    NotebookPanel* panel() const { return m_panel; }
     bool shown() const;
 
 public slots:
@@ -43,7 +43,7 @@ public slots:
 signals:
     // The panel was just built, before it is first shown: the place to add
     // sections of its own to it.
-    void built(NotebookWindow* panel);
+    void built(NotebookPanel* panel);
 
 private:
     MainWindow& m_window;
@@ -51,7 +51,7 @@ private:
     NotebookDialogs* m_dialogs;
     QString m_plotModule;
     QAction* m_action = nullptr;
-    QPointer<NotebookWindow> m_panel;
+    QPointer<NotebookPanel> m_panel;
 };
 
 }  // namespace rz47

@@ -24,7 +24,7 @@
 #include "ui/machine/qt_text.h"
 #include "ui/notebook/notebook_controller.h"
 #include "ui/notebook/notebook_table_model.h"
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 #include "ui/window/main_window.h"
 
 namespace rz47 {
@@ -326,7 +326,7 @@ void NotebookKeeping::openHandIn()
     m_view = view;
 }
 
-void NotebookKeeping::addHandInButtons(NotebookWindow* panel)
+void NotebookKeeping::addHandInButtons(NotebookPanel* panel)
 {
     auto* row = new QWidget(panel);
     auto* layout = new QHBoxLayout(row);

@@ -21,7 +21,7 @@ namespace rz47 {
 
 class MainWindow;
 class NotebookController;
-class NotebookWindow;
+class NotebookPanel;
 
 // Asks the pupil for the hand-in's name and file, and for a hand-in to open.
 class HandInDialogs {
@@ -68,7 +68,7 @@ private:
     void notebookChanged() override;
     void ask(const QString& html);
     void closeAsk();
-    void addHandInButtons(NotebookWindow* panel);
+    void addHandInButtons(NotebookPanel* panel);
 
     MainWindow& m_window;
     Notebook& m_notebook;

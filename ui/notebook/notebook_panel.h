@@ -39,16 +39,16 @@ class ModelEditor;
 class NotebookPlotArea;
 class NotebookTableModel;
 
-class NotebookWindow : public QWidget, private NotebookListener {
+class NotebookPanel : public QWidget, private NotebookListener {
     Q_OBJECT
 public:
     // `dialogs` chooses files and shows failures; null means the toolkit's
     // own dialogs. The panel follows `model` until it is destroyed, and
     // `model` must outlive it. `plotModule` names the chart module's file;
     // by default the one in the program folder.
-    explicit NotebookWindow(Notebook& model, QWidget* parent = nullptr, NotebookDialogs* dialogs = nullptr,
+    explicit NotebookPanel(Notebook& model, QWidget* parent = nullptr, NotebookDialogs* dialogs = nullptr,
                             QString plotModule = {});
-    ~NotebookWindow() override;
+    ~NotebookPanel() override;
 
     // Columns of the table, in order.
     static const std::array<const char*, 8>& columnTitles();

@@ -1,4 +1,4 @@
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 #include <algorithm>
 #include <utility>
@@ -55,9 +55,9 @@ constexpr int kTabbed = 420;
 
 }  // namespace
 
-const std::array<const char*, 8>& NotebookWindow::columnTitles() { return NotebookTableModel::columnTitles(); }
+const std::array<const char*, 8>& NotebookPanel::columnTitles() { return NotebookTableModel::columnTitles(); }
 
-NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs* dialogs, QString plotModule)
+NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* dialogs, QString plotModule)
     : QWidget(parent), m_model(model), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     if (!m_dialogs) {
@@ -193,11 +193,11 @@ NotebookWindow::NotebookWindow(Notebook& model, QWidget* parent, NotebookDialogs
     refreshFacts();
 }
 
-NotebookWindow::~NotebookWindow() { m_model.removeListener(this); }
+NotebookPanel::~NotebookPanel() { m_model.removeListener(this); }
 
-void NotebookWindow::addSection(QWidget* section) { m_layout->insertWidget(m_layout->indexOf(m_views), section); }
+void NotebookPanel::addSection(QWidget* section) { m_layout->insertWidget(m_layout->indexOf(m_views), section); }
 
-void NotebookWindow::fitColumns()
+void NotebookPanel::fitColumns()
 {
     // Widths from the font, at each change of it: measuring the cells would
     // cost a pass over every row at each experiment.
@@ -236,22 +236,22 @@ void NotebookWindow::fitColumns()
     updateGeometry();
 }
 
-QSize NotebookWindow::sizeHint() const { return {m_narrowWidth, QWidget::sizeHint().height()}; }
+QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, QWidget::sizeHint().height()}; }
 
-void NotebookWindow::changeEvent(QEvent* event)
+void NotebookPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitColumns();
 }
 
-void NotebookWindow::resizeEvent(QResizeEvent* event)
+void NotebookPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrange();
 }
 
-void NotebookWindow::arrange()
+void NotebookPanel::arrange()
 {
     const bool narrow = width() < kNarrowTable;
     m_table->setColumnHidden(NotebookTableModel::colLevel, narrow);
@@ -282,7 +282,7 @@ void NotebookWindow::arrange()
     }
 }
 
-void NotebookWindow::showEvent(QShowEvent* event)
+void NotebookPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_plot) {
@@ -301,7 +301,7 @@ namespace {
 const QEvent::Type kCatchUpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 }
 
-void NotebookWindow::notebookChanged()
+void NotebookPanel::notebookChanged()
 {
     const std::size_t rows = m_model.rowCount();
     if (rows != m_rowsSeen) {
@@ -322,7 +322,7 @@ void NotebookWindow::notebookChanged()
     }
 }
 
-bool NotebookWindow::event(QEvent* event)
+bool NotebookPanel::event(QEvent* event)
 {
     if (event->type() != kCatchUpEvent)
         return QWidget::event(event);
@@ -332,7 +332,7 @@ bool NotebookWindow::event(QEvent* event)
     return true;
 }
 
-void NotebookWindow::predictionsFilled()
+void NotebookPanel::predictionsFilled()
 {
     const auto& pending = m_model.pendingPredictions();
     for (std::size_t i = 0; i < kOutputs; ++i) {
@@ -346,7 +346,7 @@ void NotebookWindow::predictionsFilled()
     }
 }
 
-void NotebookWindow::catchUp()
+void NotebookPanel::catchUp()
 {
     m_behind = false;
     const int before = m_tableModel->rowCount();
@@ -359,7 +359,7 @@ void NotebookWindow::catchUp()
     refreshFacts();
 }
 
-void NotebookWindow::refreshPlot()
+void NotebookPanel::refreshPlot()
 {
     if (!m_plot)
         return;
@@ -369,7 +369,7 @@ void NotebookWindow::refreshPlot()
     m_plot->showPlot(rz47::plotSection(section), QStringLiteral("Sezione %1").arg(section.number));
 }
 
-void NotebookWindow::refreshFacts()
+void NotebookPanel::refreshFacts()
 {
     const NotebookSection& section = m_model.currentSection();
     m_streak->setText(toQString(streakText(section)));
@@ -382,7 +382,7 @@ void NotebookWindow::refreshFacts()
         m_facts->setStyleSheet(look);
 }
 
-void NotebookWindow::predictionEdited(std::size_t output)
+void NotebookPanel::predictionEdited(std::size_t output)
 {
     QLineEdit* field = m_predictions[output];
     const PredictionStatus status = m_model.setPrediction(output, field->text().toStdString());
@@ -391,14 +391,14 @@ void NotebookWindow::predictionEdited(std::size_t output)
     field->setToolTip(invalid ? kInvalidTip : kFieldTip);
 }
 
-void NotebookWindow::rowPicked(int row)
+void NotebookPanel::rowPicked(int row)
 {
     if (row < 0 || row >= m_tableModel->rowCount())
         return;
     plotSection(m_tableModel->sectionOf(row));
 }
 
-void NotebookWindow::plotSection(std::size_t index)
+void NotebookPanel::plotSection(std::size_t index)
 {
     if (index >= m_model.sections().size() || index == m_plotted)
         return;
@@ -406,7 +406,7 @@ void NotebookWindow::plotSection(std::size_t index)
     refreshPlot();
 }
 
-bool NotebookWindow::writeChosenFile(const QString& caption, const QString& fileName, const QString& filter,
+bool NotebookPanel::writeChosenFile(const QString& caption, const QString& fileName, const QString& filter,
                                      const QString& suffix, const QByteArray& bytes, const QString& what)
 {
     const QString path = m_dialogs->chooseSaveFile(this, caption, QDir(m_folder).filePath(fileName), filter, suffix);
@@ -427,7 +427,7 @@ bool NotebookWindow::writeChosenFile(const QString& caption, const QString& file
     return true;
 }
 
-bool NotebookWindow::exportCsv()
+bool NotebookPanel::exportCsv()
 {
     const std::string csv = notebookCsv(m_model);
     return writeChosenFile(QStringLiteral("esporta CSV"), QStringLiteral("quaderno.csv"),
@@ -435,7 +435,7 @@ bool NotebookWindow::exportCsv()
                            QByteArray(csv.data(), static_cast<qsizetype>(csv.size())), QStringLiteral("il quaderno"));
 }
 
-bool NotebookWindow::savePlot()
+bool NotebookPanel::savePlot()
 {
     QByteArray png;
     {
