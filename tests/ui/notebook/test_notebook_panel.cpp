@@ -15,7 +15,7 @@
 
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
-#include "notebook_steps.h"
+#include "tests/notebook/notebook_steps.h"
 #include "ui/notebook/notebook_plot_area.h"
 #include "ui/notebook/notebook_panel.h"
 

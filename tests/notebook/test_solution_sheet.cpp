@@ -6,7 +6,7 @@
 
 #include "model/mechanism_tables.h"
 #include "notebook/solution_sheet.h"
-#include "rig.h"
+#include "tests/model/rig.h"
 #include "notebook/expression.h"
 #include "records/save_and_open.h"
 

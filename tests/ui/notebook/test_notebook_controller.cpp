@@ -17,8 +17,8 @@
 #include <QScrollBar>
 
 #include "notebook/notebook.h"
-#include "notebook_steps.h"
-#include "tests/access/access_keys.h"
+#include "tests/notebook/notebook_steps.h"
+#include "tests/ui/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/access/access_support.h"
 #include "ui/access/access_zoom.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "notebook_steps.h"
+#include "tests/notebook/notebook_steps.h"
 #include "ui/notebook/model_editor.h"
 #include "ui/notebook/notebook_panel.h"
 
