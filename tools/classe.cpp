@@ -23,6 +23,7 @@
 #include "notebook/class_report.h"
 #include "notebook/notebook_store.h"
 #include "records/record_file.h"
+#include "tools/quiet_toolkit.h"
 #include "tools/sheet_output.h"
 
 using namespace rz47;
@@ -242,10 +243,13 @@ bool drawReport(const ClassReport& report, QIODevice& device)
 
 int main(int argc, char** argv)
 {
+    // A file size limit comes back as a write error, told, instead of a
+    // signal that ends the program with half a report.
+    ignoreFileSizeSignal();
+    quietToolkit("rz47-classe");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    ignoreFileSizeSignal();
 
     QString folder, output, csv;
     const QStringList args = app.arguments().mid(1);

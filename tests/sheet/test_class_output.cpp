@@ -1,0 +1,122 @@
+// rz47-classe run on a folder of hand-ins: where its report (-o) and its
+// table (--csv) may go, what happens to the files already there, and that
+// the teacher reads only the tool's own messages.
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "notebook/class_report.h"
+#include "notebook/notebook_keeper.h"
+#include "notebook/notebook_store.h"
+
+using namespace rz47;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+}  // namespace
+
+class TestClassOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void outputs_data();
+    void outputs();
+};
+
+// Each case names the report and the table inside a folder that holds, from
+// the start: the class's folder of hand-ins "classe/" with "rossi-anna.rz47q",
+// a record file "classe.txt", "old.pdf" and "old.csv" (an earlier report and
+// its table) and "voti.csv" (the teacher's own table). "kept" is a file whose
+// bytes must not change.
+// clang-format off
+void TestClassOutput::outputs_data()
+{
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");  // "" for no message at all
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QStringList>("made");  // new files there after the run
+
+    const QString hand = "classe/rossi-anna.rz47q";
+    QTest::newRow("a new report and table") << "r.pdf" << "r.csv" << 0 << "" << "" << QStringList{"r.pdf", "r.csv"};
+    QTest::newRow("an earlier report and table replaced") << "old.pdf" << "old.csv" << 0 << "" << "" << QStringList{};
+    QTest::newRow("the report over a hand-in")
+        << hand << "r.csv" << 1 << "esiste e non è un PDF"
+        << hand << QStringList{};
+}
+// clang-format on
+
+void TestClassOutput::outputs()
+{
+    QFETCH(QString, pdf);
+    QFETCH(QString, csv);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, kept);
+    QFETCH(QStringList, made);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir at(dir.path());
+    QVERIFY(at.mkdir("classe"));
+    {
+        Notebook notebook;
+        NotebookKeeper keeper(notebook, {}, [] { return std::int64_t{1'700'000'000'000}; });
+        QCOMPARE(keeper.handIn(at.filePath("classe/rossi-anna.rz47q").toStdString(), "Rossi Anna"), std::string());
+    }
+    const std::string olderTable = classReportCsv(ClassReport{}) + "\"Bianchi Luca\";x;sì;3;3;1;;no;no;;;1\r\n";
+    for (const auto& [name, bytes] : {std::pair<QString, std::string>{"classe.txt", "\"livello1*rosso*1*2*1*2*4*3*3\"\r\n"},
+                                      {"old.pdf", "%PDF-old"},
+                                      {"old.csv", olderTable},
+                                      {"voti.csv", "alunno;voto\r\nRossi Anna;8\r\n"}})
+        QCOMPARE(writeWholeFile(at.filePath(name).toStdString(), bytes), std::string());
+    const QStringList before = at.entryList(QDir::Files | QDir::Hidden);
+    const QByteArray keptBefore = kept.isEmpty() ? QByteArray() : bytesOf(at.filePath(kept));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");  // as in a terminal of a plain session
+    p.setProcessEnvironment(env);
+    p.start(RZ47_CLASSE_PATH, {at.filePath("classe"), "-o", at.filePath(pdf), "--csv", at.filePath(csv)});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const auto sayWhy = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qWarning("out: %s\nerr: %s", qPrintable(out), qPrintable(err));
+    });
+    QCOMPARE(p.exitCode(), code);
+    if (message.isEmpty()) {
+        QCOMPARE(err, QString());
+    } else {
+        QVERIFY(err.startsWith("rz47-classe: "));
+        QVERIFY(err.contains(message));
+        QCOMPARE(err.count('\n'), 1);
+    }
+    if (!kept.isEmpty())
+        QCOMPARE(bytesOf(at.filePath(kept)), keptBefore);
+    QStringList now = at.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : before)
+        now.removeOne(name);
+    made.sort();
+    QCOMPARE(now, made);  // no temporary file left behind either
+    if (code == 0) {
+        QCOMPARE(out, at.filePath(pdf) + "\n" + at.filePath(csv) + "\n");
+        QVERIFY(bytesOf(at.filePath(pdf)).startsWith("%PDF-"));
+        const QByteArray table = bytesOf(at.filePath(csv));
+        QVERIFY(table.startsWith(QByteArray::fromStdString(classReportCsv(ClassReport{}))));
+        QVERIFY(table.contains("Rossi Anna"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestClassOutput)
+#include "test_class_output.moc"
