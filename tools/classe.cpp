@@ -285,14 +285,14 @@ int main(int argc, char** argv)
     // Whole or not at all, and never over a file that is not a PDF (a
     // hand-in, a record file), as the solution sheet is written.
     const std::string target = QFile::encodeName(output).toStdString();
-    if (const std::string refused = refuseSheetOutput({}, target); !refused.empty())
+    if (const std::string refused = refuseOutput(kClassReportOutput, {}, target); !refused.empty())
         return fail(QString::fromLocal8Bit(refused.c_str()));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     if (!drawReport(*report, pdf))
         return fail(QStringLiteral("non riesco a disegnare il resoconto «%1»").arg(output));
     const QByteArray& drawn = pdf.data();
-    if (const std::string error = writeSheetFile(target, std::string_view(drawn.constData(), std::size_t(drawn.size())));
+    if (const std::string error = writeOutputFile(kClassReportOutput, target, std::string_view(drawn.constData(), std::size_t(drawn.size())));
         !error.empty())
         return fail(QString::fromLocal8Bit(error.c_str()));
     std::printf("%s\n", QFile::encodeName(output).constData());

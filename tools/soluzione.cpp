@@ -365,14 +365,14 @@ int main(int argc, char** argv)
 
     const std::string input = QFile::encodeName(options.input).toStdString();
     const std::string output = QFile::encodeName(options.output).toStdString();
-    if (const std::string refused = refuseSheetOutput(input, output); !refused.empty())
+    if (const std::string refused = refuseOutput(kSolutionSheetOutput, input, output); !refused.empty())
         return fail(QString::fromLocal8Bit(refused.c_str()));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     if (!drawSheet(*sheet, options.input, options.record, pdf))
         return fail(QStringLiteral("non riesco a disegnare la scheda «%1»").arg(options.output));
     const QByteArray& drawn = pdf.data();
-    if (const std::string error = writeSheetFile(output, std::string_view(drawn.constData(), std::size_t(drawn.size())));
+    if (const std::string error = writeOutputFile(kSolutionSheetOutput, output, std::string_view(drawn.constData(), std::size_t(drawn.size())));
         !error.empty())
         return fail(QString::fromLocal8Bit(error.c_str()));
     std::printf("%s\n", QFile::encodeName(options.output).constData());

@@ -45,13 +45,16 @@ void TestClassOutput::outputs_data()
     QTest::addColumn<QString>("message");  // "" for no message at all
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QStringList>("made");  // new files there after the run
+    QTest::addColumn<int>("sizeLimit");  // the largest file the run may write, in bytes; 0 for none
 
     const QString hand = "classe/rossi-anna.rz47q";
-    QTest::newRow("a new report and table") << "r.pdf" << "r.csv" << 0 << "" << "" << QStringList{"r.pdf", "r.csv"};
-    QTest::newRow("an earlier report and table replaced") << "old.pdf" << "old.csv" << 0 << "" << "" << QStringList{};
+    QTest::newRow("a new report and table") << "r.pdf" << "r.csv" << 0 << "" << "" << QStringList{"r.pdf", "r.csv"} << 0;
+    QTest::newRow("an earlier report and table replaced") << "old.pdf" << "old.csv" << 0 << "" << "" << QStringList{} << 0;
     QTest::newRow("the report over a hand-in")
-        << hand << "r.csv" << 1 << "esiste e non è un PDF"
-        << hand << QStringList{};
+        << hand << "r.csv" << 1 << "esiste e non è un PDF: il resoconto non lo sostituisce. Dai un altro nome al resoconto con -o."
+        << hand << QStringList{} << 0;
+    QTest::newRow("the report too large for a size limit")
+        << "r.pdf" << "r.csv" << 1 << "il resoconto supera la grandezza che il sistema permette ai file" << "" << QStringList{} << 4096;
 }
 // clang-format on
 
@@ -63,6 +66,7 @@ void TestClassOutput::outputs()
     QFETCH(QString, message);
     QFETCH(QString, kept);
     QFETCH(QStringList, made);
+    QFETCH(int, sizeLimit);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -74,10 +78,11 @@ void TestClassOutput::outputs()
         QCOMPARE(keeper.handIn(at.filePath("classe/rossi-anna.rz47q").toStdString(), "Rossi Anna"), std::string());
     }
     const std::string olderTable = classReportCsv(ClassReport{}) + "\"Bianchi Luca\";x;sì;3;3;1;;no;no;;;1\r\n";
-    for (const auto& [name, bytes] : {std::pair<QString, std::string>{"classe.txt", "\"livello1*rosso*1*2*1*2*4*3*3\"\r\n"},
-                                      {"old.pdf", "%PDF-old"},
-                                      {"old.csv", olderTable},
-                                      {"voti.csv", "alunno;voto\r\nRossi Anna;8\r\n"}})
+    for (const auto& [name, bytes] :
+         {std::pair<QString, std::string>{"classe.txt", "\"livello1*rosso*1*2*1*2*4*3*3\"\r\n"},
+          {"old.pdf", "%PDF-old"},
+          {"old.csv", olderTable},
+          {"voti.csv", "alunno;voto\r\nRossi Anna;8\r\n"}})
         QCOMPARE(writeWholeFile(at.filePath(name).toStdString(), bytes), std::string());
     const QStringList before = at.entryList(QDir::Files | QDir::Hidden);
     const QByteArray keptBefore = kept.isEmpty() ? QByteArray() : bytesOf(at.filePath(kept));
@@ -86,7 +91,11 @@ void TestClassOutput::outputs()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("XDG_RUNTIME_DIR");  // as in a terminal of a plain session
     p.setProcessEnvironment(env);
-    p.start(RZ47_CLASSE_PATH, {at.filePath("classe"), "-o", at.filePath(pdf), "--csv", at.filePath(csv)});
+    const QStringList args{at.filePath("classe"), "-o", at.filePath(pdf), "--csv", at.filePath(csv)};
+    if (sizeLimit > 0)
+        p.start("prlimit", QStringList{QStringLiteral("--fsize=%1").arg(sizeLimit), RZ47_CLASSE_PATH} + args);
+    else
+        p.start(RZ47_CLASSE_PATH, args);
     QVERIFY(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     const QString err = QString::fromUtf8(p.readAllStandardError());
