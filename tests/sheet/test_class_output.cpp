@@ -55,6 +55,14 @@ void TestClassOutput::outputs_data()
         << hand << QStringList{} << 0;
     QTest::newRow("the report too large for a size limit")
         << "r.pdf" << "r.csv" << 1 << "il resoconto supera la grandezza che il sistema permette ai file" << "" << QStringList{} << 4096;
+    // The table replaces only an earlier table of a class report; refused,
+    // it keeps the report from being written too.
+    const QString foreign = "non è una tabella del resoconto della classe: la tabella non lo sostituisce. Dai un altro nome alla tabella con --csv.";
+    QTest::newRow("the table over a hand-in") << "r.pdf" << hand << 1 << foreign << hand << QStringList{} << 0;
+    QTest::newRow("the table over a record file") << "r.pdf" << "classe.txt" << 1 << foreign << "classe.txt" << QStringList{} << 0;
+    QTest::newRow("the table over the teacher's own table") << "r.pdf" << "voti.csv" << 1 << foreign << "voti.csv" << QStringList{} << 0;
+    QTest::newRow("the table over an earlier report") << "r.pdf" << "old.pdf" << 1 << foreign << "old.pdf" << QStringList{} << 0;
+    QTest::newRow("the table over a folder") << "r.pdf" << "classe" << 1 << "classe» è una cartella, non un file CSV. Dai un altro nome alla tabella con --csv." << "" << QStringList{} << 0;
 }
 // clang-format on
 
