@@ -1,6 +1,6 @@
 #include "notebook/print_page.h"
 
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "records/record_file.h"
 #include "records/record_lines.h"
 

@@ -10,11 +10,11 @@
 
 #include "notebook/notebook_store.h"
 #include "notebook/print_page.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "records/record_file.h"
 #include "records/record_lines.h"
 #include "tools/json_out.h"
-#include "web/teacher_entries.h"
+#include "web/web_game.h"
 
 namespace rz47::web {
 namespace {
@@ -183,7 +183,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_sheet_file(const char* path, const char* s
 // The sheet of the machine the game shows now.
 EMSCRIPTEN_KEEPALIVE const char* rz47_sheet_machine()
 {
-    const auto record = recordFromMachine(playedMachine());
+    const auto record = recordFromMachine(gameMachine());
     if (!record)
         return handError("la macchina non ha ancora un livello e degli ingranaggi: scegliete prima quelli");
     return handSheet(*record, SheetSource{});
