@@ -59,8 +59,8 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     }
     setObjectName(QStringLiteral("modello"));
 
-    // Made in the order Tab walks them: the title, the formulas, the buttons,
-    // the versions.
+    // The order the widgets are made in is the default order of Tab: the
+    // steps keep it.
     buildToggle();
     QGridLayout* formulas = buildFormulaFields();
     buildBody(formulas);
