@@ -136,7 +136,6 @@ void AccessSupport::layOut()
         m_scroller->setContent(drawingRect(now));
         m_scroller->ensureVisible(m_ring->target());
     }
-    emit scaleChanged(now);
 }
 
 void AccessSupport::captionsShown()
