@@ -431,7 +431,7 @@ void NotebookPanel::plotSection(std::size_t index)
 }
 
 bool NotebookPanel::writeChosenFile(const QString& caption, const QString& fileName, const QString& filter,
-                                     const QString& suffix, const QByteArray& bytes, const QString& what)
+                                    const QString& suffix, const QByteArray& bytes, const QString& what)
 {
     const QString path = m_dialogs->chooseSaveFile(this, caption, QDir(m_folder).filePath(fileName), filter, suffix);
     if (path.isEmpty())
