@@ -6,6 +6,7 @@
 #include <utility>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -33,6 +34,7 @@
 #include "ui/tutor/tutor.h"
 #include "ui/machine/media_budget.h"
 #include "ui/machine/media_paths.h"
+#include "ui/machine/qt_text.h"
 #include "notebook/notebook_keeper.h"
 #include "notebook/notebook_store.h"
 #include "records/save_and_open.h"
@@ -66,8 +68,9 @@ private:
             std::fprintf(stderr, "at %s %d %d %d %d\n", qPrintable(name), topLeft.x(), topLeft.y(), size.width(),
                          size.height());
         };
-        for (const char* name : {"out1", "out2", "in1", "exp", "Slider1", "Combo1", "Combo2"}) {
-            if (const auto* w = m_window.findChild<QWidget*>(QString::fromLatin1(name)))
+        namespace N = rz47::control_name;
+        for (std::string_view name : {N::out1, N::out2, N::in1, N::exp, N::Slider1, N::Combo1, N::Combo2}) {
+            if (const auto* w = m_window.findChild<QWidget*>(rz47::toQString(name)))
                 at(w->objectName(), w->mapToGlobal(QPoint(0, 0)), w->size());
         }
         QMenuBar* bar = m_window.menuBar();

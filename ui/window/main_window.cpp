@@ -278,17 +278,18 @@ QWidget* MainWindow::makeSlider(QWidget* parent)
 // The controls the window works with by name.
 void MainWindow::findControls()
 {
-    m_out1 = static_cast<CaptionLabel*>(m_controls.at("out1"));
-    m_out2 = static_cast<CaptionLabel*>(m_controls.at("out2"));
-    m_in1 = static_cast<CaptionLabel*>(m_controls.at("in1"));
-    m_combo1 = static_cast<TextCombo*>(m_controls.at("Combo1"));
-    m_combo2 = static_cast<TextCombo*>(m_controls.at("Combo2"));
-    m_slider = static_cast<InputSlider*>(m_controls.at("Slider1"));
-    m_exp = static_cast<QPushButton*>(m_controls.at("exp"));
-    m_cmbm = static_cast<QPushButton*>(m_controls.at("cmbm"));
-    m_frame = static_cast<InfoFrame*>(m_controls.at("Frame1"));
+    const auto named = [this](std::string_view name) { return m_controls.at(std::string(name)); };
+    m_out1 = static_cast<CaptionLabel*>(named(control_name::out1));
+    m_out2 = static_cast<CaptionLabel*>(named(control_name::out2));
+    m_in1 = static_cast<CaptionLabel*>(named(control_name::in1));
+    m_combo1 = static_cast<TextCombo*>(named(control_name::Combo1));
+    m_combo2 = static_cast<TextCombo*>(named(control_name::Combo2));
+    m_slider = static_cast<InputSlider*>(named(control_name::Slider1));
+    m_exp = static_cast<QPushButton*>(named(control_name::exp));
+    m_cmbm = static_cast<QPushButton*>(named(control_name::cmbm));
+    m_frame = static_cast<InfoFrame*>(named(control_name::Frame1));
     for (std::size_t i = 0; i < m_lamps.size(); ++i)
-        m_lamps[i] = static_cast<PictureBox*>(m_controls.at("Image" + std::to_string(i + 1)));
+        m_lamps[i] = static_cast<PictureBox*>(named(control_name::lamps[i]));
 
     m_frame->hide();
 }
@@ -336,7 +337,7 @@ void MainWindow::connectControls()
     connect(m_cmbm, &QPushButton::clicked, this,
             [this] { raiseEvent([](Machine& machine, const Controls&) { machine.cmbmClick(); }); });
 
-    auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
+    auto* closeBox = static_cast<ClickTextBox*>(m_controls.at(std::string(control_name::Text1)));
     connect(closeBox, &ClickTextBox::clicked, this, [this] {
         if (!m_ended)
             hideInfo();
