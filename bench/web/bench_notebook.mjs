@@ -84,15 +84,20 @@ async function clicks(browser, shown) {
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     const button = document.getElementById('exp');
     const out = [];
+    const handler = [];
     for (let i = 0; i < 40; ++i) {
       await frame();
       await frame();
+      // The frame after the click, asked for before it: the first task
+      // after that frame's paint, ahead of the work the page leaves for
+      // after the paint (the table's catch-up, the save).
       const t = performance.now();
+      const painted = new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
       button.click();
-      await frame();
-      out.push(performance.now() - t);
+      handler.push(performance.now() - t);
+      out.push((await painted) - t);
     }
-    return out;
+    return { out, handler };
   });
   await page.close();
   return times;
@@ -129,12 +134,16 @@ async function memory(count) {
 }
 
 const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
-const click = { shown: [], hidden: [] };
+const click = { shown: [], hidden: [], handlerShown: [], handlerHidden: [] };
 const show = { at1000: [], at0: [] };
 const mem = { at2000: [], at0: [] };
 for (let r = 0; r < ROUNDS; ++r) {
   const first = r % 2 === 0;
-  for (const shown of first ? [true, false] : [false, true]) click[shown ? 'shown' : 'hidden'].push(...await clicks(browser, shown));
+  for (const shown of first ? [true, false] : [false, true]) {
+    const { out, handler } = await clicks(browser, shown);
+    click[shown ? 'shown' : 'hidden'].push(...out);
+    click[shown ? 'handlerShown' : 'handlerHidden'].push(...handler);
+  }
   for (const n of first ? [1000, 0] : [0, 1000]) show[n ? 'at1000' : 'at0'].push(await firstShow(browser, n));
   for (const n of first ? [2000, 0] : [0, 2000]) mem[n ? 'at2000' : 'at0'].push(await memory(n));
   process.stderr.write(`round ${r + 1}/${ROUNDS}\n`);
@@ -147,6 +156,7 @@ console.log(`rounds: ${ROUNDS}, Chromium headless ${SIZE.width}x${SIZE.height}, 
 line('click -> outputs at 2000, shown vs hidden (median)', median(click.shown), median(click.hidden), 'ms');
 line('click -> outputs at 2000, shown vs hidden (p95)', pct(click.shown, 0.95), pct(click.hidden, 0.95), 'ms');
 console.log(`click -> outputs at 2000, notebook shown: max ${Math.max(...click.shown).toFixed(2)} ms`);
+line('click handler at 2000, shown vs hidden (median)', median(click.handlerShown), median(click.handlerHidden), 'ms');
 line('first show at 1000 vs at 0 (median)', median(show.at1000), median(show.at0), 'ms');
 console.log(`first show at 1000: max ${Math.max(...show.at1000).toFixed(2)} ms`);
 const per1000 = (key) => (median(mem.at2000.map((m) => m[key])) - median(mem.at0.map((m) => m[key]))) / 2;

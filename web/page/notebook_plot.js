@@ -101,10 +101,14 @@ export function makeNotebookPlot() {
   const element = document.createElement('div');
   element.className = 'nb-plot-box';
   let last = null;
+  // Drawn at the box's size as last seen (the box tells each change of it),
+  // so that drawing reads nothing of the page's layout.
+  let width = 362;
+  let height = 230;
   function show(plot) {
     last = plot;
-    const W = Math.max(200, element.clientWidth);
-    const H = Math.max(120, element.clientHeight - 2);
+    const W = Math.max(200, width);
+    const H = Math.max(120, height - 2);
     const series = [
       ...OUTPUTS.map((style, i) => ({ style, points: plot.outputs[i], impossible: false })),
       ...OUTPUTS.map((style, i) => ({ style, points: plot.impossible[i], impossible: true })),
@@ -122,12 +126,13 @@ export function makeNotebookPlot() {
     element.replaceChildren(...charts);
   }
   // After the box changed its size.
-  let size = '';
-  const fit = () => {
-    const now = `${element.clientWidth}x${element.clientHeight}`;
-    if (last && now !== size) show(last);
-    size = now;
-  };
-  new ResizeObserver(fit).observe(element);
-  return { element, show, fit };
+  new ResizeObserver(([entry]) => {
+    const w = Math.round(entry.contentRect.width);
+    const h = Math.round(entry.contentRect.height);
+    if (!w || (w === width && h === height)) return;
+    width = w;
+    height = h;
+    if (last) show(last);
+  }).observe(element);
+  return { element, show };
 }

@@ -147,7 +147,6 @@ export function makeNotebookView(panel, { nb, runExperiment, handInButtons }) {
     arrow.textContent = open ? '▾' : '▸';
     modelBody.hidden = !open;
     if (open) formulas[0].focus();
-    layOutViews();
   };
   toggle.addEventListener('click', () => setOpen(modelBody.hidden));
   exportHistory.addEventListener('click', () => {
@@ -250,16 +249,11 @@ export function makeNotebookView(panel, { nb, runExperiment, handInButtons }) {
     table.toNewest();
   }
   let changed = () => {};
-  function layOutViews() {
-    table.draw();
-    plot.fit();
-  }
-  addEventListener('resize', layOutViews);
 
   return {
     refresh,
     rebuild,
-    focus: () => predict[0].focus(),
+    focus: () => predict[0].focus({ preventScroll: true }),
     onChange(callback) { changed = callback; },
     shownLines: () => lineCount,
   };
