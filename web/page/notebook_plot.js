@@ -108,7 +108,7 @@ export function makeNotebookPlot() {
   function show(plot) {
     last = plot;
     const W = Math.max(200, width);
-    const H = Math.max(120, height - 2);
+    const H = Math.max(100, height - 2);
     const series = [
       ...OUTPUTS.map((style, i) => ({ style, points: plot.outputs[i], impossible: false })),
       ...OUTPUTS.map((style, i) => ({ style, points: plot.impossible[i], impossible: true })),

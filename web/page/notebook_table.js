@@ -19,7 +19,7 @@ const LINE = 22;
 const HEAD = 24;
 // The columns' widths, in parts of the whole: n., livello, ingranaggi,
 // ingresso, then each output and its prediction.
-const WIDTHS = [3, 6, 7, 3.5, 7, 7.5, 7, 7.5];
+const WIDTHS = [2.6, 6, 7, 3, 6.4, 8, 6.4, 8];
 
 export function makeNotebookTable({ id, label, titles, columns, fetch, count, onPick }) {
   const box = el('div', { className: 'nb-table-box' });

@@ -256,7 +256,9 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   await page.click('#modelToggle');
   await page.fill('#formula1', 'x : 2');
   await page.press('#formula1', 'Enter');
-  await page.click('#consegna');
+  // Ctrl+S in the panel, as on the desktop.
+  await page.focus('#predict1');
+  await page.keyboard.press('Control+s');
   await page.waitForSelector('#nome-alunno[open]');
   await page.fill('#alunno', 'Rossi Anna');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#nome-alunno button:has-text("consegna")')]);
