@@ -68,7 +68,10 @@ function chart(W, H, title, xTitle, yTitle, xAxis, yAxis, impossibleLevel, serie
     yLabel(impossibleLevel, 'impossibile');
     v += yAxis[2];
   }
-  for (; v <= yAxis[1] + yAxis[2] / 2; v += yAxis[2]) yLabel(v, label(v));
+  // As many as the height holds, each some 16 pixels apart.
+  let yStep = yAxis[2];
+  while (((yAxis[1] - v) / yStep) * 16 > ph && yStep < yAxis[1] - yAxis[0]) yStep *= 2;
+  for (; v <= yAxis[1] + yAxis[2] / 2; v += yStep) yLabel(v, label(v));
   svg.append(grid, svgEl('rect', { x: M.left, y: M.top, width: pw, height: ph, fill: 'none', stroke: '#888' }), labels);
   svg.append(svgEl('text', { x: M.left + pw / 2, y: M.top + ph + 27, 'text-anchor': 'middle', class: 'nb-plot-axis' }, xTitle));
   svg.append(svgEl('text', { x: 12, y: M.top + ph / 2, 'text-anchor': 'middle', class: 'nb-plot-axis',
@@ -103,7 +106,7 @@ export function makeNotebookPlot() {
   let last = null;
   // Drawn at the box's size as last seen (the box tells each change of it),
   // so that drawing reads nothing of the page's layout.
-  let width = 362;
+  let width = 400;
   let height = 230;
   function show(plot) {
     last = plot;

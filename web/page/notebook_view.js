@@ -236,9 +236,16 @@ export function makeNotebookView(panel, { nb, runExperiment, handInButtons }) {
     if (followNewest || newSection) {
       plotted = state.sections - 1;
       followNewest = true;
-      plot.show(nb.plot(plotted));
+      // As on the desktop, the plot joins on the first show, after the
+      // table is on the screen.
+      if (plotShown) plot.show(nb.plot(plotted));
+      else if (!panel.hidden) {
+        plotShown = true;
+        requestAnimationFrame(() => setTimeout(() => plot.show(nb.plot(plotted)), 0));
+      }
     }
   }
+  let plotShown = false;
   // The notebook was put back whole (a kept notebook continued): the panel
   // starts again from it.
   function rebuild() {
