@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "model/system_ports.h"
 #include "ui/machine/control_table.h"
 #include "ui/window/main_window.h"
@@ -264,7 +264,9 @@ int main(int argc, char* argv[])
     rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, &notebook, &tutor});
 
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
-    machine.ports.movie = window.movie();
+    rz47::Ports wired = machine.ports();
+    wired.movie = window.movie();
+    machine.setPorts(wired);
     // The palette the pupil chose last time, kept in the user's settings.
     QSettings settings(QStringLiteral("rz47"), QStringLiteral("rz47"));
     const QString highContrastKey = QStringLiteral("vista/contrasto_alto");

@@ -326,9 +326,9 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_set_contrast(int high)
 {
     Machine& machine = game().driver.machine();
     machine.setContrast(high ? Contrast::high : Contrast::normal);
-    const Palette& now = palette(machine.screen.contrast);
+    const Palette& now = palette(machine.screen().contrast);
     std::string out = "{\"screen\":";
-    appendScreen(machine.screen, out);
+    appendScreen(machine.screen(), out);
     out += ",\"windowBack\":";
     appendColour(out, now.windowBack);
     out += ",\"hintText\":";
