@@ -318,7 +318,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_play(const char* line, double now)
     // Every reply, an error's too, brings the screen to draw.
     out.pop_back();
     out += ",\"screen\":";
-    appendScreen(g.driver.machine().screen, out);
+    appendScreen(g.driver.machine().screen(), out);
     out += '}';
     return hand(std::move(out));
 }
