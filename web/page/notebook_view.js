@@ -48,38 +48,84 @@ export function makeNotebookView(panel, { core, runExperiment }) {
     refresh();
   }));
 
-  // The table grows by the rows it lacks, newest on top; another section
-  // starts it afresh.
+  // The section's rows, newest on top. Only the rows in sight (and a few
+  // either side) are in the table, between two empty rows that keep the
+  // scroll bar true: a table of thousands of rows takes far longer than a
+  // frame to lay out again for each new one.
+  const OVERSCAN = 8;
   let shownSection = -1;
-  let shownRows = 0;
+  let rows = [];
+  let rowHeight = 22;
   const tbody = el('tbody');
+  const spacer = () => {
+    const tr = el('tr', { className: 'spacer' }, el('td', { colSpan: 6 }));
+    tr.setAttribute('aria-hidden', 'true');
+    return tr;
+  };
+  const above = spacer();
+  const below = spacer();
   const mark = (p, v) => (p === null ? '' : `${p} ${v === 'right' ? '✓ giusta' : v === 'wrong' ? '✗ sbagliata' : ''}`);
-  const rowOf = (r) => el('tr', {},
-    el('td', { textContent: String(r.number) }), el('td', { textContent: String(r.input) }),
-    el('td', { textContent: r.out1 }), el('td', { textContent: mark(r.predictions[0], r.verdicts[0]) }),
-    el('td', { textContent: r.out2 }), el('td', { textContent: mark(r.predictions[1], r.verdicts[1]) }));
+  const rowOf = (r, place) => {
+    const tr = el('tr', {},
+      el('td', { textContent: String(r.number) }), el('td', { textContent: String(r.input) }),
+      el('td', { textContent: r.out1 }), el('td', { textContent: mark(r.predictions[0], r.verdicts[0]) }),
+      el('td', { textContent: r.out2 }), el('td', { textContent: mark(r.predictions[1], r.verdicts[1]) }));
+    tr.setAttribute('aria-rowindex', String(place + 2));
+    return tr;
+  };
+  const head = el('tr', {}, ...['n.', 'ingresso', 'uscita 1', 'previsione 1', 'uscita 2', 'previsione 2']
+    .map((t) => el('th', { scope: 'col', textContent: t })));
+  head.setAttribute('aria-rowindex', '1');
   table.append(el('caption', { textContent: 'Esperimenti di questa sezione, l\'ultimo in alto' }),
-    el('thead', {}, el('tr', {}, ...['n.', 'ingresso', 'uscita 1', 'previsione 1', 'uscita 2', 'previsione 2']
-      .map((t) => el('th', { scope: 'col', textContent: t })))), tbody);
+    el('thead', {}, head), tbody);
+
+  // Where the panel is scrolled to, read on scrolling and resizing only, so
+  // that drawing a new row asks no layout of the page.
+  let sight = null;
+  const look = () => {
+    sight = { top: panel.scrollTop - (tbody.offsetTop - panel.offsetTop), height: panel.clientHeight };
+  };
+  const draw = () => {
+    if (!sight || !sight.height) look();
+    const count = rows.length;
+    table.setAttribute('aria-rowcount', String(count + 1));
+    const first = Math.min(count, Math.max(0, Math.floor(sight.top / rowHeight) - OVERSCAN));
+    const last = Math.min(count, Math.max(first, Math.ceil((sight.top + sight.height) / rowHeight) + OVERSCAN));
+    const shown = [];
+    for (let place = first; place < last; ++place) shown.push(rowOf(rows[count - 1 - place], place));
+    above.style.height = `${first * rowHeight}px`;
+    below.style.height = `${(count - last) * rowHeight}px`;
+    tbody.replaceChildren(...(first > 0 ? [above] : []), ...shown, ...(last < count ? [below] : []));
+    if (!measured && shown.length) {
+      rowHeight = shown[0].getBoundingClientRect().height || rowHeight;
+      measured = true;
+    }
+  };
+  let measured = false;
+  let drawAsked = false;
+  const redraw = () => {
+    if (drawAsked) return;
+    drawAsked = true;
+    requestAnimationFrame(() => { drawAsked = false; look(); draw(); });
+  };
+  panel.addEventListener('scroll', redraw, { passive: true });
+  addEventListener('resize', redraw);
 
   function refresh() {
-    const nb = core.notebook.read();
-    const index = nb.sections.length - 1;
-    const section = nb.sections[index];
-    heading.textContent = section.heading;
-    streak.textContent = section.streak;
-    facts.textContent = section.facts;
+    let nb = core.notebook.read(rows.length);
+    if (nb.section !== shownSection || nb.rowCount < rows.length) {
+      shownSection = nb.section;
+      rows = [];
+      nb = core.notebook.read(0);
+    }
+    heading.textContent = nb.heading;
+    streak.textContent = nb.streak;
+    facts.textContent = nb.facts;
     nb.pending.forEach((p, i) => {
       if (document.activeElement !== predict[i]) predict[i].value = p ?? '';
     });
-    if (index !== shownSection) {
-      tbody.replaceChildren();
-      shownSection = index;
-      shownRows = 0;
-    }
-    const fresh = section.rows.slice(shownRows).reverse().map(rowOf);
-    tbody.prepend(...fresh);
-    shownRows = section.rows.length;
+    rows.push(...nb.rows);
+    draw();
   }
   return { refresh, focus: () => predict[0].focus() };
 }

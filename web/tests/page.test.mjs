@@ -221,6 +221,37 @@ test('axe-core finds no WCAG A or AA violation at start, with the info panel, th
   await done(opened);
 });
 
+test('the notebook of 2000 experiments: newest on top, the oldest reached by scrolling, few rows in the page', async () => {
+  const opened = await open();
+  const { page } = opened;
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello1")');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("rosso")');
+  await page.focus('#Slider1');
+  await page.keyboard.press('ArrowRight');
+  await page.click('#menu-quaderno');
+  await page.evaluate(() => { for (let i = 0; i < 2000; ++i) document.getElementById('exp').click(); });
+  const firstCell = () => page.evaluate(() => document.querySelector('#notebook tbody tr:not(.spacer) td')?.textContent);
+  await page.waitForFunction(() => document.querySelector('#notebook table').getAttribute('aria-rowcount') === '2001');
+  assert.equal(await firstCell(), '2000');
+  const inPage = await page.locator('#notebook tbody tr').count();
+  assert.ok(inPage < 100, `${inPage} rows in the page`);
+  await page.evaluate(() => { const p = document.getElementById('notebook'); p.scrollTop = p.scrollHeight; });
+  await page.waitForFunction(() => {
+    const rows = document.querySelectorAll('#notebook tbody tr:not(.spacer)');
+    return rows.length && rows[rows.length - 1].firstElementChild.textContent === '1';
+  });
+  const last = await page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#notebook tbody tr:not(.spacer)')];
+    const r = rows[rows.length - 1].getBoundingClientRect();
+    const panel = document.getElementById('notebook').getBoundingClientRect();
+    return { index: rows[rows.length - 1].getAttribute('aria-rowindex'), inSight: r.bottom <= panel.bottom + 1 && r.top >= panel.top };
+  });
+  assert.deepEqual(last, { index: '2001', inSight: true });
+  await done(opened);
+});
+
 const recordLine = (level, gear, n) => `"${level}*${gear}*1*2*3*4*${n % 9 + 1}*5*6"\r\n`;
 
 test('records: a damaged file and a missing record are told in Italian, and the machine is unchanged', async () => {
