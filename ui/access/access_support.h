@@ -37,10 +37,6 @@ struct MachineView {
 class AccessSupport : public QObject {
     Q_OBJECT
 public:
-    // The order Tab moves through the machine's controls: the steps of an
-    // experiment as the pupil takes them, level, gear, input, run.
-    static constexpr std::string_view kTabOrder[] = {"Combo2", "Combo1", "Slider1", "exp", "cmbm", "Text1"};
-
     // Puts the "vista" titles on the bar through `menus`.
     AccessSupport(MachineView view, Menus& menus);
 
