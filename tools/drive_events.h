@@ -25,7 +25,7 @@
 #include "model/machine_state.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_keeper.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tools/flat_line.h"
 
 namespace rz47::drive {

@@ -19,9 +19,10 @@
 #include "model/palette.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tools/drive_events.h"
 #include "tools/json_out.h"
+#include "web/web_game.h"
 #include "web/web_tutor.h"
 
 namespace rz47::web {
@@ -296,43 +297,43 @@ void appendPrediction(std::string& out, const std::optional<Prediction>& p)
         out += "null";
 }
 
-// The current section, with its rows from `fromRow` on: the page keeps the
-// rows it has drawn, so an experiment costs one row however many came before.
-std::string notebookJson(std::size_t fromRow)
+std::string notebookJson()
 {
     const Notebook& nb = game().notebook;
-    const NotebookSection& section = nb.currentSection();
-    std::string out = "{\"section\":";
-    appendInteger(out, static_cast<long long>(nb.sections().size() - 1));
-    out += ",\"heading\":";
-    appendString(out, sectionHeading(section));
-    out += ",\"streak\":";
-    appendString(out, streakText(section));
-    out += ",\"facts\":";
-    appendString(out, factsText(section));
-    out += ",\"rowCount\":";
-    appendInteger(out, static_cast<long long>(section.rows.size()));
-    out += ",\"rows\":[";
-    for (std::size_t i = fromRow; i < section.rows.size(); ++i) {
-        const NotebookRow& row = section.rows[i];
-        out += i == fromRow ? "{" : ",{";
-        out += "\"number\":";
-        appendInteger(out, row.record.number);
-        out += ",\"input\":";
-        appendInteger(out, row.record.input);
-        out += ",\"out1\":";
-        appendString(out, row.record.out1);
-        out += ",\"out2\":";
-        appendString(out, row.record.out2);
-        out += ",\"predictions\":[";
-        appendPrediction(out, row.predictions[0]);
-        out += ',';
-        appendPrediction(out, row.predictions[1]);
-        out += "],\"verdicts\":[\"";
-        out += verdictName(row.verdicts[0]);
-        out += "\",\"";
-        out += verdictName(row.verdicts[1]);
-        out += "\"]}";
+    std::string out = "{\"sections\":[";
+    bool firstSection = true;
+    for (const NotebookSection& section : nb.sections()) {
+        out += firstSection ? "{" : ",{";
+        firstSection = false;
+        out += "\"heading\":";
+        appendString(out, sectionHeading(section));
+        out += ",\"streak\":";
+        appendString(out, streakText(section));
+        out += ",\"facts\":";
+        appendString(out, factsText(section));
+        out += ",\"rows\":[";
+        for (std::size_t i = 0; i < section.rows.size(); ++i) {
+            const NotebookRow& row = section.rows[i];
+            out += i == 0 ? "{" : ",{";
+            out += "\"number\":";
+            appendInteger(out, row.record.number);
+            out += ",\"input\":";
+            appendInteger(out, row.record.input);
+            out += ",\"out1\":";
+            appendString(out, row.record.out1);
+            out += ",\"out2\":";
+            appendString(out, row.record.out2);
+            out += ",\"predictions\":[";
+            appendPrediction(out, row.predictions[0]);
+            out += ',';
+            appendPrediction(out, row.predictions[1]);
+            out += "],\"verdicts\":[\"";
+            out += verdictName(row.verdicts[0]);
+            out += "\",\"";
+            out += verdictName(row.verdicts[1]);
+            out += "\"]}";
+        }
+        out += "]}";
     }
     out += "],\"pending\":[";
     appendPrediction(out, nb.pendingPredictions()[0]);
@@ -353,6 +354,10 @@ std::string notebookJson(std::size_t fromRow)
 }
 
 }  // namespace
+
+Machine& gameMachine() { return game().driver.machine(); }
+Notebook& gameNotebook() { return game().notebook; }
+
 }  // namespace rz47::web
 
 using namespace rz47;
@@ -488,10 +493,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_update(double now)
     return hand(t.update());
 }
 
-EMSCRIPTEN_KEEPALIVE const char* rz47_notebook(int fromRow)
-{
-    return hand(notebookJson(fromRow > 0 ? static_cast<std::size_t>(fromRow) : 0));
-}
+EMSCRIPTEN_KEEPALIVE const char* rz47_notebook() { return hand(notebookJson()); }
 
 // The pupil's prediction for output 0 or 1: "empty", "valid" or "invalid".
 EMSCRIPTEN_KEEPALIVE const char* rz47_notebook_predict(int output, const char* typed)

@@ -155,7 +155,7 @@ async function clickRound(browser, file, isGame, withNotebook = false) {
       await task();
       after.push(performance.now() - drawn);
     }
-    return { onScreen, work, after, rows: Number(document.querySelector('#notebook table')?.getAttribute('aria-rowcount') || 0) - 1 };
+    return { onScreen, work, after, rows: Number(document.querySelector('#notebook [aria-rowcount]')?.getAttribute('aria-rowcount') || 0) - 1 };
   }, { id: isGame ? 'exp' : 'bare-exp', count: 2000, measured: 60 });
   await page.close();
   return result;

@@ -36,8 +36,7 @@ export async function loadCore() {
       update: () => JSON.parse(rz.ccall('rz47_tutor_update', 'string', ['number'], [performance.now()])),
     },
     notebook: {
-      // The current section with its rows from `fromRow` on.
-      read: (fromRow = 0) => JSON.parse(rz.ccall('rz47_notebook', 'string', ['number'], [fromRow])),
+      read: () => JSON.parse(str('rz47_notebook')()),
       predict: str('rz47_notebook_predict', 'number', 'string'),
       model: (a, b) => JSON.parse(rz.ccall('rz47_notebook_model', 'string', ['string', 'string'], [a, b])),
     },

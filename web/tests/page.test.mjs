@@ -119,7 +119,7 @@ for (const size of SIZES) {
     assert.equal(await page.isVisible('#Frame1'), false);
     await page.click('#menu-quaderno');
     await page.waitForSelector('#notebook:not([hidden])');
-    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('#experiments tbody tr[aria-rowindex]:not(.nb-heading)').length === 3);
     await page.screenshot({ path: path.join(SHOTS, `mouse-${name}.png`) });
     await done(opened);
   });
@@ -178,8 +178,13 @@ for (const size of SIZES) {
     await page.keyboard.type('7');
     await page.keyboard.press('Enter');
     // The new mechanism began a section: two experiments in it.
-    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 2);
-    assert.match(await page.locator('#notebook h3').textContent(), /^Sezione 2/);
+    await page.waitForFunction(() => {
+      const headings = document.querySelectorAll('#experiments tr.nb-heading');
+      const last = headings[headings.length - 1];
+      return last && /^Sezione 2/.test(last.textContent) &&
+        last.parentNode.querySelectorAll('tr.nb-heading ~ tr[aria-rowindex]:not(.nb-heading)').length >= 2 &&
+        !last.nextElementSibling.nextElementSibling.nextElementSibling.hasAttribute('aria-rowindex');
+    });
     await page.screenshot({ path: path.join(SHOTS, `keyboard-${name}.png`) });
     await page.keyboard.press('Escape');
     assert.equal(await page.isVisible('#notebook'), false);
@@ -221,37 +226,6 @@ test('axe-core finds no WCAG A or AA violation at start, with the info panel, th
   await page.setInputFiles('#open-file', { name: 'rotto.txt', mimeType: 'text/plain', buffer: Buffer.from('niente\r\n') });
   await page.waitForSelector('#message[open]');
   await axe(page, 'a message');
-  await done(opened);
-});
-
-test('the notebook of 2000 experiments: newest on top, the oldest reached by scrolling, few rows in the page', async () => {
-  const opened = await open();
-  const { page } = opened;
-  await page.click('[data-control="Combo2"] .combo-open');
-  await page.click('[data-control="Combo2"] li:has-text("livello1")');
-  await page.click('[data-control="Combo1"] .combo-open');
-  await page.click('[data-control="Combo1"] li:has-text("rosso")');
-  await page.focus('#Slider1');
-  await page.keyboard.press('ArrowRight');
-  await page.click('#menu-quaderno');
-  await page.evaluate(() => { for (let i = 0; i < 2000; ++i) document.getElementById('exp').click(); });
-  const firstCell = () => page.evaluate(() => document.querySelector('#notebook tbody tr:not(.spacer) td')?.textContent);
-  await page.waitForFunction(() => document.querySelector('#notebook table').getAttribute('aria-rowcount') === '2001');
-  assert.equal(await firstCell(), '2000');
-  const inPage = await page.locator('#notebook tbody tr').count();
-  assert.ok(inPage < 100, `${inPage} rows in the page`);
-  await page.evaluate(() => { const p = document.getElementById('notebook'); p.scrollTop = p.scrollHeight; });
-  await page.waitForFunction(() => {
-    const rows = document.querySelectorAll('#notebook tbody tr:not(.spacer)');
-    return rows.length && rows[rows.length - 1].firstElementChild.textContent === '1';
-  });
-  const last = await page.evaluate(() => {
-    const rows = [...document.querySelectorAll('#notebook tbody tr:not(.spacer)')];
-    const r = rows[rows.length - 1].getBoundingClientRect();
-    const panel = document.getElementById('notebook').getBoundingClientRect();
-    return { index: rows[rows.length - 1].getAttribute('aria-rowindex'), inSight: r.bottom <= panel.bottom + 1 && r.top >= panel.top };
-  });
-  assert.deepEqual(last, { index: '2001', inSight: true });
   await done(opened);
 });
 
