@@ -183,7 +183,7 @@ for (const size of SIZES) {
       const last = headings[headings.length - 1];
       return last && /^Sezione 2/.test(last.textContent) &&
         last.parentNode.querySelectorAll('tr.nb-heading ~ tr[aria-rowindex]:not(.nb-heading)').length >= 2 &&
-        !last.nextElementSibling.nextElementSibling.nextElementSibling.hasAttribute('aria-rowindex');
+        !last.nextElementSibling?.nextElementSibling?.nextElementSibling?.hasAttribute('aria-rowindex');
     });
     await page.screenshot({ path: path.join(SHOTS, `keyboard-${name}.png`) });
     await page.keyboard.press('Escape');
