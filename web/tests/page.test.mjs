@@ -280,6 +280,28 @@ test('records: file › torna al record brings back the machine a pick has left,
   await done(opened);
 });
 
+test('a character file that claims huge frames, or is cut short, is refused and the game goes on with Bix as he was', async () => {
+  const opened = await open();
+  const { page } = opened;
+  await bixClearOfControls(page);
+  const refused = await page.evaluate(() => {
+    const good = JSON.parse(document.getElementById('rz47-movies').textContent).character;
+    const huge = good.replace(/^size \d+ \d+$/m, 'size 60000 60000');
+    return [huge !== good, window.rz47.tutor.load(huge), window.rz47.tutor.load(good.slice(0, 200))];
+  });
+  assert.deepEqual(refused, [true, null, null]);
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello1")');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("rosso")');
+  await page.focus('#Slider1');
+  await page.keyboard.press('ArrowRight');
+  await page.click('#exp');
+  assert.ok(isResult(await text(page, 'out1')));
+  assert.equal(await page.isVisible('#bix'), true, 'Bix is still there');
+  await done(opened);
+});
+
 test('records: a file of 100 000 records lists them all; the one picked is loaded', async () => {
   const opened = await open();
   const { page } = opened;
