@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "model/control_table.h"
+
 class QAction;
 class QMainWindow;
 class QWidget;
@@ -65,8 +67,6 @@ public:
 signals:
     // A display's caption changed and assistive technology was told.
     void captionAnnounced(QWidget* display);
-    // The drawing was laid out at a new scale.
-    void scaleChanged(double scale);
     // The zoom went to another step.
     void zoomChanged(int percent);
     // The pupil ticked or cleared "contrasto alto".

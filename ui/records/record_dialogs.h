@@ -110,7 +110,7 @@ public:
 
     // `rendered` redraws the window after a load has changed the machine.
     RecordDialogs(Machine& machine, FileChooser& chooser, MessageSink& messages, std::function<void()> rendered,
-                   QObject* parent = nullptr);
+                  QObject* parent = nullptr);
     // A save still waiting is given up, and its thread ended.
     ~RecordDialogs() override;
 

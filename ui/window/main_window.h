@@ -36,6 +36,7 @@ class LampPictures;
 class Menus;
 class PictureBox;
 class TextCombo;
+struct ControlRow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -124,7 +125,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The drawing from the control table, in steps: the desk that holds it,
+    // each control as its widget, the controls worked by name, the hint line.
     void buildCanvas();
+    void buildDesk();
+    QWidget* makeControl(const ControlRow& row, QWidget* parent);
+    QWidget* makeSlider(QWidget* parent);
+    void findControls();
+    void buildHintLine();
     void buildMenus();
     void connectControls();
     void startUp();
