@@ -181,9 +181,10 @@ for (const size of SIZES) {
     await page.waitForFunction(() => {
       const headings = document.querySelectorAll('#experiments tr.nb-heading');
       const last = headings[headings.length - 1];
-      return last && /^Sezione 2/.test(last.textContent) &&
-        last.parentNode.querySelectorAll('tr.nb-heading ~ tr[aria-rowindex]:not(.nb-heading)').length >= 2 &&
-        !last.nextElementSibling?.nextElementSibling?.nextElementSibling?.hasAttribute('aria-rowindex');
+      if (!last || !/^Sezione 2/.test(last.textContent)) return false;
+      let rows = 0;
+      for (let n = last.nextElementSibling; n && n.hasAttribute('aria-rowindex'); n = n.nextElementSibling) ++rows;
+      return rows === 2;
     });
     await page.screenshot({ path: path.join(SHOTS, `keyboard-${name}.png`) });
     await page.keyboard.press('Escape');
