@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_keeper.h"
 #include "records/save_and_open.h"

@@ -381,7 +381,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_play(const char* line, double now)
     // Every reply, an error's too, brings the screen to draw.
     out.pop_back();
     out += ",\"screen\":";
-    appendScreen(g.driver.machine().screen, out);
+    appendScreen(g.driver.machine().screen(), out);
     out += '}';
     return hand(std::move(out));
 }
@@ -394,9 +394,9 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_set_contrast(int high)
 {
     Machine& machine = game().driver.machine();
     machine.setContrast(high ? Contrast::high : Contrast::normal);
-    const Palette& now = palette(machine.screen.contrast);
+    const Palette& now = palette(machine.screen().contrast);
     std::string out = "{\"screen\":";
-    appendScreen(machine.screen, out);
+    appendScreen(machine.screen(), out);
     out += ",\"windowBack\":";
     appendColour(out, now.windowBack);
     out += ",\"hintText\":";
