@@ -5,6 +5,9 @@
 import { READ_LIMIT } from './records.js';
 
 const $ = (id) => document.getElementById(id);
+// The browser's own title at the end of the bar: on the desktop the
+// teacher has rz47-soluzione and rz47-classe instead.
+export const TEACHER_MENU = { name: 'insegnante', caption: 'insegnante', entries: [] };
 const FOLDER = '/teacher';
 const CSV = `${FOLDER}/resoconto-classe.csv`;
 const CSV_NAME = 'resoconto-classe.csv';
