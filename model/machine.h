@@ -133,6 +133,8 @@ private:
     void recordLoaded(const Controls& controls, const std::string& name);
     // Drops the tutor's waiting requests that belong to `step`.
     void dropStale(TutorStep step);
+    // The observer hears of the experiment just run, its outputs written.
+    void reportExperiment();
     // Why the run about to happen would compute nothing, or none when it
     // will show outputs.
     const MissingStep* missingStep(std::optional<Level> level, std::optional<Gear> gear) const;
