@@ -184,6 +184,8 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     let { page } = opened;
     assert.match(await page.textContent('#riprendi'), /^Il quaderno del \d\d\/\d\d\/\d{4} \d\d:\d\d \(8 esperimenti\): continualo oppure comincia un quaderno nuovo$/);
     assert.equal(await page.isVisible('#hint'), false, 'the question has the line to itself');
+    const inSight = await page.$eval('#riprendi', (e) => e.getBoundingClientRect().bottom <= innerHeight);
+    assert.ok(inSight, 'the question is in sight under the machine');
     await page.click('#riprendi button:has-text("continualo")');
     assert.equal(await page.$('#riprendi'), null);
     await page.click('#menu-quaderno');
