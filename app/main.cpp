@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "model/system_ports.h"
 #include "ui/machine/control_table.h"
 #include "ui/window/main_window.h"
@@ -308,7 +308,9 @@ int runGame(QApplication& app, QTranslator& toolkitItalian, const CommandLine& c
     rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, &notebook, &tutor});
 
     rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
-    machine.ports.movie = window.movie();
+    rz47::Ports wired = machine.ports();
+    wired.movie = window.movie();
+    machine.setPorts(wired);
     QSettings settings(QStringLiteral("rz47"), QStringLiteral("rz47"));
     keepContrastChoice(window, settings);
     // Bix stays above the machine's window only, and off its controls,

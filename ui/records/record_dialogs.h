@@ -18,7 +18,7 @@
 #include <QObject>
 #include <QString>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "records/save_and_open.h"
 
 class QWidget;

@@ -264,10 +264,10 @@ QWidget* MainWindow::makeSlider(QWidget* parent)
 {
     auto* slider = new InputSlider(parent);
     slider->setRange(kInputRange.lowest, kInputRange.highest);
-    slider->setSingleStep(1);
-    slider->setPageStep(5);
+    slider->setSingleStep(kSliderSteps.single);
+    slider->setPageStep(kSliderSteps.page);
     slider->setTickPosition(QSlider::TicksBelow);
-    slider->setTickInterval(5);
+    slider->setTickInterval(kSliderSteps.tick);
     // The slider is a box of its own on the black panel, in the
     // toolkit's face colour, so its ticks can be seen.
     slider->setAutoFillBackground(true);
@@ -369,7 +369,7 @@ void MainWindow::applyFixedColours()
 {
     // Every colour some palette changes: the palette's own where it has
     // one, else the control table's.
-    const Palette& now = rz47::palette(m_machine.screen.contrast);
+    const Palette& now = rz47::palette(m_machine.screen().contrast);
     setColour(m_client, QPalette::Window, toQColor(now.windowBack));
     setColour(m_strip, QPalette::Window, toQColor(now.windowBack));
     setColour(m_hint, QPalette::WindowText, toQColor(now.hintText));
@@ -569,7 +569,7 @@ void MainWindow::render()
         return;
     const bool nested = m_rendering;
     m_rendering = true;
-    const Screen& screen = m_machine.screen;
+    const Screen& screen = m_machine.screen();
 
     m_out1->setText(QString::fromStdString(screen.out1));
     m_out1->setColour(toQColor(screen.out1Colour));
@@ -621,7 +621,7 @@ void MainWindow::tick()
 void MainWindow::renderLamps(bool reload)
 {
     for (std::size_t i = 0; i < m_lamps.size(); ++i) {
-        const std::string& name = m_machine.screen.lamps[i];
+        const std::string& name = m_machine.screen().lamps[i];
         if (!reload && name == m_lampShown[i])
             continue;
         showLamp(i, name);

@@ -18,7 +18,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "tutor/tutor_hooks.h"
 
 class QAction;
@@ -60,7 +60,7 @@ public:
     // The machine drawn in its high-contrast palette, or its normal one; the
     // "contrasto alto" entry shows which.
     void setHighContrast(bool high);
-    bool highContrast() const { return m_machine.screen.contrast == Contrast::high; }
+    bool highContrast() const { return m_machine.screen().contrast == Contrast::high; }
 
     // The lamp timer, started at construction. Tests stop it and call tick().
     QTimer& lampTimer() { return m_lampTimer; }
