@@ -88,6 +88,21 @@ const ControlRow* findControl(std::string_view name);
 // one after the other.
 std::span<const std::string_view> raisedAtStartUp();
 
+// The order Tab moves through the machine's controls: the steps of an
+// experiment as the pupil takes them, level, gear, input, run; the info
+// panel's close box last, while the panel is shown.
+inline constexpr std::string_view kTabOrder[] = {control_name::Combo2, control_name::Combo1, control_name::Slider1,
+                                                 control_name::exp,    control_name::cmbm,   control_name::Text1};
+
+// The input slider's steps: an arrow key moves it by `single`, Page Up and
+// Page Down by `page`; a tick every `tick`.
+struct SliderSteps {
+    int single;
+    int page;
+    int tick;
+};
+inline constexpr SliderSteps kSliderSteps{1, 5, 5};
+
 // The machine drawing's own extent: every canvas control fits, with the same
 // margin right and below as the machine keeps at the left and top.
 TwipRect canvasTwips();

@@ -522,7 +522,7 @@ void writeError(std::string_view message, std::string& out, std::size_t start)
 }
 
 void runLine(const Json& line, Machine& work, DriveFakes& fakes, bool recording, Notebook& notebook,
-             NotebookKeeper& keeper)
+             NotebookKeeper& keeper, std::optional<LoadedRecord>& loaded)
 {
     if (!line.is_object())
         throw LineError("a line must be a JSON object");
@@ -551,6 +551,7 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes, bool recording,
         if (!handler)
             throw LineError("unknown event " + event.get<std::string>());
         LineContext context(line, work, fakes);
+        context.loaded = &loaded;
         if (recording) {
             context.notebook = &notebook;
             context.keeper = &keeper;
@@ -620,7 +621,7 @@ void Driver::reply(std::string_view text, std::string& out)
             // the machine as it was.
             m_before = m_machine;
             try {
-                runLine(line, m_machine, m_fakes, m_recording, m_notebook, m_keeper);
+                runLine(line, m_machine, m_fakes, m_recording, m_notebook, m_keeper, m_loaded);
             } catch (...) {
                 m_machine = m_before;
                 throw;

@@ -85,7 +85,6 @@ void AccessSupport::buildViewMenu(Menus& menus)
     m_zoomNormal->setEnabled(false);
 
     m_contrast = menus.action(menu_name::contrastoAlto);
-    m_contrast->setCheckable(true);
     connect(m_contrast, &QAction::toggled, this, &AccessSupport::highContrastChosen);
 }
 

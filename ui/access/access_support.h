@@ -39,11 +39,6 @@ struct MachineView {
 class AccessSupport : public QObject {
     Q_OBJECT
 public:
-    // The order Tab moves through the machine's controls: the steps of an
-    // experiment as the pupil takes them, level, gear, input, run.
-    static constexpr std::string_view kTabOrder[] = {control_name::Combo2, control_name::Combo1, control_name::Slider1,
-                                                     control_name::exp,    control_name::cmbm,   control_name::Text1};
-
     // Puts the "vista" titles on the bar through `menus`.
     AccessSupport(MachineView view, Menus& menus);
 

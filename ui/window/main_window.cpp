@@ -264,10 +264,10 @@ QWidget* MainWindow::makeSlider(QWidget* parent)
 {
     auto* slider = new InputSlider(parent);
     slider->setRange(kInputRange.lowest, kInputRange.highest);
-    slider->setSingleStep(1);
-    slider->setPageStep(5);
+    slider->setSingleStep(kSliderSteps.single);
+    slider->setPageStep(kSliderSteps.page);
     slider->setTickPosition(QSlider::TicksBelow);
-    slider->setTickInterval(5);
+    slider->setTickInterval(kSliderSteps.tick);
     // The slider is a box of its own on the black panel, in the
     // toolkit's face colour, so its ticks can be seen.
     slider->setAutoFillBackground(true);
