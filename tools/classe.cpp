@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "notebook/class_report.h"
-#include "notebook/notebook_store.h"
 #include "records/record_file.h"
+#include "tools/quiet_toolkit.h"
 #include "tools/sheet_output.h"
 
 using namespace rz47;
@@ -242,10 +242,13 @@ bool drawReport(const ClassReport& report, QIODevice& device)
 
 int main(int argc, char** argv)
 {
+    // A file size limit comes back as a write error, told, instead of a
+    // signal that ends the program with half a report.
+    ignoreFileSizeSignal();
+    quietToolkit("rz47-classe");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    ignoreFileSizeSignal();
 
     QString folder, output, csv;
     const QStringList args = app.arguments().mid(1);
@@ -278,24 +281,35 @@ int main(int argc, char** argv)
         return fail(q(why));
     for (const HandInProblem& problem : report->problems)
         std::fprintf(stderr, "rz47-classe: %s: %s\n", problem.file.c_str(), problem.why.c_str());
-    // Whole or not at all, and never over a file that is not a PDF (a
-    // hand-in, a record file), as the solution sheet is written.
+    // Whole or not at all, and never over a file the tool did not make (a
+    // hand-in, a record file, the teacher's own table), as the solution sheet
+    // is written. Both names are looked at before either is written.
     const std::string target = QFile::encodeName(output).toStdString();
-    if (const std::string refused = refuseSheetOutput({}, target); !refused.empty())
+    const std::string tableTarget = QFile::encodeName(csv).toStdString();
+    // The table may replace an earlier table of a class report only: a file
+    // that begins with the report's header line, which is all an empty
+    // report's table holds.
+    const std::string header = classReportCsv(ClassReport{});
+    const OutputKind table{"la tabella", "alla tabella", "--csv", "una tabella del resoconto della classe",
+                           "un file CSV", header, "rz47-classe"};
+    if (const std::string refused = refuseOutput(kClassReportOutput, {}, target); !refused.empty())
         return fail(QString::fromLocal8Bit(refused.c_str()));
+    if (!csv.isEmpty())
+        if (const std::string refused = refuseOutput(table, {}, tableTarget); !refused.empty())
+            return fail(QString::fromLocal8Bit(refused.c_str()));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     if (!drawReport(*report, pdf))
         return fail(QStringLiteral("non riesco a disegnare il resoconto «%1»").arg(output));
     const QByteArray& drawn = pdf.data();
-    if (const std::string error = writeSheetFile(target, std::string_view(drawn.constData(), std::size_t(drawn.size())));
+    if (const std::string error =
+            writeOutputFile(kClassReportOutput, target, std::string_view(drawn.constData(), std::size_t(drawn.size())));
         !error.empty())
         return fail(QString::fromLocal8Bit(error.c_str()));
     std::printf("%s\n", QFile::encodeName(output).constData());
     if (!csv.isEmpty()) {
-        if (const std::string failed = writeWholeFile(QFile::encodeName(csv).toStdString(), classReportCsv(*report));
-            !failed.empty())
-            return fail(QStringLiteral("non riesco a scrivere «%1»: %2").arg(csv, q(failed)));
+        if (const std::string error = writeOutputFile(table, tableTarget, classReportCsv(*report)); !error.empty())
+            return fail(QString::fromLocal8Bit(error.c_str()));
         std::printf("%s\n", QFile::encodeName(csv).constData());
     }
     return 0;

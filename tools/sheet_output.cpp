@@ -16,9 +16,6 @@ namespace {
 
 std::string named(std::string_view name) { return "«" + std::string(name) + "»"; }
 
-// Every PDF begins so; an empty file holds nothing to lose.
-constexpr std::string_view kPdfStart = "%PDF-";
-
 // The file a name stands for in the end: links followed, or the name itself
 // when nothing is there yet.
 std::string finalTarget(const std::string& name)
@@ -38,12 +35,12 @@ std::string folderOf(const std::string& path)
 }
 
 // What a failed system call means for the teacher.
-std::string reason(int error, const std::string& folder)
+std::string reason(const OutputKind& kind, int error, const std::string& folder)
 {
     switch (error) {
     case ENOSPC:
     case EDQUOT: return "il disco è pieno";
-    case EFBIG: return "la scheda supera la grandezza che il sistema permette ai file";
+    case EFBIG: return std::string(kind.subject) + " supera la grandezza che il sistema permette ai file";
     case EACCES:
     case EPERM:
     case EROFS: return "nella cartella " + named(folder) + " non si può scrivere";
@@ -78,52 +75,62 @@ mode_t newFileMode()
 
 }  // namespace
 
-std::string refuseSheetOutput(const std::string& input, const std::string& output)
+std::string refuseOutput(const OutputKind& kind, const std::string& input, const std::string& output)
 {
-    const std::string again = " Dai un altro nome alla scheda con -o.";
+    const std::string what(kind.subject);
+    const std::string again = " Dai un altro nome " + std::string(kind.toIt) + " con " + std::string(kind.option) + ".";
+    const std::string untouched = ": " + what + " non lo sostituisce." + again;
     struct stat out {};
     if (::stat(output.c_str(), &out) != 0) {
         struct stat link {};
         if (errno == ENOENT && ::lstat(output.c_str(), &link) == 0)
-            return named(output) + " è un collegamento a un file che non c'è: la scheda non lo segue." + again;
+            return named(output) + " è un collegamento a un file che non c'è: " + what + " non lo segue." + again;
         return {};  // nothing there yet, or a folder that write will name
     }
     // Same file, whatever the name: another spelling, a symbolic or a hard link.
     struct stat in {};
-    if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-        return named(output) + " è il file dei record stesso: la scheda lo cancellerebbe." + again;
+    if (!input.empty() && ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        return named(output) + " è il file dei record stesso: " + what + " lo cancellerebbe." + again;
     if (S_ISDIR(out.st_mode))
-        return named(output) + " è una cartella, non un file PDF." + again;
+        return named(output) + " è una cartella, non " + std::string(kind.fileKind) + "." + again;
     if (!S_ISREG(out.st_mode))
-        return named(output) + " non è un file PDF: la scheda non lo sostituisce." + again;
+        return named(output) + " non è " + std::string(kind.fileKind) + untouched;
     if (out.st_size == 0)
         return {};
-    std::array<char, kPdfStart.size()> start{};
+    std::string start(kind.start.size(), '\0');
+    std::size_t got = 0;
     const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return "non riesco a leggere " + named(output) + " per sapere se è un PDF: la scheda non lo sostituisce." +
-               again;
-    const ssize_t got = ::read(fd, start.data(), start.size());
+        return "non riesco a leggere " + named(output) + " per sapere se è " + std::string(kind.kind) + untouched;
+    while (got < start.size()) {
+        const ssize_t n = ::read(fd, start.data() + got, start.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
     ::close(fd);
-    if (got != static_cast<ssize_t>(start.size()) || std::string_view(start.data(), start.size()) != kPdfStart)
-        return "il file " + named(output) + " esiste e non è un PDF: la scheda non lo sostituisce." + again;
+    if (got != start.size() || start != kind.start)
+        return "il file " + named(output) + " esiste e non è " + std::string(kind.kind) + untouched;
     return {};
 }
 
-std::string writeSheetFile(const std::string& output, std::string_view pdf)
+std::string writeOutputFile(const OutputKind& kind, const std::string& output, std::string_view bytes)
 {
     // Beside the file the name ends at, so that the rename stays within one
-    // file system and a link keeps pointing at the new sheet.
+    // file system and a link keeps pointing at the new file.
     const std::string target = finalTarget(output);
     const std::string folder = folderOf(target);
-    std::string temporary = folder + "/.rz47-soluzione.XXXXXX";
+    std::string temporary = folder + "/." + std::string(kind.program) + ".XXXXXX";
 
     struct stat existing {};
     const bool existed = ::stat(target.c_str(), &existing) == 0;
     const mode_t mode = existed ? (existing.st_mode & 0777) : newFileMode();
     const auto failure = [&](int error) {
-        return "non riesco a scrivere " + named(output) + ": " + reason(error, finalTarget(folder)) + "." +
-               (existed ? " Il file " + named(output) + " è rimasto com'era." : std::string(" Nessun file è stato scritto."));
+        return "non riesco a scrivere " + named(output) + ": " + reason(kind, error, finalTarget(folder)) + "." +
+               (existed ? " Il file " + named(output) + " è rimasto com'era."
+                        : std::string(" Nessun file è stato scritto."));
     };
 
     const int fd = ::mkstemp(temporary.data());
@@ -133,7 +140,7 @@ std::string writeSheetFile(const std::string& output, std::string_view pdf)
         ::unlink(temporary.c_str());
         return failure(error);
     };
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, pdf) || ::fsync(fd) != 0) {
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         return giveUp(error);

@@ -22,10 +22,11 @@
 #include <string>
 
 #include "notebook/solution_sheet.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "records/record_file.h"
 #include "records/record_format.h"
 #include "records/record_lines.h"
+#include "tools/quiet_toolkit.h"
 #include "tools/sheet_output.h"
 
 using namespace rz47;
@@ -283,20 +284,12 @@ bool drawSheet(const SolutionSheet& sheet, const QString& source, int recordNumb
 
 }  // namespace
 
-// The toolkit's own notes (a missing runtime folder, fonts) mean nothing to
-// the teacher, who reads only this program's messages.
-void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtFatalMsg)
-        std::fprintf(stderr, "rz47-soluzione: %s\n", message.toLocal8Bit().constData());
-}
-
 int main(int argc, char** argv)
 {
     // A file size limit comes back as a write error, told, instead of a
     // signal that ends the program with half a sheet.
     ignoreFileSizeSignal();
-    qInstallMessageHandler(quietToolkit);
+    quietToolkit("rz47-soluzione");
     // The sheet needs fonts, not a screen: it runs the same in a terminal
     // with no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -372,14 +365,14 @@ int main(int argc, char** argv)
 
     const std::string input = QFile::encodeName(options.input).toStdString();
     const std::string output = QFile::encodeName(options.output).toStdString();
-    if (const std::string refused = refuseSheetOutput(input, output); !refused.empty())
+    if (const std::string refused = refuseOutput(kSolutionSheetOutput, input, output); !refused.empty())
         return fail(QString::fromLocal8Bit(refused.c_str()));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     if (!drawSheet(*sheet, options.input, options.record, pdf))
         return fail(QStringLiteral("non riesco a disegnare la scheda «%1»").arg(options.output));
     const QByteArray& drawn = pdf.data();
-    if (const std::string error = writeSheetFile(output, std::string_view(drawn.constData(), std::size_t(drawn.size())));
+    if (const std::string error = writeOutputFile(kSolutionSheetOutput, output, std::string_view(drawn.constData(), std::size_t(drawn.size())));
         !error.empty())
         return fail(QString::fromLocal8Bit(error.c_str()));
     std::printf("%s\n", QFile::encodeName(options.output).constData());

@@ -65,7 +65,7 @@ const app = await build({
   legalComments: 'none',
 });
 const core = fs.readFileSync(path.join(buildWeb, 'rz47_core.js'), 'utf8');
-const style = fs.readFileSync(path.join(here, 'page', 'style.css'), 'utf8');
+const style = ['style.css', 'notebook.css'].map((name) => fs.readFileSync(path.join(here, 'page', name), 'utf8')).join('\n');
 let html = fs.readFileSync(path.join(here, 'page', 'index.html'), 'utf8');
 const parts = {
   '<!--ICON-->': media.icon,

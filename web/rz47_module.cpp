@@ -18,9 +18,10 @@
 #include "model/palette.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tools/drive_events.h"
 #include "tools/json_out.h"
+#include "web/web_game.h"
 #include "web/web_tutor.h"
 
 namespace rz47::web {
@@ -290,6 +291,10 @@ std::string notebookJson()
 }
 
 }  // namespace
+
+Machine& gameMachine() { return game().driver.machine(); }
+Notebook& gameNotebook() { return game().notebook; }
+
 }  // namespace rz47::web
 
 using namespace rz47;

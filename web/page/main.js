@@ -7,6 +7,8 @@ import { beep } from './beeper.js';
 import { makeTutorView, makeVoice } from './tutor_view.js';
 import { makeRecords } from './records.js';
 import { makeNotebookView } from './notebook_view.js';
+import { notebookCore } from './notebook_core.js';
+import { makeNotebookKeeping } from './notebook_keeping.js';
 import { buildMenus } from './menus.js';
 import { makeRecordList } from './record_list.js';
 
@@ -45,7 +47,9 @@ async function start() {
   let zoom = 100;
   let tutorView = null;
   let notebookView = null;
+  let keeping = null;
   const refreshNotebook = () => notebookView?.refresh();
+  const keepNotebook = () => keeping?.save();
 
   const announce = (text) => {
     // The same words twice in a row are still heard: the region is emptied first.
@@ -79,6 +83,7 @@ async function start() {
     tutorView?.wake();
     // The notebook catches up once the outputs are on the screen.
     if (!$('notebook').hidden) afterPaint(refreshNotebook);
+    afterPaint(keepNotebook);
     return reply;
   };
   // An event of the pupil's: an earlier notice is old news.
@@ -240,6 +245,7 @@ async function start() {
     else if (ctrl && e.key === '-') { e.preventDefault(); stepZoom(-1); }
     else if (ctrl && e.key === '0') { e.preventDefault(); setZoom(100); }
     else if (e.key === 'F10') { e.preventDefault(); menus.focus(); }
+    else if (ctrl && e.key === 's' && $('notebook').contains(document.activeElement)) { e.preventDefault(); keeping?.handIn(); }
     else if (e.key === 'Escape' && !e.defaultPrevented) {
       // The nearer first: the info panel lies over the machine.
       if (!frame.hidden) hideInfo();
@@ -299,8 +305,14 @@ async function start() {
     tell: (message, savedNotice) => (message ? showMessage(message) : showNotice(savedNotice)),
     chooseRecord,
     askSaveTarget,
+    loaded: (name, number) => nb.recordLoaded(name, number),
   });
-  notebookView = makeNotebookView($('notebook'), { core, runExperiment: experiment });
+  const nb = notebookCore(core.module);
+  keeping = makeNotebookKeeping({
+    nb, hint: $('hint'), showNotice, showMessage, rebuild: () => notebookView.rebuild(),
+  });
+  notebookView = makeNotebookView($('notebook'), { nb, runExperiment: experiment, handInButtons: keeping.buttons });
+  notebookView.onChange(keepNotebook);
   $('open-file').addEventListener('change', (e) => {
     const file = e.target.files[0];
     e.target.value = '';
@@ -314,6 +326,10 @@ async function start() {
 
   // The start-up sequence: the displays as the table stacks them, the
   // machine started, then Bix loaded and introduced.
+  // The notebook reads the machine from its first event on; the kept one
+  // comes back from the browser's storage meanwhile.
+  nb.state();
+  const kept = keeping.start();
   send({ event: 'startMachine' });
   setInterval(() => send({ event: 'Timer1.Tick' }), 1000);
   const character = core.tutor.load(media.character);
@@ -332,6 +348,7 @@ async function start() {
     if (!voice.italian)
       $('voice-note').textContent = 'Questo browser non ha una voce italiana: le parole di Bix si leggono solo nel fumetto.';
   }, 1500);
+  await kept;
   document.documentElement.dataset.ready = 'true';
   window.rz47 = core;
 }

@@ -10,7 +10,7 @@ const READ_LIMIT = 16 << 20;
 const pathFor = (name) => `${FOLDER}/${name.replace(/[/\\]/g, '_') || 'record.txt'}`;
 const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 
-export function makeRecords({ core, send, tell, chooseRecord, askSaveTarget }) {
+export function makeRecords({ core, send, tell, chooseRecord, askSaveTarget, loaded }) {
   async function open(file) {
     if (!file) return;
     const path = pathFor(file.name);
@@ -18,10 +18,14 @@ export function makeRecords({ core, send, tell, chooseRecord, askSaveTarget }) {
     core.putFile(path, bytes);
     try {
       // A file of one record loads at once; for several, the pupil picks.
+      // The notebook learns which record of which file the machine is.
+      const took = (reply, number) => { if (reply && !reply.error && !reply.message) loaded?.(file.name, number); };
       const listed = send({ event: 'apri', file: path, list: true });
       if (listed && listed.records) {
         const picked = await chooseRecord(listed.records, file.name);
-        if (picked !== null) send({ event: 'apri', file: path, record: picked + 1 });
+        if (picked !== null) took(send({ event: 'apri', file: path, record: picked + 1 }), picked + 1);
+      } else {
+        took(listed, 1);
       }
     } finally {
       core.removeFile(path);

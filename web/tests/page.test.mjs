@@ -119,7 +119,7 @@ for (const size of SIZES) {
     assert.equal(await page.isVisible('#Frame1'), false);
     await page.click('#menu-quaderno');
     await page.waitForSelector('#notebook:not([hidden])');
-    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('#experiments tbody tr[aria-rowindex]:not(.nb-heading)').length === 3);
     await page.screenshot({ path: path.join(SHOTS, `mouse-${name}.png`) });
     await done(opened);
   });
@@ -175,8 +175,13 @@ for (const size of SIZES) {
     await page.keyboard.type('7');
     await page.keyboard.press('Enter');
     // The new mechanism began a section: two experiments in it.
-    await page.waitForFunction(() => document.querySelectorAll('#notebook tbody tr').length === 2);
-    assert.match(await page.locator('#notebook h3').textContent(), /^Sezione 2/);
+    await page.waitForFunction(() => {
+      const headings = document.querySelectorAll('#experiments tr.nb-heading');
+      const last = headings[headings.length - 1];
+      return last && /^Sezione 2/.test(last.textContent) &&
+        last.parentNode.querySelectorAll('tr.nb-heading ~ tr[aria-rowindex]:not(.nb-heading)').length >= 2 &&
+        !last.nextElementSibling.nextElementSibling.nextElementSibling.hasAttribute('aria-rowindex');
+    });
     await page.screenshot({ path: path.join(SHOTS, `keyboard-${name}.png`) });
     await page.keyboard.press('Escape');
     assert.equal(await page.isVisible('#notebook'), false);

@@ -1,0 +1,154 @@
+// The browser edition's quaderno in Debian's Chromium, headless, at
+// 1366x768, each figure against a baseline measured in the same round, the
+// two alternating which goes first:
+//   - a click on "esperimento" to the outputs on the screen (the frame after
+//     it) at 2000 experiments, the notebook shown, against the same page
+//     with the notebook hidden;
+//   - the first show of the notebook (a click on "quaderno" to the frame
+//     after it) at 1000 experiments, against its first show at none;
+//   - the memory the notebook takes per 1000 experiments: the PSS of all the
+//     browser's processes, the notebook shown, at 2000 experiments against
+//     none, and the page's JavaScript heap and DOM nodes beside it.
+//   node bench/web/bench_notebook.mjs [ROUNDS]      (RZ47_PAGE: the page)
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.join(here, '..', '..');
+const require = createRequire(path.join(root, 'web', 'package.json'));
+const { chromium } = require('playwright-core');
+const { findChromium, FLAGS } = await import(pathToFileURL(path.join(root, 'web', 'tests', 'browser.mjs')).href);
+const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
+const ROUNDS = Number(process.argv[2] || 10);
+const SIZE = { width: 1366, height: 768 };
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
+
+function processTree() {
+  const children = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(d));
+    } catch { /* gone */ }
+  }
+  return children;
+}
+function pssOfTree(roots) {
+  const children = processTree();
+  let kb = 0;
+  const visit = (pid) => {
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      if (m) kb += Number(m[1]);
+    } catch { /* gone */ }
+    for (const c of children.get(pid) || []) visit(c);
+  };
+  roots.forEach(visit);
+  return kb;
+}
+
+// A fresh tab of the game on level 3, blue gears, with `count` experiments
+// run (inputs walking the whole range).
+async function gameWith(browser, count) {
+  const page = await browser.newPage({ viewport: SIZE });
+  await page.goto(pathToFileURL(PAGE).href);
+  await page.waitForSelector('html[data-ready="true"]');
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello3")');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("blu")');
+  await page.evaluate((count) => {
+    for (let i = 0; i < count; ++i) {
+      window.rz47.play({ event: 'Slider1.Change', value: (i * 7) % 51 });
+      window.rz47.play({ event: 'Slider1.Click' });
+      document.getElementById('exp').click();
+    }
+  }, count);
+  // The saves and catch-ups those clicks asked for are done.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+  return page;
+}
+
+async function clicks(browser, shown) {
+  const page = await gameWith(browser, 2000 - 40);
+  if (shown) await page.click('#menu-quaderno');
+  const times = await page.evaluate(async () => {
+    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const button = document.getElementById('exp');
+    const out = [];
+    for (let i = 0; i < 40; ++i) {
+      await frame();
+      await frame();
+      const t = performance.now();
+      button.click();
+      await frame();
+      out.push(performance.now() - t);
+    }
+    return out;
+  });
+  await page.close();
+  return times;
+}
+
+async function firstShow(browser, count) {
+  const page = await gameWith(browser, count);
+  const ms = await page.evaluate(async () => {
+    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    await frame();
+    const t = performance.now();
+    document.getElementById('menu-quaderno').click();
+    await frame();
+    return performance.now() - t;
+  });
+  await page.close();
+  return ms;
+}
+
+async function memory(count) {
+  const before = new Set(processTree().get(process.pid) || []);
+  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: [...FLAGS, '--js-flags=--expose-gc'] });
+  const page = await gameWith(browser, count);
+  await page.click('#menu-quaderno');
+  await page.evaluate(() => { window.gc?.(); });
+  await page.waitForTimeout(1000);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const heap = await cdp.send('Runtime.getHeapUsage');
+  const dom = await cdp.send('Memory.getDOMCounters');
+  const pss = pssOfTree((processTree().get(process.pid) || []).filter((p) => !before.has(p)));
+  await browser.close();
+  return { pss, heap: heap.usedSize, nodes: dom.nodes };
+}
+
+const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
+const click = { shown: [], hidden: [] };
+const show = { at1000: [], at0: [] };
+const mem = { at2000: [], at0: [] };
+for (let r = 0; r < ROUNDS; ++r) {
+  const first = r % 2 === 0;
+  for (const shown of first ? [true, false] : [false, true]) click[shown ? 'shown' : 'hidden'].push(...await clicks(browser, shown));
+  for (const n of first ? [1000, 0] : [0, 1000]) show[n ? 'at1000' : 'at0'].push(await firstShow(browser, n));
+  for (const n of first ? [2000, 0] : [0, 2000]) mem[n ? 'at2000' : 'at0'].push(await memory(n));
+  process.stderr.write(`round ${r + 1}/${ROUNDS}\n`);
+}
+await browser.close();
+
+const line = (label, game, base, unit) =>
+  console.log(`${label.padEnd(50)} ${game.toFixed(2)} ${unit}  baseline ${base.toFixed(2)} ${unit}  ratio ${(game / base).toFixed(2)}`);
+console.log(`rounds: ${ROUNDS}, Chromium headless ${SIZE.width}x${SIZE.height}, ${os.cpus().length} cores seen`);
+line('click -> outputs at 2000, shown vs hidden (median)', median(click.shown), median(click.hidden), 'ms');
+line('click -> outputs at 2000, shown vs hidden (p95)', pct(click.shown, 0.95), pct(click.hidden, 0.95), 'ms');
+console.log(`click -> outputs at 2000, notebook shown: max ${Math.max(...click.shown).toFixed(2)} ms`);
+line('first show at 1000 vs at 0 (median)', median(show.at1000), median(show.at0), 'ms');
+console.log(`first show at 1000: max ${Math.max(...show.at1000).toFixed(2)} ms`);
+const per1000 = (key) => (median(mem.at2000.map((m) => m[key])) - median(mem.at0.map((m) => m[key]))) / 2;
+console.log(`memory per 1000 experiments: PSS ${(per1000('pss') / 1024).toFixed(2)} MiB, JS heap ${(per1000('heap') / 1048576).toFixed(3)} MiB, DOM nodes ${per1000('nodes').toFixed(0)}`);
+console.log(`memory at 2000 vs 0 (median PSS): ${(median(mem.at2000.map((m) => m.pss)) / 1024).toFixed(1)} MiB vs ${(median(mem.at0.map((m) => m.pss)) / 1024).toFixed(1)} MiB`);

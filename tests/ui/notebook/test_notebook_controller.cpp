@@ -1,0 +1,430 @@
+// The notebook's panel in the machine's window: where it lies, how "quaderno",
+// Enter and Escape reach it, and what an experiment costs it.
+#include <functional>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScatterSeries>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include "notebook/notebook.h"
+#include "tests/notebook/notebook_steps.h"
+#include "tests/ui/access/access_keys.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/access/access_support.h"
+#include "ui/access/access_zoom.h"
+#include "ui/notebook/model_editor.h"
+#include "ui/notebook/notebook_controller.h"
+#include "ui/notebook/notebook_plot_area.h"
+#include "ui/notebook/notebook_table_model.h"
+
+using namespace rz47;
+using namespace rz47::test;
+
+namespace {
+
+// The window with a notebook following its machine and the "quaderno" title.
+struct PanelFixture {
+    Notebook notebook;  // outlives the window, whose panel follows it
+    WindowFixture f;
+    NotebookController quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
+
+    PanelFixture() { f.machine.ports.observer = &notebook; }
+
+    NotebookPanel* panel() const { return quaderno.panel(); }
+
+    // Level 1, red gears, the input set: the next press of "esperimento"
+    // runs the machine.
+    void readyToRun() const
+    {
+        QTest::keyClick(f.control("Combo2"), Qt::Key_Down);
+        QTest::keyClick(f.control("Combo1"), Qt::Key_Down);
+        QTest::keyClick(f.control("Slider1"), Qt::Key_Right);
+    }
+};
+
+// `widget`'s box in the window's coordinates.
+QRect boxIn(const QWidget* window, const QWidget* widget)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+QScatterSeries* outputSeries(const NotebookPanel* panel)
+{
+    for (QAbstractSeries* s : panel->plotView()->inputChart()->series())
+        if (s->name() == QLatin1String("uscita 1"))
+            return qobject_cast<QScatterSeries*>(s);
+    return nullptr;
+}
+
+// Calls `seen` at each paint of the widget it watches.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<void()> seen) : m_seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
+}  // namespace
+
+class TestNotebookController : public QObject {
+    Q_OBJECT
+private slots:
+    void quadernoShowsAndHides();
+    void besideTheMachine_data();
+    void besideTheMachine();
+    void newestRowStaysInSight();
+    void notebookGrowsWithZoom();
+    void enterInAPredictionRuns();
+    void tabGoesOnToThePredictions();
+    void escapeClosesInfoThenNotebook();
+    void experimentAppendsOneRowAndPoint_data();
+    void experimentAppendsOneRowAndPoint();
+    void hiddenPanelCatchesUpOnShow();
+    void outputsArePaintedBeforeTheNotebook();
+};
+
+void TestNotebookController::quadernoShowsAndHides()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    QWidget* area = p.f.window->machineArea();
+    const int whole = area->width();
+    QVERIFY(!p.panel());
+
+    p.quaderno.action()->trigger();
+    QVERIFY(p.panel() && p.panel()->isVisible());
+    QCOMPARE(p.f.window->sidePanel(), p.panel());
+    QVERIFY(area->width() < whole);
+    QCOMPARE(QApplication::focusWidget(), p.panel()->predictionField(0));
+
+    p.quaderno.action()->trigger();
+    QVERIFY(!p.panel()->isVisible());
+    QCOMPARE(area->width(), whole);
+    // The focus was in the panel: it goes back to the machine.
+    QCOMPARE(QApplication::focusWidget(), p.f.control("exp"));
+
+    p.quaderno.action()->trigger();
+    QVERIFY(p.panel()->isVisible());
+}
+
+// clang-format off
+void TestNotebookController::besideTheMachine_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1024x768") << QSize(1024, 740);
+    QTest::newRow("1280x1024") << QSize(1280, 990);
+    QTest::newRow("1366x768") << QSize(1366, 740);
+    QTest::newRow("1920x1080") << QSize(1920, 1050);
+}
+// clang-format on
+
+void TestNotebookController::besideTheMachine()
+{
+    QFETCH(QSize, window);
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(window);
+    p.quaderno.show();
+    play(p.notebook, {run(5, "10", "12"), run(6, "11", "13"), run(7, "12", "14")});
+    QTest::qWait(0);
+
+    const QWidget* w = p.f.window.get();
+    const double scale = p.f.window->access().scale();
+    const QRect drawing(p.f.window->canvas()->mapTo(w, drawingRect(scale).topLeft()), drawingRect(scale).size());
+    const QRect shown = boxIn(w, p.f.window->machineArea());
+    const QRect panel = boxIn(w, p.panel());
+    // The whole drawing is in sight, fitted to what the panel leaves it and
+    // never much smaller than drawn; the panel lies beside it.
+    QVERIFY2(shown.contains(drawing), qPrintable(QStringLiteral("%1 wide").arg(shown.width())));
+    QVERIFY2(scale >= 0.8, qPrintable(QString::number(scale)));
+    QVERIFY(!panel.intersects(drawing));
+    QVERIFY(boxIn(w, p.f.window->centralWidget()).contains(panel));
+    // Its fields, table and plot are inside it and big enough to use; where
+    // it is narrow, the table and the plot are two tabs.
+    QWidget* plot = p.panel()->plotView();
+    const bool tabbed = !plot->isVisible();
+    QList<QWidget*> parts = {p.panel()->predictionField(0), p.panel()->predictionField(1), p.panel()->table(), plot};
+    for (QWidget* part : parts) {
+        if (tabbed && (part == plot || part == p.panel()->table()))
+            p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentWidget(part);
+        QVERIFY2(part->isVisible(), qPrintable(part->objectName()));
+        const QRect box = boxIn(w, part);
+        QVERIFY2(panel.contains(box), qPrintable(part->objectName()));
+        QVERIFY(box.width() >= 90);
+    }
+    QVERIFY(p.panel()->table()->height() >= 100);
+    QVERIFY(plot->height() >= 180);
+
+    // Both outputs and both predictions in sight without scrolling sideways,
+    // every title whole.
+    QTableView* table = p.panel()->table();
+    if (tabbed)
+        p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentWidget(table);
+    QTest::qWait(0);
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    for (const int c : {NotebookTableModel::colNumber, NotebookTableModel::colInput, NotebookTableModel::colOut1,
+                        NotebookTableModel::colPrediction1, NotebookTableModel::colOut2,
+                        NotebookTableModel::colPrediction2}) {
+        const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(!table->isColumnHidden(c), qPrintable(title));
+        QVERIFY2(table->columnViewportPosition(c) + table->columnWidth(c) <= table->viewport()->width(),
+                 qPrintable(title));
+        QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(title) < table->columnWidth(c),
+                 qPrintable(title));
+        QCOMPARE(table->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString::fromUtf8(NotebookTableModel::columnTitles()[static_cast<std::size_t>(c)]));
+    }
+    // The widest cells fit their columns.
+    const QFontMetrics cells(table->font());
+    QVERIFY(cells.horizontalAdvance(QStringLiteral("impossibile ✓")) <
+            table->columnWidth(NotebookTableModel::colPrediction1));
+}
+
+// The newest row is whole in sight after every run, also once the model's
+// fold-out opens above the table; a table the pupil scrolled up keeps its
+// place.
+void TestNotebookController::newestRowStaysInSight()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(1024, 740);
+    p.quaderno.show();
+    QTableView* table = p.panel()->table();
+    const auto lastRowWhole = [table] {
+        const int last = table->model()->rowCount() - 1;
+        return table->viewport()->rect().contains(table->visualRect(table->model()->index(last, 0)));
+    };
+    for (int i = 0; i < 30; ++i) {
+        play(p.notebook, {run(i, "10", "impossibile")});
+        QTest::qWait(0);
+        QVERIFY2(lastRowWhole(), qPrintable(QStringLiteral("after run %1").arg(i + 1)));
+    }
+    p.panel()->modelEditor()->setOpen(true);
+    QTest::qWait(0);
+    QVERIFY(table->height() < table->model()->rowCount() * table->rowHeight(1));
+    QVERIFY(lastRowWhole());
+    play(p.notebook, {run(31, "10", "impossibile")});
+    QTest::qWait(0);
+    QVERIFY(lastRowWhole());
+
+    table->scrollToTop();
+    const int top = table->rowAt(0);
+    p.panel()->modelEditor()->setOpen(false);
+    QTest::qWait(0);
+    QCOMPARE(table->rowAt(0), top);
+    QVERIFY(!lastRowWhole());
+}
+
+// The zoom makes the notebook's texts bigger with the machine's.
+void TestNotebookController::notebookGrowsWithZoom()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(1024, 740);
+    p.quaderno.show();
+    const qreal normal = p.panel()->table()->font().pointSizeF();
+    const int wide = p.panel()->table()->columnWidth(NotebookTableModel::colOut1);
+    QVERIFY(typeKeys(p.f.window.get(), "C-plus C-plus"));
+    QCOMPARE(p.panel()->table()->font().pointSizeF(), normal * 1.5);
+    QCOMPARE(p.panel()->predictionField(0)->font().pointSizeF(), normal * 1.5);
+    QVERIFY(p.panel()->table()->columnWidth(NotebookTableModel::colOut1) > wide * 4 / 3);
+    QVERIFY(p.panel()->width() >= p.panel()->sizeHint().width() || p.panel()->width() >= 1024 * 6 / 10 - 1);
+    QVERIFY(typeKeys(p.f.window.get(), "C-0"));
+    QCOMPARE(p.panel()->table()->font().pointSizeF(), normal);
+}
+
+void TestNotebookController::enterInAPredictionRuns()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.readyToRun();
+    p.quaderno.show();
+    QLineEdit* first = p.panel()->predictionField(0);
+    QTest::keyClicks(first, "3");
+    QTest::keyClick(first, Qt::Key_Tab);
+    QLineEdit* second = p.panel()->predictionField(1);
+    QCOMPARE(QApplication::focusWidget(), second);
+    QTest::keyClicks(second, "impossibile");
+    QTest::keyClick(second, Qt::Key_Return);
+
+    QCOMPARE(p.f.machine.state.experimentCount, 1);
+    QCOMPARE(p.notebook.rowCount(), std::size_t{1});
+    const NotebookRow& row = p.notebook.currentSection().rows.back();
+    QCOMPARE(row.predictions[0], (std::optional<Prediction>{{false, 3}}));
+    QCOMPARE(row.predictions[1], (std::optional<Prediction>{{true, 0}}));
+    // Ready for the next predictions.
+    QVERIFY(first->text().isEmpty() && second->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), first);
+}
+
+void TestNotebookController::tabGoesOnToThePredictions()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.quaderno.show();
+    QWidget* cmbm = p.f.control("cmbm");
+    cmbm->setFocus();
+    QTest::keyClick(cmbm, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p.panel()->predictionField(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), cmbm);
+
+    // Tab leaves the table of experiments in one step, rows or none.
+    play(p.notebook, Steps{run(3, "4", "7"), run(5, "6", "11")});
+    QTableView* table = p.panel()->table();
+    QCOMPARE(table->model()->rowCount() > 1, true);
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != table);
+    table->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), p.panel()->predictionField(1));
+}
+
+void TestNotebookController::escapeClosesInfoThenNotebook()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.quaderno.show();
+    p.f.window->findChild<QAction*>(QStringLiteral("Informazioni"))->trigger();
+    QWidget* info = p.f.control("Frame1");
+    QVERIFY(info->isVisible());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!info->isVisible());
+    QVERIFY(p.panel()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!p.panel()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), p.f.control("exp"));
+    // Nothing else is open: Escape changes nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!p.panel()->isVisible() && !info->isVisible());
+}
+
+// clang-format off
+void TestNotebookController::experimentAppendsOneRowAndPoint_data()
+{
+    QTest::addColumn<Steps>("before");
+    QTest::addColumn<Steps>("step");
+    QTest::addColumn<int>("inserted");  // rows
+    QTest::addColumn<int>("points");    // points added to output 1's series
+
+    Steps many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(run(i % 51, std::to_string(i), "7"));
+    QTest::newRow("into a long section") << many << Steps{run(3, "4", "7")} << 1 << 1;
+    QTest::newRow("the first") << Steps{} << Steps{run(3, "4", "7")} << 1 << 1;
+    QTest::newRow("impossibile adds no number")
+        << Steps{run(1, "2", "3")} << Steps{run(3, "impossibile", "7")} << 1 << 0;
+    // The heading came with the change of mechanism.
+    QTest::newRow("into a new section")
+        << Steps{run(1, "2", "3"), change(ConfigurationChange::newMechanism)} << Steps{run(3, "4", "7")} << 1 << -1;
+}
+// clang-format on
+
+void TestNotebookController::experimentAppendsOneRowAndPoint()
+{
+    QFETCH(Steps, before);
+    QFETCH(Steps, step);
+    QFETCH(int, inserted);
+    QFETCH(int, points);
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.quaderno.show();
+    play(p.notebook, before);
+
+    NotebookTableModel* model = p.panel()->tableModel();
+    QScatterSeries* out1 = outputSeries(p.panel());
+    QVERIFY(out1);
+    const int rows = model->rowCount();
+    const qsizetype held = out1->count();
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy replaced(out1, &QXYSeries::pointsReplaced);
+
+    play(p.notebook, step);
+    QCOMPARE(inserts.size(), 1);
+    QCOMPARE(inserts[0][1].toInt(), rows);
+    QCOMPARE(inserts[0][2].toInt(), rows + inserted - 1);
+    QCOMPARE(resets.size() + removals.size() + layouts.size(), 0);
+    QCOMPARE(model->rowCount(), rows + inserted);
+    if (points >= 0) {
+        QCOMPARE(out1->count(), held + points);
+        QCOMPARE(replaced.size(), 0);
+    } else {
+        // A new section is a new plot: its one point. Its heading, shown
+        // before, now names its level and gears.
+        QCOMPARE(out1->count(), 1);
+        QCOMPARE(model->index(rows - 1, 0).data().toString(),
+                 QStringLiteral("Sezione 2 — nuovo meccanismo di calcolo (livello1, rosso)"));
+    }
+}
+
+void TestNotebookController::hiddenPanelCatchesUpOnShow()
+{
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.quaderno.show();
+    p.quaderno.hide();
+    NotebookTableModel* model = p.panel()->tableModel();
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+    play(p.notebook, {run(1, "2", "3"), run(2, "4", "5"), run(3, "6", "7")});
+    // Hidden, it keeps nothing up to date.
+    QCOMPARE(inserts.size(), 0);
+    QCOMPARE(outputSeries(p.panel())->count(), 0);
+
+    p.quaderno.show();
+    QCOMPARE(inserts.size(), 1);
+    QCOMPARE(outputSeries(p.panel())->count(), 3);
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->index(3, NotebookTableModel::colInput).data().toString(), QStringLiteral("3"));
+}
+
+// The pupil sees the machine's outputs first: the notebook's row for the
+// experiment is added only once the outputs have been painted.
+void TestNotebookController::outputsArePaintedBeforeTheNotebook()
+{
+    PanelFixture p;
+    p.f.window->resize(1366, 768);
+    QVERIFY(p.f.start());
+    p.readyToRun();
+    p.quaderno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.f.window.get()));
+    QCoreApplication::processEvents();
+    NotebookTableModel* model = p.panel()->tableModel();
+    const int rows = model->rowCount();
+    std::vector<int> rowsAtPaint;
+    PaintWatch watch([&] { rowsAtPaint.push_back(model->rowCount()); });
+    p.f.control("out1")->installEventFilter(&watch);
+
+    QTest::mouseClick(p.f.control("exp"), Qt::LeftButton);
+    QTRY_VERIFY(model->rowCount() > rows);
+    QVERIFY(!rowsAtPaint.empty());
+    QCOMPARE(rowsAtPaint.front(), rows);
+    QCOMPARE(p.f.machine.state.experimentCount, 1);
+}
+
+QTEST_MAIN(TestNotebookController)
+#include "test_notebook_controller.moc"

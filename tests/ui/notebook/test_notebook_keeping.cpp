@@ -1,0 +1,200 @@
+// The notebook kept on the disk, in the window: the start's one-line
+// question, the save after each experiment, the hand-in and its view.
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "notebook/notebook_json.h"
+#include "notebook/notebook_keeper.h"
+#include "notebook/notebook_store.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/notebook/notebook_keeping.h"
+#include "ui/notebook/notebook_controller.h"
+#include "ui/notebook/notebook_panel.h"
+
+using namespace rz47;
+using namespace rz47::test;
+
+namespace {
+
+class FakeHandInDialogs : public HandInDialogs {
+public:
+    QString pupil, file, open;
+    int asked = 0;
+    QString proposed;
+    QStringList told;
+    QString askPupil(QWidget*, const QString&) override
+    {
+        ++asked;
+        return pupil;
+    }
+    QString chooseHandInFile(QWidget*, const QString& offered) override
+    {
+        proposed = offered;
+        return file;
+    }
+    QString chooseHandInToOpen(QWidget*, const QString&) override { return open; }
+    void tell(QWidget*, const QString& message) override { told << message; }
+};
+
+std::size_t keptRows(const std::string& path)
+{
+    const auto bytes = readWholeFile(path, 1 << 24);
+    if (!bytes)
+        return 0;
+    NotebookRead read = readNotebookJson(*bytes);
+    std::size_t rows = 0;
+    for (const NotebookSection& s : read.file.sections)
+        rows += s.rows.size();
+    return rows;
+}
+
+// A notebook of `rows` experiments kept at `path`, as an earlier game left it.
+void keepEarlier(const std::string& path, int rows)
+{
+    Notebook notebook;
+    for (int i = 0; i < rows; ++i)
+        notebook.experimentDone(ExperimentRecord{i + 1, "livello1", "rosso", i, "1", "2"});
+    NotebookKeeper keeper(notebook, path);
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+}
+
+struct KeepingFixture {
+    std::string path;
+    Notebook notebook;
+    WindowFixture f;
+    NotebookController quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
+    NotebookKeeper keeper;
+    FakeHandInDialogs dialogs;
+    NotebookKeeping keeping;
+
+    explicit KeepingFixture(std::string keptAt)
+        : path(std::move(keptAt)), keeper(notebook, path), keeping(*f.window, notebook, keeper, quaderno, &dialogs)
+    {
+        f.machine.ports.observer = &notebook;
+    }
+
+    void experiment()
+    {
+        QTest::keyClick(f.control("Combo2"), Qt::Key_Down);
+        QTest::keyClick(f.control("Combo1"), Qt::Key_Down);
+        QTest::keyClick(f.control("Slider1"), Qt::Key_Right);
+        f.control<QPushButton>("exp")->click();
+    }
+};
+
+}  // namespace
+
+class TestNotebookKeeping : public QObject {
+    Q_OBJECT
+private slots:
+    void continuesTheKeptNotebook();
+    void startsANewOneKeepingTheOld();
+    void savesAfterEachExperiment();
+    void tellsOfAnUnreadableNotebook();
+    void handsInAndShowsIt();
+};
+
+void TestNotebookKeeping::continuesTheKeptNotebook()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    keepEarlier(path, 3);
+    KeepingFixture k(path);
+    QVERIFY(k.f.start());
+    QLabel* ask = k.keeping.askLine();
+    QVERIFY(ask);
+    QVERIFY(ask->isVisible());
+    QVERIFY(ask->text().contains("3 esperimenti"));
+    QVERIFY(!k.f.window->findChild<QLabel*>("hint")->isVisible());
+    emit ask->linkActivated(QStringLiteral("continua"));
+    QVERIFY(!k.keeping.askLine());
+    QVERIFY(k.f.window->findChild<QLabel*>("hint")->isVisible());
+    QCOMPARE(k.notebook.rowCount(), std::size_t{3});
+    k.experiment();
+    QTRY_COMPARE(keptRows(path), std::size_t{4});
+}
+
+void TestNotebookKeeping::startsANewOneKeepingTheOld()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    keepEarlier(path, 2);
+    const std::string old = *readWholeFile(path, 1 << 20);
+    KeepingFixture k(path);
+    QVERIFY(k.f.start());
+    emit k.keeping.askLine()->linkActivated(QStringLiteral("nuovo"));
+    QCOMPARE(k.notebook.rowCount(), std::size_t{0});
+    QVERIFY(!k.keeper.keptAs().empty());
+    QCOMPARE(*readWholeFile(k.keeper.keptAs(), 1 << 20), old);
+    k.experiment();
+    QTRY_COMPARE(keptRows(path), std::size_t{1});
+}
+
+void TestNotebookKeeping::savesAfterEachExperiment()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("sub/quaderno.json").toStdString();
+    KeepingFixture k(path);
+    QVERIFY(k.f.start());
+    QVERIFY(!k.keeping.askLine());
+    k.experiment();
+    // The save waits for the outputs' paint: not yet on the disk...
+    QCOMPARE(keptRows(path), std::size_t{0});
+    // ...but right after it.
+    QTRY_COMPARE(keptRows(path), std::size_t{1});
+    k.f.control<QPushButton>("exp")->click();
+    QTRY_COMPARE(keptRows(path), std::size_t{2});
+}
+
+void TestNotebookKeeping::tellsOfAnUnreadableNotebook()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    QCOMPARE(writeWholeFile(path, "{\"formato\":\"rz47-quaderno\",\"vers"), std::string());
+    KeepingFixture k(path);
+    QVERIFY(k.f.start());
+    QVERIFY(k.keeping.askLine());
+    QVERIFY(k.keeping.askLine()->text().contains("non si può leggere"));
+    QVERIFY(k.keeping.askLine()->text().contains("quaderno-illeggibile-"));
+    emit k.keeping.askLine()->linkActivated(QStringLiteral("ok"));
+    QVERIFY(!k.keeping.askLine());
+}
+
+void TestNotebookKeeping::handsInAndShowsIt()
+{
+    QTemporaryDir dir;
+    KeepingFixture k(dir.filePath("dati/quaderno.json").toStdString());
+    QVERIFY(k.f.start());
+    k.keeping.recordLoaded(dir.filePath("classe.txt"), 2);
+    k.experiment();
+    k.dialogs.pupil = QStringLiteral("Rossi Anna");
+    k.dialogs.file = dir.filePath("consegna.rz47q");
+    QVERIFY(k.keeping.handIn());
+    QCOMPARE(k.dialogs.proposed, dir.filePath("rossi-anna.rz47q"));
+    QVERIFY(k.keeping.handIn());
+    QCOMPARE(k.dialogs.asked, 1);  // the name is asked once
+
+    const auto read = readNotebookJson(*readWholeFile(k.dialogs.file.toStdString(), 1 << 20));
+    QCOMPARE(read.status, NotebookRead::Status::ok);
+    QCOMPARE(read.file.pupil, std::string("Rossi Anna"));
+    QVERIFY(read.file.handedIn.has_value());
+    QCOMPARE(read.file.sections.back().rows.size(), std::size_t{1});
+
+    k.dialogs.open = k.dialogs.file;
+    k.keeping.openHandIn();
+    QVERIFY(k.keeping.handInView());
+    auto* table = k.keeping.handInView()->findChild<QTableView*>("experiments");
+    QVERIFY(table);
+    QCOMPARE(table->model()->rowCount(), 2);  // the section's heading and the experiment
+
+    QCOMPARE(writeWholeFile(dir.filePath("rotto.rz47q").toStdString(), "{\"formato\":"), std::string());
+    k.dialogs.open = dir.filePath("rotto.rz47q");
+    k.keeping.openHandIn();
+    QCOMPARE(k.dialogs.told.size(), 1);
+    QVERIFY(k.dialogs.told.front().contains("rotto.rz47q"));
+}
+
+QTEST_MAIN(TestNotebookKeeping)
+#include "test_notebook_keeping.moc"

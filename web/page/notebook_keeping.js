@@ -1,0 +1,275 @@
+// The notebook is never lost: the module keeps it as the desktop does (the
+// same "quaderno.json", saved after every experiment and model change, a
+// notebook put aside under its date when the pupil starts a new one), in a
+// folder of its own file system that this page mirrors, file by file, in
+// the browser's storage (IndexedDB). The next visit puts the folder back
+// and asks, on the hint's line, whether to go on with the kept notebook.
+//
+// Also the hand-in: "consegna" writes the file to give the teacher and
+// hands it to the pupil as a download; "apri consegna" shows one, as it
+// was handed in.
+import { makeNotebookTable } from './notebook_table.js';
+import { COLUMN_TITLES, download } from './notebook_view.js';
+
+const FOLDER = '/quaderno';
+const DB_NAME = 'rz47';
+const STORE = 'quaderno';
+
+const el = (tag, props = {}, ...children) => {
+  const node = Object.assign(document.createElement(tag), props);
+  node.append(...children);
+  return node;
+};
+const attrs = (node, values) => {
+  for (const [k, v] of Object.entries(values)) node.setAttribute(k, v);
+  return node;
+};
+
+function openStore() {
+  return new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(DB_NAME, 1);
+    } catch (e) {
+      resolve(null);
+      return;
+    }
+    request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => resolve(null);
+    request.onblocked = () => resolve(null);
+  });
+}
+
+function readStore(db) {
+  return new Promise((resolve) => {
+    const files = [];
+    const tx = db.transaction(STORE, 'readonly');
+    const cursor = tx.objectStore(STORE).openCursor();
+    cursor.onsuccess = () => {
+      const c = cursor.result;
+      if (!c) return;
+      files.push([String(c.key), c.value]);
+      c.continue();
+    };
+    tx.oncomplete = () => resolve(files);
+    tx.onerror = () => resolve(files);
+  });
+}
+
+export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage }) {
+  const FS = nb.FS;
+  let db = null;
+  let kept = false;
+  let failureTold = false;
+  let ask = null;
+  let writes = Promise.resolve();
+
+  const tellFailure = (why) => {
+    if (!failureTold) showNotice(why);
+    failureTold = true;
+  };
+
+  // Writes `names` of the folder into the store and drops `gone`; each
+  // write waits for the one before, so the store never goes back in time.
+  function mirror(names, gone = []) {
+    if (!db) return writes;
+    const files = names.map((name) => [name, FS.readFile(`${FOLDER}/${name}`)]);
+    writes = writes.then(() => new Promise((resolve) => {
+      let tx;
+      try {
+        tx = db.transaction(STORE, 'readwrite', { durability: 'strict' });
+      } catch (e) {
+        tellFailure('Il quaderno non è stato salvato: il browser non lo conserva.');
+        resolve();
+        return;
+      }
+      const store = tx.objectStore(STORE);
+      for (const [name, bytes] of files) store.put(bytes, name);
+      for (const name of gone) store.delete(name);
+      tx.oncomplete = () => {
+        document.documentElement.dataset.notebookSaved = String(Number(document.documentElement.dataset.notebookSaved || 0) + 1);
+        resolve();
+      };
+      tx.onerror = tx.onabort = () => {
+        tellFailure('Il quaderno non è stato salvato: il browser non ha più spazio per conservarlo.');
+        resolve();
+      };
+      tx.commit?.();
+    }));
+    return writes;
+  }
+  const folderFiles = () => FS.readdir(FOLDER).filter((n) => n !== '.' && n !== '..');
+  let mirrored = [];
+  function mirrorAll() {
+    const now = folderFiles();
+    const gone = mirrored.filter((n) => !now.includes(n));
+    mirrored = now;
+    return mirror(now, gone);
+  }
+
+  // The line over the hint: the kept notebook, to go on with or not.
+  function closeAsk() {
+    ask?.remove();
+    ask = null;
+    hint.hidden = false;
+  }
+  function showAsk(text, choices) {
+    ask = attrs(el('div', { id: 'riprendi' }), { role: 'group', 'aria-label': 'quaderno di prima' });
+    ask.append(el('span', { textContent: `${text} ` }));
+    choices.forEach(([caption, act], i) => {
+      if (i > 0) ask.append(' oppure ');
+      const button = el('button', { type: 'button', className: 'nb-link', textContent: caption });
+      button.addEventListener('click', act);
+      ask.append(button);
+    });
+    // While the question stands, it has the line to itself.
+    hint.hidden = true;
+    hint.after(ask);
+  }
+
+  function continueStored() {
+    closeAsk();
+    const saved = nb.continueStored();
+    // The panel shows what the notebook held when it was built: built anew.
+    rebuild();
+    if (saved.why) tellFailure(saved.why);
+    mirrorAll();
+  }
+  function startNew() {
+    closeAsk();
+    const notice = nb.startNew();
+    if (notice) showNotice(notice);
+    mirrorAll();
+  }
+
+  // After every change, once the outputs are on the screen.
+  function save() {
+    if (!kept) return;
+    const result = nb.save();
+    if (result.why) tellFailure(result.why);
+    else failureTold = false;
+    if (result.closeAsk && ask) {
+      // Work began before the answer: it is a new notebook.
+      closeAsk();
+      if (result.notice) showNotice(result.notice);
+      mirrorAll();
+    } else if (result.saved) {
+      mirror(['quaderno.json']);
+    }
+  }
+
+  async function start() {
+    db = 'indexedDB' in window ? await openStore() : null;
+    try { FS.mkdir(FOLDER); } catch (e) { /* already there */ }
+    if (db) {
+      for (const [name, bytes] of await readStore(db)) {
+        // Only plain names: the store holds the folder's files and nothing else.
+        if (/^[^/]+$/.test(name) && bytes instanceof Uint8Array) FS.writeFile(`${FOLDER}/${name}`, bytes);
+      }
+      mirrored = folderFiles();
+    } else {
+      tellFailure('Il quaderno non viene conservato: questo browser non lo permette.');
+    }
+    const asked = nb.keep();
+    kept = true;
+    if (asked.ask === 'continua')
+      showAsk(asked.text, [['continualo', continueStored], ['comincia un quaderno nuovo', startNew]]);
+    else if (asked.ask === 'illeggibile') {
+      showAsk(asked.text, [['va bene', closeAsk]]);
+      mirrorAll();
+    }
+    // Anything done before the store was read is saved now.
+    save();
+  }
+
+  // --- the hand-in
+  const pupilField = el('input', { type: 'text', id: 'alunno', autocomplete: 'name', maxLength: 120 });
+  const pupilOk = el('button', { type: 'button', textContent: 'consegna' });
+  const pupilCancel = el('button', { type: 'button', textContent: 'annulla' });
+  const pupilDialog = attrs(el('dialog', { id: 'nome-alunno' }), { 'aria-labelledby': 'nome-alunno-title' });
+  pupilDialog.append(el('h2', { id: 'nome-alunno-title', textContent: 'consegna' }),
+    el('p', {}, el('label', { htmlFor: 'alunno', textContent: 'Il tuo nome, cognome e poi nome (Rossi Anna):' }),
+      el('br'), pupilField),
+    el('div', { className: 'buttons' }, pupilOk, pupilCancel));
+  document.body.append(pupilDialog);
+  function askPupil(known) {
+    return new Promise((resolve) => {
+      let result = '';
+      pupilField.value = known;
+      pupilOk.onclick = () => { result = pupilField.value.trim(); if (result) pupilDialog.close(); };
+      pupilField.onkeydown = (e) => { if (e.key === 'Enter') { e.preventDefault(); pupilOk.onclick(); } };
+      pupilCancel.onclick = () => { result = ''; pupilDialog.close(); };
+      pupilDialog.addEventListener('close', () => resolve(result), { once: true });
+      pupilDialog.showModal();
+      pupilField.focus();
+    });
+  }
+
+  async function handIn() {
+    let pupil = nb.pupil();
+    if (!pupil) {
+      pupil = await askPupil(pupil);
+      if (!pupil) return false;
+    }
+    const result = nb.handIn(pupil);
+    if (result.why) {
+      showMessage(result.why);
+      return false;
+    }
+    const bytes = FS.readFile(result.path);
+    FS.unlink(result.path);
+    download(result.file, bytes, 'application/json');
+    save();
+    // The pupil's name is kept beside the notebook.
+    mirrorAll();
+    showNotice(`Quaderno consegnato: ${result.file}`);
+    return true;
+  }
+
+  const shownDialog = el('dialog', { id: 'consegna-aperta', className: 'nb-handin-view' });
+  attrs(shownDialog, { 'aria-labelledby': 'consegna-title' });
+  document.body.append(shownDialog);
+  let shownLines = 0;
+  async function openHandIn(file) {
+    if (!file) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const shown = nb.openHandIn(bytes, file.name);
+    if (shown.why) {
+      showMessage(shown.why);
+      return;
+    }
+    shownLines = shown.lines;
+    const table = makeNotebookTable({
+      id: 'consegna-table', label: 'esperimenti della consegna', titles: COLUMN_TITLES, columns: [0, 1, 2, 3, 4, 5, 6, 7],
+      fetch: (from, count) => nb.handInLines(from, count), count: () => shownLines,
+    });
+    const close = el('button', { type: 'button', textContent: 'chiudi' });
+    close.addEventListener('click', () => shownDialog.close());
+    const head = el('div', { id: 'intestazione', className: 'nb-handin-head' },
+      el('p', {}, el('strong', { textContent: shown.pupil })),
+      el('p', { textContent: shown.machine }), el('p', { textContent: shown.when }),
+      ...shown.versions.map((v) => el('p', { textContent: v })));
+    shownDialog.replaceChildren(el('h2', { id: 'consegna-title', textContent: `consegna: ${file.name}` }), head,
+      table.element, el('div', { className: 'buttons' }, close));
+    shownDialog.showModal();
+    table.draw();
+  }
+
+  // The buttons in the panel, and the file chooser of "apri consegna".
+  const picker = el('input', { type: 'file', accept: '.rz47q', id: 'open-handin', hidden: true });
+  picker.addEventListener('change', () => {
+    const file = picker.files[0];
+    picker.value = '';
+    openHandIn(file);
+  });
+  const handInButton = el('button', { type: 'button', id: 'consegna', textContent: 'consegna',
+    title: 'Scrive il quaderno in un file da dare all\'insegnante (Ctrl+S)' });
+  attrs(handInButton, { 'aria-keyshortcuts': 'Control+S' });
+  handInButton.addEventListener('click', handIn);
+  const openButton = el('button', { type: 'button', id: 'apri-consegna', textContent: 'apri consegna' });
+  openButton.addEventListener('click', () => picker.click());
+  const buttons = el('div', { className: 'nb-row nb-handin' }, handInButton, openButton, picker);
+
+  return { buttons, start, save, handIn, openHandIn };
+}
