@@ -22,7 +22,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
 #include "ui/machine/control_table.h"
@@ -126,7 +126,9 @@ struct Game {
 
     explicit Game(const QString& media) : window(machine, media, nullptr)
     {
-        machine.ports.movie = window.movie();
+        rz47::Ports wired = machine.ports();
+        wired.movie = window.movie();
+        machine.setPorts(wired);
         window.lampTimer().stop();
         window.showMaximized();
     }

@@ -133,9 +133,10 @@ public:
 
 }  // namespace
 
-NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookController& quaderno,
-                                 HandInDialogs* dialogs)
-    : QObject(&window), m_window(window), m_notebook(notebook), m_keeper(keeper), m_quaderno(quaderno), m_dialogs(dialogs)
+NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper,
+                                 NotebookController& quaderno, HandInDialogs* dialogs)
+    : QObject(&window), m_window(window), m_notebook(notebook), m_keeper(keeper), m_quaderno(quaderno),
+      m_dialogs(dialogs)
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtHandInDialogs>();

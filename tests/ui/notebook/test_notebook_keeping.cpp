@@ -72,7 +72,9 @@ struct KeepingFixture {
     explicit KeepingFixture(std::string keptAt)
         : path(std::move(keptAt)), keeper(notebook, path), keeping(*f.window, notebook, keeper, quaderno, &dialogs)
     {
-        f.machine.ports.observer = &notebook;
+        Ports wired = f.machine.ports();
+        wired.observer = &notebook;
+        f.machine.setPorts(wired);
     }
 
     void experiment()
