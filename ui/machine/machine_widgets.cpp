@@ -331,6 +331,8 @@ void TextCombo::mousePressEvent(QMouseEvent* event)
 
 void TextCombo::openListFrom(const QMouseEvent* event)
 {
+    // Picked with the mouse, the box is a list, not a field to type in.
+    showCaret(false);
     setFocus(Qt::MouseFocusReason);
     m_clickAt = event->globalPosition().toPoint();
     m_clickOpened.start();
@@ -366,6 +368,8 @@ bool TextCombo::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: return static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            showCaret(true);
         // A menu's access key that matched no entry would type its letter.
         if ((key->modifiers() & Qt::AltModifier) && !key->text().isEmpty())
             return true;
@@ -383,6 +387,32 @@ bool TextCombo::eventFilter(QObject* watched, QEvent* event)
     }
     default: return false;
     }
+}
+
+void TextCombo::showCaret(bool shown)
+{
+    // A read-only field draws no cursor; the text and the list stay as they are.
+    if (lineEdit()->isReadOnly() == !shown)
+        return;
+    lineEdit()->setReadOnly(!shown);
+}
+
+void TextCombo::keyPressEvent(QKeyEvent* event)
+{
+    // A key, not the mouse: the pupil may type from here on. Tab leaves.
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        showCaret(true);
+    QComboBox::keyPressEvent(event);
+}
+
+void TextCombo::focusInEvent(QFocusEvent* event)
+{
+    // Reached by a key (Tab, an access key): a field to type in. Back from
+    // its own list or from another window, it stays as it was.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason &&
+        event->reason() != Qt::ActiveWindowFocusReason)
+        showCaret(true);
+    QComboBox::focusInEvent(event);
 }
 
 void TextCombo::showText(const QString& text)

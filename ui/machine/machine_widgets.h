@@ -243,12 +243,17 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void syncEntryToText();
     void applySlant();
     void openListFrom(const QMouseEvent* event);
+    // The text cursor blinks in the box only while the pupil may type
+    // there: from a key or a Tab into it, not after the mouse opened the list.
+    void showCaret(bool shown);
 
     bool m_typed = false;  // the text was typed since it was last picked or shown
     QPoint m_clickAt;  // where the click that opened the list was, on the screen
