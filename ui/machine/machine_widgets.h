@@ -235,6 +235,9 @@ public:
     // A text that is no entry of the list is shown as not chosen: slanted.
     void setUnlisted(bool unlisted);
     bool unlisted() const { return m_unlisted; }
+    // The scale the drawing is laid out at: the arrow grows with it as the
+    // text does, its button never narrower than the style's own.
+    void setScale(double scale);
 
 signals:
     void picked();
@@ -248,6 +251,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    class ScaledStyle;
+
     void syncEntryToText();
     void applySlant();
     void openListFrom(const QMouseEvent* event);
@@ -259,6 +264,7 @@ private:
     QPoint m_clickAt;  // where the click that opened the list was, on the screen
     QElapsedTimer m_clickOpened;
     bool m_unlisted = false;
+    ScaledStyle* m_style = nullptr;
 };
 
 }  // namespace rz47
