@@ -35,10 +35,10 @@
 #include "ui/machine/media_paths.h"
 #include "notebook/notebook_keeper.h"
 #include "notebook/notebook_store.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "ui/notebook/notebook_keeping.h"
-#include "ui/notebook/notebook_panel.h"
-#include "ui/records/record_commands.h"
+#include "ui/notebook/notebook_controller.h"
+#include "ui/records/record_dialogs.h"
 #include "ui/audio/tone_beeper.h"
 
 namespace {
@@ -285,24 +285,24 @@ int main(int argc, char* argv[])
     rz47::MessageBoxSink messages(&window);
     rz47::DialogRecordChooser recordChooser(&window);
     rz47::SaveWaitDialog saveWait(&window);
-    rz47::RecordCommands records(machine, chooser, messages, [&window] { window.render(); });
+    rz47::RecordDialogs records(machine, chooser, messages, [&window] { window.render(); });
     records.setRecordChooser(&recordChooser);
     // The record to go back to, whichever of the file menu or the command
     // line loaded it.
     std::optional<rz47::LoadedRecord> lastLoaded;
     records.shareLoadedRecord(lastLoaded);
-    QObject::connect(&window, &rz47::MainWindow::tornaTriggered, &records, &rz47::RecordCommands::tornaAlRecord);
-    QObject::connect(&records, &rz47::RecordCommands::notice, &window, &rz47::MainWindow::showNotice);
-    QObject::connect(&records, &rz47::RecordCommands::saveWaiting, &saveWait, &rz47::SaveWaitDialog::showText);
-    QObject::connect(&records, &rz47::RecordCommands::saveWaitOver, &saveWait, &QDialog::hide);
-    QObject::connect(&saveWait, &QDialog::rejected, &records, &rz47::RecordCommands::giveUpSave);
-    QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordCommands::salva);
-    QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordCommands::apri);
+    QObject::connect(&window, &rz47::MainWindow::tornaTriggered, &records, &rz47::RecordDialogs::tornaAlRecord);
+    QObject::connect(&records, &rz47::RecordDialogs::notice, &window, &rz47::MainWindow::showNotice);
+    QObject::connect(&records, &rz47::RecordDialogs::saveWaiting, &saveWait, &rz47::SaveWaitDialog::showText);
+    QObject::connect(&records, &rz47::RecordDialogs::saveWaitOver, &saveWait, &QDialog::hide);
+    QObject::connect(&saveWait, &QDialog::rejected, &records, &rz47::RecordDialogs::giveUpSave);
+    QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordDialogs::salva);
+    QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordDialogs::apri);
 
     // The experiment notebook, last on the menu bar, beside the machine. It
     // follows every experiment from the start; its panel, with the chart, is
     // only built when the pupil first opens it.
-    rz47::NotebookPanel notebookPanel(window, notebook);
+    rz47::NotebookController quaderno(window, notebook);
 
     // The notebook is kept in the user's data folder after every experiment
     // and model change; at the start the line under the machine asks whether
@@ -311,8 +311,8 @@ int main(int argc, char* argv[])
     const std::string dataFolder = rz47::dataFolder();
     rz47::NotebookKeeper keeper(notebook,
                                 dataFolder.empty() ? std::string() : dataFolder + "/" + std::string(rz47::kStoredNotebookName));
-    rz47::NotebookKeeping keeping(window, notebook, keeper, notebookPanel);
-    QObject::connect(&records, &rz47::RecordCommands::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
+    rz47::NotebookKeeping keeping(window, notebook, keeper, quaderno);
+    QObject::connect(&records, &rz47::RecordDialogs::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeping, &rz47::NotebookKeeping::save);
 
     // rz47 FILE: the game starts on the first record of FILE, as "apri"
@@ -320,15 +320,15 @@ int main(int argc, char* argv[])
     // of the file named at start.
     const std::optional<QString> recordFile = commandLine.recordFile();
     std::unique_ptr<PresetChooser> presetChooser;
-    std::unique_ptr<rz47::RecordCommands> preset;
+    std::unique_ptr<rz47::RecordDialogs> preset;
     if (recordFile) {
         presetChooser = std::make_unique<PresetChooser>(*recordFile);
         preset =
-            std::make_unique<rz47::RecordCommands>(machine, *presetChooser, messages, [&window] { window.render(); });
+            std::make_unique<rz47::RecordDialogs>(machine, *presetChooser, messages, [&window] { window.render(); });
         preset->setOrigin(rz47::FileOrigin::commandLine);
         preset->shareLoadedRecord(lastLoaded);
-        QObject::connect(preset.get(), &rz47::RecordCommands::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
-        QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordCommands::apri,
+        QObject::connect(preset.get(), &rz47::RecordDialogs::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
+        QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordDialogs::apri,
                          Qt::QueuedConnection);
     }
 

@@ -2,7 +2,7 @@
 
 #include "model/mechanism_tables.h"
 #include "notebook/expression.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 namespace rz47 {
 

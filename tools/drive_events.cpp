@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tools/json_out.h"
 
 namespace rz47::drive {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tools/drive_events.h"
 #include "tools/json_out.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "notebook/solution_sheet.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "records/record_file.h"
 #include "records/record_format.h"
 #include "records/record_lines.h"

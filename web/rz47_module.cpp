@@ -18,7 +18,7 @@
 #include "model/palette.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tools/drive_events.h"
 #include "tools/json_out.h"
 #include "web/web_game.h"

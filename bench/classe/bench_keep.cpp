@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "notebook/notebook_keeper.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 using namespace rz47;
 

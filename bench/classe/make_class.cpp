@@ -16,7 +16,7 @@
 
 #include "notebook/notebook_keeper.h"
 #include "notebook/solution_sheet.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 using namespace rz47;
 

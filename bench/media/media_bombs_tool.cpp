@@ -8,7 +8,7 @@
 
 #include "model/gear_table.h"
 #include "model/lamps.h"
-#include "tests/media/media_bombs.h"
+#include "tests/ui/machine/media_bombs.h"
 
 namespace {
 

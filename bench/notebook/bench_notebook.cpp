@@ -27,7 +27,7 @@
 #include "notebook/notebook.h"
 #include "ui/machine/control_table.h"
 #include "ui/window/main_window.h"
-#include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_controller.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ struct Game {
     rz47::Notebook notebook;
     rz47::Machine machine{rz47::Ports{&clock, &random, &beeper, nullptr, &notebook}};
     rz47::MainWindow window;
-    rz47::NotebookPanel quaderno{window, notebook};
+    rz47::NotebookController quaderno{window, notebook};
 
     explicit Game(const QString& media) : window(machine, media, nullptr)
     {

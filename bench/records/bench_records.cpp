@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "records/record_format.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "model/mechanism_tables.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "rig.h"
 
 using namespace rz47;

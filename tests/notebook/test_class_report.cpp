@@ -13,7 +13,7 @@
 #include "notebook/class_report.h"
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_keeper.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 using namespace rz47;
 

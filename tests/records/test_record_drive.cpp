@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tests/records/record_fixtures.h"
 
 using namespace rz47::test;

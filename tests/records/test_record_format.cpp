@@ -5,7 +5,7 @@
 #include <iconv.h>
 
 #include "records/cp1252.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "records/record_format.h"
 #include "records/record_lines.h"
 #include "tests/records/positional_reference.h"

@@ -3,7 +3,7 @@
 # thread: the X library ends the game with exit(), which must not crash. A
 # burst of zoom keys at 1024x768 makes Bix redraw at every step (his strip's
 # height follows the zoom), and the server is killed at several moments into
-# it. (The window closed mid-drawing is tests/tutor/test_tutor_exit.cpp's.)
+# it. (The window closed mid-drawing is tests/ui/tutor/test_tutor_exit.cpp's.)
 #   tutor_exit.sh PROGRAM
 set -uo pipefail
 program=$(readlink -f "$1")

@@ -20,11 +20,11 @@
 
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_store.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "ui/machine/qt_text.h"
-#include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_controller.h"
 #include "ui/notebook/notebook_table_model.h"
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 #include "ui/window/main_window.h"
 
 namespace rz47 {
@@ -133,16 +133,16 @@ public:
 
 }  // namespace
 
-NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookPanel& panel,
+NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookController& quaderno,
                                  HandInDialogs* dialogs)
-    : QObject(&window), m_window(window), m_notebook(notebook), m_keeper(keeper), m_panel(panel), m_dialogs(dialogs)
+    : QObject(&window), m_window(window), m_notebook(notebook), m_keeper(keeper), m_quaderno(quaderno), m_dialogs(dialogs)
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtHandInDialogs>();
         m_dialogs = m_ownDialogs.get();
     }
     m_notebook.addListener(this);
-    connect(&m_panel, &NotebookPanel::built, this, &NotebookKeeping::addHandInButtons);
+    connect(&m_quaderno, &NotebookController::built, this, &NotebookKeeping::addHandInButtons);
 
     const StoredNotebook& stored = m_keeper.stored();
     if (stored.status == StoredNotebook::Status::setAside) {
@@ -216,7 +216,7 @@ void NotebookKeeping::continueStored()
     closeAsk();
     m_keeper.continueStored();
     // The panel shows what the notebook held when it was built: built anew.
-    m_panel.rebuild();
+    m_quaderno.rebuild();
     save();
 }
 
@@ -277,7 +277,7 @@ void NotebookKeeping::recordLoaded(const QString& path, int number)
 
 bool NotebookKeeping::handIn()
 {
-    QWidget* parent = m_panel.panel() ? static_cast<QWidget*>(m_panel.panel()) : &m_window;
+    QWidget* parent = m_quaderno.panel() ? static_cast<QWidget*>(m_quaderno.panel()) : &m_window;
     QString pupil = toQString(m_keeper.pupil());
     if (pupil.isEmpty()) {
         pupil = m_dialogs->askPupil(parent, pupil);
@@ -305,7 +305,7 @@ bool NotebookKeeping::handIn()
 
 void NotebookKeeping::openHandIn()
 {
-    QWidget* parent = m_panel.panel() ? static_cast<QWidget*>(m_panel.panel()) : &m_window;
+    QWidget* parent = m_quaderno.panel() ? static_cast<QWidget*>(m_quaderno.panel()) : &m_window;
     const QString folder = m_recordFolder.isEmpty() ? QDir::homePath() : m_recordFolder;
     const QString path = m_dialogs->chooseHandInToOpen(parent, folder);
     if (path.isEmpty())
@@ -326,7 +326,7 @@ void NotebookKeeping::openHandIn()
     m_view = view;
 }
 
-void NotebookKeeping::addHandInButtons(NotebookWindow* panel)
+void NotebookKeeping::addHandInButtons(NotebookPanel* panel)
 {
     auto* row = new QWidget(panel);
     auto* layout = new QHBoxLayout(row);

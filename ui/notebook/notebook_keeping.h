@@ -20,8 +20,8 @@ class QWidget;
 namespace rz47 {
 
 class MainWindow;
+class NotebookController;
 class NotebookPanel;
-class NotebookWindow;
 
 // Asks the pupil for the hand-in's name and file, and for a hand-in to open.
 class HandInDialogs {
@@ -39,7 +39,7 @@ class NotebookKeeping : public QObject, private NotebookListener {
     Q_OBJECT
 public:
     // `dialogs` null: the toolkit's own. All must outlive this object.
-    NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookPanel& panel,
+    NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookController& quaderno,
                     HandInDialogs* dialogs = nullptr);
     ~NotebookKeeping() override;
 
@@ -68,12 +68,12 @@ private:
     void notebookChanged() override;
     void ask(const QString& html);
     void closeAsk();
-    void addHandInButtons(NotebookWindow* panel);
+    void addHandInButtons(NotebookPanel* panel);
 
     MainWindow& m_window;
     Notebook& m_notebook;
     NotebookKeeper& m_keeper;
-    NotebookPanel& m_panel;
+    NotebookController& m_quaderno;
     HandInDialogs* m_dialogs;
     std::unique_ptr<HandInDialogs> m_ownDialogs;
     QLabel* m_ask = nullptr;

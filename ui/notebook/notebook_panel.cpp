@@ -1,82 +1,457 @@
 #include "ui/notebook/notebook_panel.h"
 
+#include <algorithm>
 #include <utility>
 
-#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 
-#include "ui/window/main_window.h"
-#include "ui/machine/menu_table.h"
-#include "ui/notebook/notebook_window.h"
+#include "notebook/notebook_csv.h"
+#include "notebook/notebook_plot.h"
+#include "ui/notebook/model_editor.h"
+#include "ui/notebook/notebook_file.h"
+#include "ui/notebook/notebook_plot_area.h"
+#include "ui/notebook/notebook_table_model.h"
+#include "ui/machine/qt_text.h"
 
 namespace rz47 {
 
-NotebookPanel::NotebookPanel(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs, QString plotModule)
-    : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
-{
-    window.menus().add(MenuPart::notebook);
-    m_action = window.menus().action(menu_name::quaderno);
-    connect(m_action, &QAction::triggered, this, &NotebookPanel::toggle);
-}
+namespace {
 
-bool NotebookPanel::shown() const { return m_panel && !m_panel->isHidden(); }
+const QString kFieldTip = QStringLiteral("Il valore che ti aspetti: un numero intero oppure «impossibile». "
+                                         "Puoi anche lasciarlo vuoto. Invio fa l'esperimento.");
+const QString kInvalidTip = QStringLiteral("Scrivi un numero intero oppure «impossibile»: "
+                                           "così com'è questa previsione non viene contata.");
+const QString kInvalidStyle = QStringLiteral("QLineEdit { border: 2px solid #c0392b; border-radius: 3px; "
+                                             "background: #fdecea; padding: 2px; }");
+const QString kFactsStyle = QStringLiteral("QLabel { background: #f4f1e6; color: #3d3a2e; border: 1px solid #ddd6bd; "
+                                           "border-radius: 4px; padding: 4px; }");
+const QString kMissedStyle = QStringLiteral("QLabel { background: #fbe4e1; color: #7a1d12; border: 1px solid #e3a59c; "
+                                            "border-radius: 4px; padding: 4px; }");
 
-void NotebookPanel::toggle()
-{
-    if (shown())
-        hide();
-    else
-        show();
-}
+// Below this width the table leaves out the level and gear columns: within
+// a section they never change, and the section's heading names them.
+constexpr int kNarrowTable = 640;
+// Below this width the table and the plot take turns, in tabs, and the
+// prediction hint stays in the fields' tooltips.
+constexpr int kTabbed = 420;
 
-void NotebookPanel::show()
+}  // namespace
+
+const std::array<const char*, 8>& NotebookPanel::columnTitles() { return NotebookTableModel::columnTitles(); }
+
+NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* dialogs, QString plotModule)
+    : QWidget(parent), m_model(model), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
-    if (!m_panel) {
-        m_panel = new NotebookWindow(m_notebook, nullptr, m_dialogs, m_plotModule);
-        m_panel->hide();
-        m_window.setSidePanel(m_panel);
-        connect(m_panel, &NotebookWindow::experimentRequested, &m_window, &MainWindow::pressExperiment);
-        // Tab goes on from the machine's last control to the predictions.
-        QWidget* last = m_window.control("cmbm");
-        for (QWidget* next :
-             {static_cast<QWidget*>(m_panel->predictionField(0)), static_cast<QWidget*>(m_panel->predictionField(1)),
-              static_cast<QWidget*>(m_panel->table())}) {
-            if (last)
-                QWidget::setTabOrder(last, next);
-            last = next;
-        }
-        emit built(m_panel);
+    if (!m_dialogs) {
+        m_ownDialogs = std::make_unique<QtNotebookDialogs>();
+        m_dialogs = m_ownDialogs.get();
     }
-    m_panel->show();
-    m_panel->predictionField(0)->setFocus(Qt::OtherFocusReason);
+    setObjectName(QStringLiteral("quaderno"));
+    setWindowTitle(QStringLiteral("quaderno"));
+    setAccessibleName(QStringLiteral("quaderno"));
+    setAutoFillBackground(true);
+    m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (m_folder.isEmpty() || !QDir(m_folder).exists())
+        m_folder = QDir::homePath();
+
+    auto* predictionsBox = new QGroupBox(QStringLiteral("Previsioni"), this);
+    auto* grid = new QGridLayout(predictionsBox);
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        const int row = static_cast<int>(i);
+        auto* label = new QLabel(QStringLiteral("uscita %1:").arg(i + 1), predictionsBox);
+        auto* field = new QLineEdit(predictionsBox);
+        field->setObjectName(QStringLiteral("prediction%1").arg(i + 1));
+        field->setAccessibleName(QStringLiteral("previsione %1").arg(i + 1));
+        field->setPlaceholderText(QStringLiteral("numero o impossibile"));
+        field->setToolTip(kFieldTip);
+        field->setMaxLength(24);
+        field->setMinimumWidth(90);
+        label->setBuddy(field);
+        connect(field, &QLineEdit::textChanged, this, [this, i] { predictionEdited(i); });
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            emit experimentRequested();
+            // The next predictions start from the first output.
+            m_predictions[0]->setFocus(Qt::OtherFocusReason);
+        });
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        m_predictions[i] = field;
+    }
+    m_hint = new QLabel(QStringLiteral("Scrivile prima del prossimo esperimento, poi premi «esperimento» "
+                                       "o Invio qui: il quaderno segna ✓ o ✗ accanto a ogni uscita."),
+                        predictionsBox);
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet(QStringLiteral("color: #555;"));
+    grid->addWidget(m_hint, static_cast<int>(kOutputs), 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    m_streak = new QLabel(this);
+    m_streak->setObjectName(QStringLiteral("streak"));
+    QFont bold = m_streak->font();
+    bold.setBold(true);
+    m_streak->setFont(bold);
+    m_facts = new QLabel(this);
+    m_facts->setObjectName(QStringLiteral("facts"));
+    m_facts->setWordWrap(true);
+
+    m_tableModel = new NotebookTableModel(m_model, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("experiments"));
+    m_table->setModel(m_tableModel);
+    m_table->verticalHeader()->hide();
+    // Every row as high as the first: the view never measures the others.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows walk the rows; Tab leaves the table in one step.
+    m_table->setTabKeyNavigation(false);
+    m_table->setWordWrap(false);
+    m_table->setMinimumHeight(120);
+    for (int row = 0; row < m_tableModel->rowCount(); ++row)
+        if (m_tableModel->isHeading(row))
+            m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
+    connect(m_tableModel, &NotebookTableModel::headingInserted, this,
+            [this](int row) { m_table->setSpan(row, 0, 1, NotebookTableModel::colCount); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) { rowPicked(now.row()); });
+    // The table keeps to its newest row while the pupil leaves it there:
+    // through new rows and through the panel's parts opening above it.
+    QScrollBar* rows = m_table->verticalScrollBar();
+    connect(rows, &QScrollBar::valueChanged, this, [this, rows](int value) {
+        if (!m_keepingToNewest)
+            m_atNewest = value == rows->maximum();
+    });
+    connect(rows, &QScrollBar::rangeChanged, this, [this, rows](int, int maximum) {
+        if (!m_atNewest)
+            return;
+        m_keepingToNewest = true;
+        rows->setValue(maximum);
+        m_keepingToNewest = false;
+    });
+
+    // The table over the plot, or the two in tabs where the panel is narrow;
+    // the plot joins on the first show.
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setChildrenCollapsible(false);
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(m_splitter);
+    m_views->addWidget(m_tabs);
+    arrange();
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+    m_exportButton = new QPushButton(QStringLiteral("esporta CSV"), this);
+    m_plotButton = new QPushButton(QStringLiteral("salva grafico"), this);
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(m_plotButton, &QPushButton::clicked, this, [this] { savePlot(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_status, 1);
+    buttons->addWidget(m_exportButton);
+    buttons->addWidget(m_plotButton);
+
+    m_modelEditor = new ModelEditor(m_model, this, m_dialogs);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->addWidget(m_modelEditor);
+    m_layout->addWidget(predictionsBox);
+    m_layout->addWidget(m_streak);
+    m_layout->addWidget(m_facts);
+    m_layout->addWidget(m_views, 1);
+    m_layout->addLayout(buttons);
+
+    setMinimumWidth(220);
+    fitColumns();
+    m_model.addListener(this);
+    m_rowsSeen = m_model.rowCount();
+    m_plotted = m_model.sections().size() - 1;
+    refreshFacts();
 }
 
-void NotebookPanel::hide()
+NotebookPanel::~NotebookPanel() { m_model.removeListener(this); }
+
+void NotebookPanel::addSection(QWidget* section) { m_layout->insertWidget(m_layout->indexOf(m_views), section); }
+
+void NotebookPanel::fitColumns()
 {
-    if (!shown())
-        return;
-    const bool hadFocus = m_panel->isAncestorOf(m_window.focusWidget());
-    m_panel->hide();
-    if (hadFocus)
-        if (QWidget* exp = m_window.control("exp"))
-            exp->setFocus(Qt::OtherFocusReason);
+    // Widths from the font, at each change of it: measuring the cells would
+    // cost a pass over every row at each experiment.
+    const QFontMetrics metrics(m_table->font());
+    QFont italic = m_table->font();
+    italic.setItalic(true);
+    const QFontMetrics italicMetrics(italic);
+    const QFontMetrics titleMetrics(m_table->horizontalHeader()->font());
+    // The cell's own margins and a little air.
+    const int room = metrics.horizontalAdvance(QStringLiteral("0")) + 4;
+    // A column is as wide as its widest cell or its title, whichever is more.
+    const auto widthOf = [&](int c, const QString& title) {
+        int cell = metrics.horizontalAdvance(QStringLiteral("000"));
+        if (c == NotebookTableModel::colLevel || c == NotebookTableModel::colGear)
+            cell = metrics.horizontalAdvance(QStringLiteral("ingranaggi"));
+        else if (c == NotebookTableModel::colOut1 || c == NotebookTableModel::colOut2)
+            cell = italicMetrics.horizontalAdvance(toQString(kImpossible));
+        else if (c == NotebookTableModel::colPrediction1 || c == NotebookTableModel::colPrediction2)
+            cell = metrics.horizontalAdvance(toQString(kImpossible) + QStringLiteral(" ✓"));
+        return std::max(cell, titleMetrics.horizontalAdvance(title)) + room;
+    };
+    const bool shortTitles = width() < kNarrowTable;
+    int narrow = 0;
+    for (int c = 0; c < NotebookTableModel::colCount; ++c) {
+        const QString title = QString::fromUtf8(columnTitles()[static_cast<std::size_t>(c)]);
+        m_table->setColumnWidth(c, widthOf(c, shortTitles ? NotebookTableModel::shortTitle(c) : title));
+        if (c != NotebookTableModel::colLevel && c != NotebookTableModel::colGear)
+            narrow += widthOf(c, NotebookTableModel::shortTitle(c));
+    }
+    m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    // The narrow table whole, with its scroll bar, its frame, the tabs' frame
+    // and the panel's margins.
+    const QMargins margins = m_layout ? m_layout->contentsMargins() : QMargins(6, 6, 6, 6);
+    m_narrowWidth = narrow + m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth() +
+                    margins.left() + margins.right() + 8;
+    updateGeometry();
 }
 
-}  // namespace rz47
+QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, QWidget::sizeHint().height()}; }
 
-namespace rz47 {
-
-void NotebookPanel::rebuild()
+void NotebookPanel::changeEvent(QEvent* event)
 {
-    if (!m_panel)
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
+void NotebookPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void NotebookPanel::arrange()
+{
+    const bool narrow = width() < kNarrowTable;
+    m_table->setColumnHidden(NotebookTableModel::colLevel, narrow);
+    m_table->setColumnHidden(NotebookTableModel::colGear, narrow);
+    if (narrow != m_shortTitles) {
+        m_shortTitles = narrow;
+        m_tableModel->setShortTitles(narrow);
+        fitColumns();
+    }
+    m_hint->setVisible(width() >= kTabbed);
+
+    const bool tabbed = width() < kTabbed;
+    if (tabbed && m_tabs->indexOf(m_table) < 0) {
+        m_tabs->addTab(m_table, QStringLiteral("tabella"));
+        if (m_plot)
+            m_tabs->addTab(m_plot, QStringLiteral("grafico"));
+        m_views->setCurrentWidget(m_tabs);
+    } else if (!tabbed && m_splitter->indexOf(m_table) < 0) {
+        m_splitter->addWidget(m_table);
+        if (m_plot) {
+            m_splitter->addWidget(m_plot);
+            m_plot->show();
+        }
+        m_table->show();
+        m_splitter->setStretchFactor(0, 1);
+        m_splitter->setStretchFactor(1, 1);
+        m_views->setCurrentWidget(m_splitter);
+    }
+}
+
+void NotebookPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_plot) {
+        m_plot = makeNotebookPlot(nullptr, m_plotModule);
+        if (m_tabs->indexOf(m_table) >= 0)
+            m_tabs->addTab(m_plot, QStringLiteral("grafico"));
+        else
+            m_splitter->addWidget(m_plot);
+        m_behind = true;
+    }
+    if (m_behind)
+        catchUp();
+}
+
+namespace {
+const QEvent::Type kCatchUpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+}
+
+void NotebookPanel::notebookChanged()
+{
+    const std::size_t rows = m_model.rowCount();
+    if (rows != m_rowsSeen) {
+        m_rowsSeen = rows;
+        // The predictions were for the run just made: start afresh.
+        for (QLineEdit* field : m_predictions)
+            field->clear();
+    }
+    m_plotted = m_model.sections().size() - 1;
+    m_behind = true;
+    // The machine's outputs go to the screen first: the table and the plot
+    // follow once the window has painted them, once for any number of
+    // changes made in between. The window's paint is a posted event of low
+    // priority; the catch-up is posted below it, so it comes after.
+    if (isVisible() && !m_catchUpQueued) {
+        m_catchUpQueued = true;
+        QCoreApplication::postEvent(this, new QEvent(kCatchUpEvent), Qt::LowEventPriority - 1);
+    }
+}
+
+bool NotebookPanel::event(QEvent* event)
+{
+    if (event->type() != kCatchUpEvent)
+        return QWidget::event(event);
+    m_catchUpQueued = false;
+    if (m_behind && isVisible())
+        catchUp();
+    return true;
+}
+
+void NotebookPanel::predictionsFilled()
+{
+    const auto& pending = m_model.pendingPredictions();
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        if (!pending[i])
+            continue;
+        QLineEdit* field = m_predictions[i];
+        const QSignalBlocker blocker(field);
+        field->setText(toQString(predictionText(*pending[i])));
+        field->setStyleSheet(QString());
+        field->setToolTip(kFieldTip);
+    }
+}
+
+void NotebookPanel::catchUp()
+{
+    m_behind = false;
+    const int before = m_tableModel->rowCount();
+    m_tableModel->sync();
+    if (m_tableModel->rowCount() != before) {
+        m_atNewest = true;
+        m_table->scrollToBottom();
+    }
+    refreshPlot();
+    refreshFacts();
+}
+
+void NotebookPanel::refreshPlot()
+{
+    if (!m_plot)
         return;
-    const bool wasShown = shown();
-    m_window.setSidePanel(nullptr);
-    delete m_panel.data();
-    if (wasShown)
-        show();
+    if (m_plotted >= m_model.sections().size())
+        m_plotted = m_model.sections().size() - 1;
+    const NotebookSection& section = m_model.sections()[m_plotted];
+    m_plot->showPlot(rz47::plotSection(section), QStringLiteral("Sezione %1").arg(section.number));
+}
+
+void NotebookPanel::refreshFacts()
+{
+    const NotebookSection& section = m_model.currentSection();
+    m_streak->setText(toQString(streakText(section)));
+    const QString facts = toQString(factsText(section));
+    if (m_facts->text() != facts)
+        m_facts->setText(facts);
+    m_facts->setVisible(!facts.isEmpty());
+    const QString& look = section.lastCheck == CheckOutcome::refuted ? kMissedStyle : kFactsStyle;
+    if (m_facts->styleSheet() != look)
+        m_facts->setStyleSheet(look);
+}
+
+void NotebookPanel::predictionEdited(std::size_t output)
+{
+    QLineEdit* field = m_predictions[output];
+    const PredictionStatus status = m_model.setPrediction(output, field->text().toStdString());
+    const bool invalid = status == PredictionStatus::invalid;
+    field->setStyleSheet(invalid ? kInvalidStyle : QString());
+    field->setToolTip(invalid ? kInvalidTip : kFieldTip);
+}
+
+void NotebookPanel::rowPicked(int row)
+{
+    if (row < 0 || row >= m_tableModel->rowCount())
+        return;
+    plotSection(m_tableModel->sectionOf(row));
+}
+
+void NotebookPanel::plotSection(std::size_t index)
+{
+    if (index >= m_model.sections().size() || index == m_plotted)
+        return;
+    m_plotted = index;
+    refreshPlot();
+}
+
+bool NotebookPanel::writeChosenFile(const QString& caption, const QString& fileName, const QString& filter,
+                                     const QString& suffix, const QByteArray& bytes, const QString& what)
+{
+    const QString path = m_dialogs->chooseSaveFile(this, caption, QDir(m_folder).filePath(fileName), filter, suffix);
+    if (path.isEmpty())
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    const QString reason = writeFileAtomically(path, bytes);
+    if (!reason.isEmpty()) {
+        m_status->setText(QString());
+        m_dialogs->tellFailure(this, caption,
+                               QStringLiteral("Non è stato possibile salvare %1 in «%2».\n%3\n"
+                                              "Se c'era già un file con questo nome, è rimasto com'era.")
+                                   .arg(what, QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    m_folder = QFileInfo(path).absolutePath();
+    m_status->setText(QStringLiteral("Salvato: %1").arg(name));
+    return true;
+}
+
+bool NotebookPanel::exportCsv()
+{
+    const std::string csv = notebookCsv(m_model);
+    return writeChosenFile(QStringLiteral("esporta CSV"), QStringLiteral("quaderno.csv"),
+                           QStringLiteral("Tabella CSV (*.csv)"), QStringLiteral("csv"),
+                           QByteArray(csv.data(), static_cast<qsizetype>(csv.size())), QStringLiteral("il quaderno"));
+}
+
+bool NotebookPanel::savePlot()
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_plot || !m_plot->picture().save(&buffer, "PNG"))
+            png.clear();
+    }
+    if (png.isEmpty()) {
+        m_dialogs->tellFailure(this, QStringLiteral("salva grafico"),
+                               QStringLiteral("Non è stato possibile preparare l'immagine del grafico."));
+        return false;
+    }
+    return writeChosenFile(QStringLiteral("salva grafico"), QStringLiteral("grafico.png"),
+                           QStringLiteral("Immagine PNG (*.png)"), QStringLiteral("png"), png,
+                           QStringLiteral("il grafico"));
 }
 
 }  // namespace rz47

@@ -19,7 +19,7 @@
 #include <QString>
 
 #include "model/machine_state.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 class QWidget;
 
@@ -99,17 +99,20 @@ public slots:
     void showText(const QString& text);
 };
 
-class RecordCommands : public QObject {
+// salva, apri and "torna al record" run through the dialogs above: the
+// choice from a FileChooser, the work by the core's commands, the outcome told
+// through a MessageSink.
+class RecordDialogs : public QObject {
     Q_OBJECT
 public:
     // How long a save waits for a held file before the pupil is told.
     static constexpr std::chrono::milliseconds kTellWaitAfter{1000};
 
     // `rendered` redraws the window after a load has changed the machine.
-    RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages, std::function<void()> rendered,
+    RecordDialogs(Machine& machine, FileChooser& chooser, MessageSink& messages, std::function<void()> rendered,
                    QObject* parent = nullptr);
     // A save still waiting is given up, and its thread ended.
-    ~RecordCommands() override;
+    ~RecordDialogs() override;
 
     // Lets the pupil pick among a file's records; without one, apri loads
     // the first.

@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ui/records/record_commands.h"
+#include "ui/records/record_dialogs.h"
 #include "tests/records/record_fixtures.h"
 
 using namespace rz47::test;
@@ -80,7 +80,7 @@ void whenModal(Act act)
 
 }  // namespace
 
-class TestRecordWidget : public QObject {
+class TestRecordDialogs : public QObject {
     Q_OBJECT
 
 private slots:
@@ -113,10 +113,10 @@ private:
     FakeRecordChooser m_records;
     FakeSink m_sink;
     int m_renders = 0;
-    std::unique_ptr<rz47::RecordCommands> m_commands;
+    std::unique_ptr<rz47::RecordDialogs> m_commands;
 };
 
-void TestRecordWidget::init()
+void TestRecordDialogs::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_machine = std::make_unique<rz47::Machine>();
@@ -125,20 +125,20 @@ void TestRecordWidget::init()
     m_records = FakeRecordChooser();
     m_sink = FakeSink();
     m_renders = 0;
-    m_commands = std::make_unique<rz47::RecordCommands>(*m_machine, m_chooser, m_sink, [this] { ++m_renders; });
+    m_commands = std::make_unique<rz47::RecordDialogs>(*m_machine, m_chooser, m_sink, [this] { ++m_renders; });
 }
 
 // Saves, and waits for the save's own thread to end.
-void TestRecordWidget::salva()
+void TestRecordDialogs::salva()
 {
-    QSignalSpy done(m_commands.get(), &rz47::RecordCommands::saveDone);
+    QSignalSpy done(m_commands.get(), &rz47::RecordDialogs::saveDone);
     m_commands->salva();
     if (done.isEmpty())
         QVERIFY(done.wait(10000));
     QVERIFY(!m_commands->saving());
 }
 
-void TestRecordWidget::salvaWritesChosenFile()
+void TestRecordDialogs::salvaWritesChosenFile()
 {
     m_chooser.answer = m_dir->filePath("prova");
     salva();
@@ -148,7 +148,7 @@ void TestRecordWidget::salvaWritesChosenFile()
     QCOMPARE(m_renders, 0);
 }
 
-void TestRecordWidget::apriLoadsAndRedraws()
+void TestRecordDialogs::apriLoadsAndRedraws()
 {
     QVERIFY(writeFile(m_dir->filePath("prova.txt"), "\"livello2*verde*1*2*4*4*3*6*8\"\r\n"));
     m_chooser.answer = m_dir->filePath("prova.txt");
@@ -163,7 +163,7 @@ void TestRecordWidget::apriLoadsAndRedraws()
 }
 
 // clang-format off
-void TestRecordWidget::refusalTellsPupil_data()
+void TestRecordDialogs::refusalTellsPupil_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("situation");
@@ -176,7 +176,7 @@ void TestRecordWidget::refusalTellsPupil_data()
 }
 // clang-format on
 
-void TestRecordWidget::refusalTellsPupil()
+void TestRecordDialogs::refusalTellsPupil()
 {
     QFETCH(QString, command);
     QFETCH(QString, situation);
@@ -200,7 +200,7 @@ void TestRecordWidget::refusalTellsPupil()
     QCOMPARE(snapshot(*m_machine), before);
 }
 
-void TestRecordWidget::cancelDoesNothing()
+void TestRecordDialogs::cancelDoesNothing()
 {
     const std::string before = snapshot(*m_machine);
     salva();
@@ -212,7 +212,7 @@ void TestRecordWidget::cancelDoesNothing()
 }
 
 // clang-format off
-void TestRecordWidget::saveTellsWhereRecordWent_data()
+void TestRecordDialogs::saveTellsWhereRecordWent_data()
 {
     QTest::addColumn<QByteArray>("earlier");
     QTest::addColumn<QString>("chosen");
@@ -228,14 +228,14 @@ void TestRecordWidget::saveTellsWhereRecordWent_data()
 // clang-format on
 
 // Where the record went is a line under the machine, never a box.
-void TestRecordWidget::saveTellsWhereRecordWent()
+void TestRecordDialogs::saveTellsWhereRecordWent()
 {
     QFETCH(QByteArray, earlier);
     QFETCH(QString, chosen);
     QFETCH(QString, notice);
     if (!earlier.isEmpty())
         QVERIFY(writeFile(m_dir->filePath("prova.txt"), earlier));
-    QSignalSpy notices(m_commands.get(), &rz47::RecordCommands::notice);
+    QSignalSpy notices(m_commands.get(), &rz47::RecordDialogs::notice);
     m_chooser.answer = m_dir->filePath(chosen);
     salva();
     QCOMPARE(notices.size(), 1);
@@ -245,7 +245,7 @@ void TestRecordWidget::saveTellsWhereRecordWent()
 }
 
 // clang-format off
-void TestRecordWidget::apriChoosesAmongRecords_data()
+void TestRecordDialogs::apriChoosesAmongRecords_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("withChooser");
@@ -267,7 +267,7 @@ void TestRecordWidget::apriChoosesAmongRecords_data()
 }
 // clang-format on
 
-void TestRecordWidget::apriChoosesAmongRecords()
+void TestRecordDialogs::apriChoosesAmongRecords()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, withChooser);
@@ -289,7 +289,7 @@ void TestRecordWidget::apriChoosesAmongRecords()
 }
 
 // clang-format off
-void TestRecordWidget::messagesNameTheFile_data()
+void TestRecordDialogs::messagesNameTheFile_data()
 {
     QTest::addColumn<bool>("commandLine");
     QTest::addColumn<QByteArray>("file");  // "<missing>": no file
@@ -307,7 +307,7 @@ void TestRecordWidget::messagesNameTheFile_data()
 }
 // clang-format on
 
-void TestRecordWidget::messagesNameTheFile()
+void TestRecordDialogs::messagesNameTheFile()
 {
     QFETCH(bool, commandLine);
     QFETCH(QByteArray, file);
@@ -341,7 +341,7 @@ void TestRecordWidget::messagesNameTheFile()
 }
 
 // clang-format off
-void TestRecordWidget::recordDialogByKeyboard_data()
+void TestRecordDialogs::recordDialogByKeyboard_data()
 {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("chosen");  // -1: none
@@ -352,7 +352,7 @@ void TestRecordWidget::recordDialogByKeyboard_data()
 }
 // clang-format on
 
-void TestRecordWidget::recordDialogByKeyboard()
+void TestRecordDialogs::recordDialogByKeyboard()
 {
     QFETCH(QList<int>, keys);
     QFETCH(int, chosen);
@@ -389,7 +389,7 @@ void TestRecordWidget::recordDialogByKeyboard()
 }
 
 // clang-format off
-void TestRecordWidget::realDialogs_data()
+void TestRecordDialogs::realDialogs_data()
 {
     QTest::addColumn<bool>("save");
     QTest::addColumn<bool>("accept");
@@ -400,7 +400,7 @@ void TestRecordWidget::realDialogs_data()
 }
 // clang-format on
 
-void TestRecordWidget::realDialogs()
+void TestRecordDialogs::realDialogs()
 {
     QFETCH(bool, save);
     QFETCH(bool, accept);
@@ -434,7 +434,7 @@ void TestRecordWidget::realDialogs()
         QCOMPARE(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(existing).canonicalFilePath());
 }
 
-void TestRecordWidget::messageBoxShowsText()
+void TestRecordDialogs::messageBoxShowsText()
 {
     QWidget window;
     window.setWindowTitle("Zavorizo Revazeruze RZ47");
@@ -483,7 +483,7 @@ public:
 }  // namespace
 
 // clang-format off
-void TestRecordWidget::heldFileKeepsWindowLive_data()
+void TestRecordDialogs::heldFileKeepsWindowLive_data()
 {
     QTest::addColumn<bool>("giveUp");
     QTest::newRow("the pupil gives up") << true;
@@ -496,7 +496,7 @@ void TestRecordWidget::heldFileKeepsWindowLive_data()
 // the pupil is told within 5 s in a box with "Annulla", and either gives up
 // (the file stays as it was, nothing more is said) or the save goes through
 // once the file is let go.
-void TestRecordWidget::heldFileKeepsWindowLive()
+void TestRecordDialogs::heldFileKeepsWindowLive()
 {
     QFETCH(bool, giveUp);
     const QString file = m_dir->filePath("prova.txt");
@@ -514,9 +514,9 @@ void TestRecordWidget::heldFileKeepsWindowLive()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     rz47::SaveWaitDialog dialog(&window);
-    connect(m_commands.get(), &rz47::RecordCommands::saveWaiting, &dialog, &rz47::SaveWaitDialog::showText);
-    connect(m_commands.get(), &rz47::RecordCommands::saveWaitOver, &dialog, &QDialog::hide);
-    connect(&dialog, &QDialog::rejected, m_commands.get(), &rz47::RecordCommands::giveUpSave);
+    connect(m_commands.get(), &rz47::RecordDialogs::saveWaiting, &dialog, &rz47::SaveWaitDialog::showText);
+    connect(m_commands.get(), &rz47::RecordDialogs::saveWaitOver, &dialog, &QDialog::hide);
+    connect(&dialog, &QDialog::rejected, m_commands.get(), &rz47::RecordDialogs::giveUpSave);
     PaintTimes paints;
     window.installEventFilter(&paints);
     QTimer repaint;
@@ -524,9 +524,9 @@ void TestRecordWidget::heldFileKeepsWindowLive()
     connect(&repaint, &QTimer::timeout, &window, qOverload<>(&QWidget::update));
     repaint.start();
 
-    QSignalSpy waiting(m_commands.get(), &rz47::RecordCommands::saveWaiting);
-    QSignalSpy done(m_commands.get(), &rz47::RecordCommands::saveDone);
-    QSignalSpy notices(m_commands.get(), &rz47::RecordCommands::notice);
+    QSignalSpy waiting(m_commands.get(), &rz47::RecordDialogs::saveWaiting);
+    QSignalSpy done(m_commands.get(), &rz47::RecordDialogs::saveDone);
+    QSignalSpy notices(m_commands.get(), &rz47::RecordDialogs::notice);
     m_chooser.answer = file;
     const auto start = std::chrono::steady_clock::now();
     m_commands->salva();
@@ -565,5 +565,5 @@ void TestRecordWidget::heldFileKeepsWindowLive()
     QCOMPARE(fileBytes(file), giveUp ? kWorkedExampleLine : kWorkedExampleLine + kWorkedExampleLine);
 }
 
-QTEST_MAIN(TestRecordWidget)
-#include "test_record_widget.moc"
+QTEST_MAIN(TestRecordDialogs)
+#include "test_record_dialogs.moc"

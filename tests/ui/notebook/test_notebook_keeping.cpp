@@ -10,8 +10,8 @@
 #include "notebook/notebook_store.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/notebook/notebook_keeping.h"
+#include "ui/notebook/notebook_controller.h"
 #include "ui/notebook/notebook_panel.h"
-#include "ui/notebook/notebook_window.h"
 
 using namespace rz47;
 using namespace rz47::test;
@@ -64,7 +64,7 @@ struct KeepingFixture {
     std::string path;
     Notebook notebook;
     WindowFixture f;
-    NotebookPanel quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
+    NotebookController quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
     NotebookKeeper keeper;
     FakeHandInDialogs dialogs;
     NotebookKeeping keeping;

@@ -1,4 +1,4 @@
-#include "ui/records/record_commands.h"
+#include "ui/records/record_dialogs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -127,13 +127,13 @@ void SaveWaitDialog::showText(const QString& text)
     raise();
 }
 
-RecordCommands::RecordCommands(Machine& machine, FileChooser& chooser, MessageSink& messages,
+RecordDialogs::RecordDialogs(Machine& machine, FileChooser& chooser, MessageSink& messages,
                                std::function<void()> rendered, QObject* parent)
     : QObject(parent), m_machine(machine), m_chooser(chooser), m_messages(messages), m_rendered(std::move(rendered))
 {
 }
 
-RecordCommands::~RecordCommands()
+RecordDialogs::~RecordDialogs()
 {
     if (m_save) {
         m_save->givenUp = true;
@@ -141,7 +141,7 @@ RecordCommands::~RecordCommands()
     }
 }
 
-void RecordCommands::salva()
+void RecordDialogs::salva()
 {
     if (m_save)
         return;
@@ -179,13 +179,13 @@ void RecordCommands::salva()
     });
 }
 
-void RecordCommands::giveUpSave()
+void RecordDialogs::giveUpSave()
 {
     if (m_save)
         m_save->givenUp = true;
 }
 
-void RecordCommands::saveEnded(RecordOutcome outcome, const SavedRecord& saved)
+void RecordDialogs::saveEnded(RecordOutcome outcome, const SavedRecord& saved)
 {
     // The worker has nothing left to do but return.
     m_save->worker.join();
@@ -204,7 +204,7 @@ void RecordCommands::saveEnded(RecordOutcome outcome, const SavedRecord& saved)
     emit saveDone(outcome);
 }
 
-void RecordCommands::apri()
+void RecordDialogs::apri()
 {
     std::size_t picked = 0;  // the first record, unless the pupil picks another
     RecordPicker pick;
@@ -226,7 +226,7 @@ void RecordCommands::apri()
     tell(outcome, path ? QFileInfo(QFile::decodeName(path->c_str())).fileName() : QString());
 }
 
-void RecordCommands::tornaAlRecord()
+void RecordDialogs::tornaAlRecord()
 {
     if (!*m_loaded)
         return;
@@ -235,7 +235,7 @@ void RecordCommands::tornaAlRecord()
         m_rendered();
 }
 
-void RecordCommands::tell(RecordOutcome outcome, const QString& fileName)
+void RecordDialogs::tell(RecordOutcome outcome, const QString& fileName)
 {
     const std::string text = recordMessage(outcome, m_origin, fileName.toStdString());
     if (!text.empty())

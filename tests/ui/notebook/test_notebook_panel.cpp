@@ -15,9 +15,9 @@
 
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_plot.h"
-#include "notebook_steps.h"
+#include "tests/notebook/notebook_steps.h"
 #include "ui/notebook/notebook_plot_area.h"
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 using namespace rz47;
 using namespace rz47::test;
@@ -105,7 +105,7 @@ const Steps kCascadeFixture = {
 
 }  // namespace
 
-class TestNotebookWindow : public QObject {
+class TestNotebookPanel : public QObject {
     Q_OBJECT
 private slots:
     void tableShowsSectionsAndVerdicts();
@@ -119,12 +119,12 @@ private slots:
     void savesPlotAsPng();
 };
 
-void TestNotebookWindow::tableShowsSectionsAndVerdicts()
+void TestNotebookPanel::tableShowsSectionsAndVerdicts()
 {
     Notebook notebook;
     play(notebook,
          {run(5, "10", "impossibile", "10", "3"), change(ConfigurationChange::gearPicked), run(7, "14", "8")});
-    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
+    NotebookPanel window(notebook, nullptr, nullptr, kPlotModule);
     QTableView* table = window.table();
     const int columns = table->model()->columnCount();
 
@@ -148,10 +148,10 @@ void TestNotebookWindow::tableShowsSectionsAndVerdicts()
     QCOMPARE(window.factsLabel()->text(), QString::fromStdString(factsText(notebook.currentSection())));
 }
 
-void TestNotebookWindow::plotFollowsTheCurrentSection()
+void TestNotebookPanel::plotFollowsTheCurrentSection()
 {
     Notebook notebook;
-    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
+    NotebookPanel window(notebook, nullptr, nullptr, kPlotModule);
     // The chart is made on the first show.
     QVERIFY(!window.plotView());
     window.show();
@@ -188,7 +188,7 @@ void TestNotebookWindow::plotFollowsTheCurrentSection()
 }
 
 // clang-format off
-void TestNotebookWindow::markedPredictionIsIgnored_data() {
+void TestNotebookPanel::markedPredictionIsIgnored_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("marked");
     QTest::newRow("number") << "12" << false;
@@ -199,12 +199,12 @@ void TestNotebookWindow::markedPredictionIsIgnored_data() {
 }
 // clang-format on
 
-void TestNotebookWindow::markedPredictionIsIgnored()
+void TestNotebookPanel::markedPredictionIsIgnored()
 {
     QFETCH(QString, typed);
     QFETCH(bool, marked);
     Notebook notebook;
-    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
+    NotebookPanel window(notebook, nullptr, nullptr, kPlotModule);
     const QString normalTip = window.predictionField(1)->toolTip();
     QTest::keyClicks(window.predictionField(1), typed);
 
@@ -220,10 +220,10 @@ void TestNotebookWindow::markedPredictionIsIgnored()
     QCOMPARE(field->toolTip(), normalTip);
 }
 
-void TestNotebookWindow::predictionsClearAfterTheRun()
+void TestNotebookPanel::predictionsClearAfterTheRun()
 {
     Notebook notebook;
-    NotebookWindow window(notebook, nullptr, nullptr, kPlotModule);
+    NotebookPanel window(notebook, nullptr, nullptr, kPlotModule);
     window.show();
     QTest::keyClicks(window.predictionField(0), "10");
     QTest::keyClicks(window.predictionField(1), "oops");
@@ -251,14 +251,14 @@ void TestNotebookWindow::predictionsClearAfterTheRun()
     QCOMPARE(text(window.table(), 1, 7), QString());
 }
 
-void TestNotebookWindow::exportsCsv()
+void TestNotebookPanel::exportsCsv()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Notebook notebook;
     play(notebook, kCascadeFixture);
     FakeDialogs dialogs;
-    NotebookWindow window(notebook, nullptr, &dialogs, kPlotModule);
+    NotebookPanel window(notebook, nullptr, &dialogs, kPlotModule);
 
     // Cancelled: nothing is written and nothing is said.
     QVERIFY(!window.exportCsv());
@@ -277,7 +277,7 @@ void TestNotebookWindow::exportsCsv()
 }
 
 // clang-format off
-void TestNotebookWindow::failedExportKeepsEarlierFile_data() {
+void TestNotebookPanel::failedExportKeepsEarlierFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("earlier");
     QTest::addColumn<int>("sizeLimit");  // bytes a file may hold, 0 for no limit
@@ -290,7 +290,7 @@ void TestNotebookWindow::failedExportKeepsEarlierFile_data() {
 }
 // clang-format on
 
-void TestNotebookWindow::failedExportKeepsEarlierFile()
+void TestNotebookPanel::failedExportKeepsEarlierFile()
 {
     QFETCH(QString, name);
     QFETCH(bool, earlier);
@@ -307,7 +307,7 @@ void TestNotebookWindow::failedExportKeepsEarlierFile()
     play(notebook, kCascadeFixture);
     FakeDialogs dialogs;
     dialogs.answer = path;
-    NotebookWindow window(notebook, nullptr, &dialogs, kPlotModule);
+    NotebookPanel window(notebook, nullptr, &dialogs, kPlotModule);
     QVERIFY(notebookCsv(notebook).size() > static_cast<std::size_t>(sizeLimit));
 
     bool written = false;
@@ -324,7 +324,7 @@ void TestNotebookWindow::failedExportKeepsEarlierFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), earlier ? 1 : 0);
 }
 
-void TestNotebookWindow::savesPlotAsPng()
+void TestNotebookPanel::savesPlotAsPng()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -332,7 +332,7 @@ void TestNotebookWindow::savesPlotAsPng()
     play(notebook, kCascadeFixture);
     FakeDialogs dialogs;
     dialogs.answer = dir.filePath("grafico.png");
-    NotebookWindow window(notebook, nullptr, &dialogs, kPlotModule);
+    NotebookPanel window(notebook, nullptr, &dialogs, kPlotModule);
     // As tall as a panel beside the machine.
     window.resize(500, 900);
     window.show();
@@ -347,5 +347,5 @@ void TestNotebookWindow::savesPlotAsPng()
     QVERIFY(image.height() > image.width() / 2);
 }
 
-QTEST_MAIN(TestNotebookWindow)
-#include "test_notebook_window.moc"
+QTEST_MAIN(TestNotebookPanel)
+#include "test_notebook_panel.moc"

@@ -5,7 +5,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "tests/access/access_keys.h"
+#include "tests/ui/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/access/access_support.h"
 #include "ui/machine/control_table.h"

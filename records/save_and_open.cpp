@@ -1,4 +1,4 @@
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 #include <algorithm>
 #include <array>

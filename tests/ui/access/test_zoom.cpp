@@ -15,7 +15,7 @@
 #include <cmath>
 #include <utility>
 
-#include "tests/access/access_keys.h"
+#include "tests/ui/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/access/access_focus.h"
 #include "ui/access/access_support.h"

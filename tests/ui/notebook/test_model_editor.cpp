@@ -10,7 +10,7 @@
 
 #include "notebook/notebook_csv.h"
 #include "ui/notebook/model_editor.h"
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 using namespace rz47;
 
@@ -218,7 +218,7 @@ void TestModelEditor::windowShowsFilledPredictions()
 {
     FakeDialogs dialogs;
     Notebook notebook;
-    NotebookWindow window(notebook, nullptr, &dialogs, QStringLiteral(RZ47_PLOT_MODULE));
+    NotebookPanel window(notebook, nullptr, &dialogs, QStringLiteral(RZ47_PLOT_MODULE));
     window.show();
     QVERIFY(window.modelEditor());
     type(window.modelEditor()->formulaField(0), "x - 2");

@@ -2,7 +2,7 @@
 // and the beeper is checked to stay quiet where there is no sound card.
 
 #include "ui/audio/tone_beeper.h"
-#include "tests/media/goertzel.h"
+#include "tests/ui/audio/goertzel.h"
 
 #include <QAudioDevice>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 
 #include "model/mechanism_tables.h"
 #include "notebook/solution_sheet.h"
-#include "rig.h"
+#include "tests/model/rig.h"
 #include "notebook/expression.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 
 using namespace rz47;
 using namespace rz47::test;

@@ -3,7 +3,7 @@
 
 #include "ui/machine/gear_movie.h"
 
-#include "picture_measures.h"
+#include "tests/media/picture_measures.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "model/lamps.h"
-#include "tests/media/media_bombs.h"
+#include "tests/ui/machine/media_bombs.h"
 #include "ui/tutor/agent.h"
 #include "ui/machine/gear_movie.h"
 #include "ui/machine/lamp_pictures.h"

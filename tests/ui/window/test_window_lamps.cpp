@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "tests/ui/window_fixture.h"
-#include "tests/media/media_bombs.h"
+#include "tests/ui/machine/media_bombs.h"
 #include "ui/machine/gear_movie.h"
 #include "ui/machine/lamp_pictures.h"
 #include "ui/machine/machine_widgets.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "model/tutor_lines.h"
-#include "tests/access/access_keys.h"
+#include "tests/ui/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/machine/machine_widgets.h"
 

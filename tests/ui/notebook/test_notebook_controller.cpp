@@ -17,13 +17,13 @@
 #include <QScrollBar>
 
 #include "notebook/notebook.h"
-#include "notebook_steps.h"
-#include "tests/access/access_keys.h"
+#include "tests/notebook/notebook_steps.h"
+#include "tests/ui/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/access/access_support.h"
 #include "ui/access/access_zoom.h"
 #include "ui/notebook/model_editor.h"
-#include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_controller.h"
 #include "ui/notebook/notebook_plot_area.h"
 #include "ui/notebook/notebook_table_model.h"
 
@@ -36,11 +36,11 @@ namespace {
 struct PanelFixture {
     Notebook notebook;  // outlives the window, whose panel follows it
     WindowFixture f;
-    NotebookPanel quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
+    NotebookController quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
 
     PanelFixture() { f.machine.ports.observer = &notebook; }
 
-    NotebookWindow* panel() const { return quaderno.panel(); }
+    NotebookPanel* panel() const { return quaderno.panel(); }
 
     // Level 1, red gears, the input set: the next press of "esperimento"
     // runs the machine.
@@ -58,7 +58,7 @@ QRect boxIn(const QWidget* window, const QWidget* widget)
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
-QScatterSeries* outputSeries(const NotebookWindow* panel)
+QScatterSeries* outputSeries(const NotebookPanel* panel)
 {
     for (QAbstractSeries* s : panel->plotView()->inputChart()->series())
         if (s->name() == QLatin1String("uscita 1"))
@@ -85,7 +85,7 @@ private:
 
 }  // namespace
 
-class TestNotebookPanel : public QObject {
+class TestNotebookController : public QObject {
     Q_OBJECT
 private slots:
     void quadernoShowsAndHides();
@@ -102,7 +102,7 @@ private slots:
     void outputsArePaintedBeforeTheNotebook();
 };
 
-void TestNotebookPanel::quadernoShowsAndHides()
+void TestNotebookController::quadernoShowsAndHides()
 {
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -127,7 +127,7 @@ void TestNotebookPanel::quadernoShowsAndHides()
 }
 
 // clang-format off
-void TestNotebookPanel::besideTheMachine_data()
+void TestNotebookController::besideTheMachine_data()
 {
     QTest::addColumn<QSize>("window");
     QTest::newRow("1024x768") << QSize(1024, 740);
@@ -137,7 +137,7 @@ void TestNotebookPanel::besideTheMachine_data()
 }
 // clang-format on
 
-void TestNotebookPanel::besideTheMachine()
+void TestNotebookController::besideTheMachine()
 {
     QFETCH(QSize, window);
     PanelFixture p;
@@ -202,7 +202,7 @@ void TestNotebookPanel::besideTheMachine()
 // The newest row is whole in sight after every run, also once the model's
 // fold-out opens above the table; a table the pupil scrolled up keeps its
 // place.
-void TestNotebookPanel::newestRowStaysInSight()
+void TestNotebookController::newestRowStaysInSight()
 {
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -235,7 +235,7 @@ void TestNotebookPanel::newestRowStaysInSight()
 }
 
 // The zoom makes the notebook's texts bigger with the machine's.
-void TestNotebookPanel::notebookGrowsWithZoom()
+void TestNotebookController::notebookGrowsWithZoom()
 {
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -252,7 +252,7 @@ void TestNotebookPanel::notebookGrowsWithZoom()
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal);
 }
 
-void TestNotebookPanel::enterInAPredictionRuns()
+void TestNotebookController::enterInAPredictionRuns()
 {
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -276,7 +276,7 @@ void TestNotebookPanel::enterInAPredictionRuns()
     QCOMPARE(QApplication::focusWidget(), first);
 }
 
-void TestNotebookPanel::tabGoesOnToThePredictions()
+void TestNotebookController::tabGoesOnToThePredictions()
 {
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -301,7 +301,7 @@ void TestNotebookPanel::tabGoesOnToThePredictions()
     QCOMPARE(QApplication::focusWidget(), p.panel()->predictionField(1));
 }
 
-void TestNotebookPanel::escapeClosesInfoThenNotebook()
+void TestNotebookController::escapeClosesInfoThenNotebook()
 {
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -322,7 +322,7 @@ void TestNotebookPanel::escapeClosesInfoThenNotebook()
 }
 
 // clang-format off
-void TestNotebookPanel::experimentAppendsOneRowAndPoint_data()
+void TestNotebookController::experimentAppendsOneRowAndPoint_data()
 {
     QTest::addColumn<Steps>("before");
     QTest::addColumn<Steps>("step");
@@ -342,7 +342,7 @@ void TestNotebookPanel::experimentAppendsOneRowAndPoint_data()
 }
 // clang-format on
 
-void TestNotebookPanel::experimentAppendsOneRowAndPoint()
+void TestNotebookController::experimentAppendsOneRowAndPoint()
 {
     QFETCH(Steps, before);
     QFETCH(Steps, step);
@@ -382,7 +382,7 @@ void TestNotebookPanel::experimentAppendsOneRowAndPoint()
     }
 }
 
-void TestNotebookPanel::hiddenPanelCatchesUpOnShow()
+void TestNotebookController::hiddenPanelCatchesUpOnShow()
 {
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -404,7 +404,7 @@ void TestNotebookPanel::hiddenPanelCatchesUpOnShow()
 
 // The pupil sees the machine's outputs first: the notebook's row for the
 // experiment is added only once the outputs have been painted.
-void TestNotebookPanel::outputsArePaintedBeforeTheNotebook()
+void TestNotebookController::outputsArePaintedBeforeTheNotebook()
 {
     PanelFixture p;
     p.f.window->resize(1366, 768);
@@ -426,5 +426,5 @@ void TestNotebookPanel::outputsArePaintedBeforeTheNotebook()
     QCOMPARE(p.f.machine.state.experimentCount, 1);
 }
 
-QTEST_MAIN(TestNotebookPanel)
-#include "test_notebook_panel.moc"
+QTEST_MAIN(TestNotebookController)
+#include "test_notebook_controller.moc"

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "notebook_steps.h"
+#include "tests/notebook/notebook_steps.h"
 #include "ui/notebook/model_editor.h"
-#include "ui/notebook/notebook_window.h"
+#include "ui/notebook/notebook_panel.h"
 
 using namespace rz47;
 using namespace rz47::test;
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     };
 
     Notebook notebook;
-    NotebookWindow window(notebook, nullptr, nullptr, QStringLiteral(RZ47_PLOT_MODULE));
+    NotebookPanel window(notebook, nullptr, nullptr, QStringLiteral(RZ47_PLOT_MODULE));
     window.show();
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("modello")) {
         ModelEditor* editor = window.modelEditor();

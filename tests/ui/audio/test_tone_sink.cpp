@@ -2,7 +2,7 @@
 // and recorded back from its monitor, and the recording must carry the pitch.
 
 #include "ui/audio/tone_beeper.h"
-#include "tests/media/goertzel.h"
+#include "tests/ui/audio/goertzel.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -11,7 +11,7 @@
 
 #include "model/tutor_lines.h"
 #include "notebook/notebook.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tests/records/record_fixtures.h"
 
 using rz47::RecordOutcome;
@@ -40,7 +40,7 @@ QStringList entries(const QString& dir)
 
 }  // namespace
 
-class TestRecordCommands : public QObject {
+class TestSaveAndOpen : public QObject {
     Q_OBJECT
 
 private slots:
@@ -72,7 +72,7 @@ private slots:
     void machineOfTheClass();
 };
 
-void TestRecordCommands::saveThenLoadWorkedExample()
+void TestSaveAndOpen::saveThenLoadWorkedExample()
 {
     QTemporaryDir dir;
     rz47::Machine saved;
@@ -111,7 +111,7 @@ void TestRecordCommands::saveThenLoadWorkedExample()
     QCOMPARE(observer.changes, std::vector<rz47::ConfigurationChange>{rz47::ConfigurationChange::recordLoaded});
 }
 
-void TestRecordCommands::twoSavesThenLoadRestoresFirst()
+void TestSaveAndOpen::twoSavesThenLoadRestoresFirst()
 {
     QTemporaryDir dir;
     rz47::Machine m;
@@ -137,7 +137,7 @@ void TestRecordCommands::twoSavesThenLoadRestoresFirst()
 }
 
 // clang-format off
-void TestRecordCommands::saveName_data()
+void TestSaveAndOpen::saveName_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
@@ -150,7 +150,7 @@ void TestRecordCommands::saveName_data()
 }
 // clang-format on
 
-void TestRecordCommands::saveName()
+void TestSaveAndOpen::saveName()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, written);
@@ -162,7 +162,7 @@ void TestRecordCommands::saveName()
     QCOMPARE(fileBytes(dir.filePath(written)), kWorkedExampleLine);
 }
 
-void TestRecordCommands::saveGoesToChosenFolder()
+void TestSaveAndOpen::saveGoesToChosenFolder()
 {
     QTemporaryDir chosen;
     QTemporaryDir working;
@@ -177,7 +177,7 @@ void TestRecordCommands::saveGoesToChosenFolder()
     QCOMPARE(entries(working.path()), QStringList());
 }
 
-void TestRecordCommands::cancelDoesNothing()
+void TestSaveAndOpen::cancelDoesNothing()
 {
     QTemporaryDir working;
     const QString old = QDir::currentPath();
@@ -195,7 +195,7 @@ void TestRecordCommands::cancelDoesNothing()
 }
 
 // clang-format off
-void TestRecordCommands::saveRefused_data()
+void TestSaveAndOpen::saveRefused_data()
 {
     QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("gear");
@@ -216,7 +216,7 @@ void TestRecordCommands::saveRefused_data()
 }
 // clang-format on
 
-void TestRecordCommands::saveRefused()
+void TestSaveAndOpen::saveRefused()
 {
     QFETCH(QString, level);
     QFETCH(QString, gear);
@@ -241,7 +241,7 @@ void TestRecordCommands::saveRefused()
 }
 
 // clang-format off
-void TestRecordCommands::writeFailure_data()
+void TestSaveAndOpen::writeFailure_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<RecordOutcome>("outcome");
@@ -257,7 +257,7 @@ void TestRecordCommands::writeFailure_data()
 // Tests run as root in CI, where permission bits stop nothing: each case
 // fails for a reason no privilege overrides (tests/records/record_rights.sh
 // tries the rights as other users).
-void TestRecordCommands::writeFailure()
+void TestSaveAndOpen::writeFailure()
 {
     QFETCH(QString, kind);
     QFETCH(RecordOutcome, outcome);
@@ -293,7 +293,7 @@ void TestRecordCommands::writeFailure()
 }
 
 // clang-format off
-void TestRecordCommands::faultNamed_data()
+void TestSaveAndOpen::faultNamed_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<RecordOutcome>("outcome");
@@ -304,7 +304,7 @@ void TestRecordCommands::faultNamed_data()
 // clang-format on
 
 // Each fault has its own message, and the file stays as it was.
-void TestRecordCommands::faultNamed()
+void TestSaveAndOpen::faultNamed()
 {
     QFETCH(QString, kind);
     QFETCH(RecordOutcome, outcome);
@@ -335,7 +335,7 @@ void TestRecordCommands::faultNamed()
 }
 
 // clang-format off
-void TestRecordCommands::sizeLimitKeepsEarlierLines_data()
+void TestSaveAndOpen::sizeLimitKeepsEarlierLines_data()
 {
     QTest::addColumn<QByteArray>("earlier");
     QTest::addColumn<int>("room");
@@ -350,7 +350,7 @@ void TestRecordCommands::sizeLimitKeepsEarlierLines_data()
 // A file size limit makes the disk "full" for one file: the write stops
 // short, or fails, exactly as on a full disk. Nothing is left behind: no
 // new file, no temporary or lock file.
-void TestRecordCommands::sizeLimitKeepsEarlierLines()
+void TestSaveAndOpen::sizeLimitKeepsEarlierLines()
 {
     QFETCH(QByteArray, earlier);
     QFETCH(int, room);
@@ -381,7 +381,7 @@ void TestRecordCommands::sizeLimitKeepsEarlierLines()
 }
 
 // clang-format off
-void TestRecordCommands::appendAfterUnendedLine_data()
+void TestSaveAndOpen::appendAfterUnendedLine_data()
 {
     QTest::addColumn<QByteArray>("earlier");
     QTest::addColumn<QByteArray>("between");
@@ -396,7 +396,7 @@ void TestRecordCommands::appendAfterUnendedLine_data()
 
 // The new record always stands on a line of its own, and its number counts
 // the records before it, whole ones only.
-void TestRecordCommands::appendAfterUnendedLine()
+void TestSaveAndOpen::appendAfterUnendedLine()
 {
     QFETCH(QByteArray, earlier);
     QFETCH(QByteArray, between);
@@ -413,7 +413,7 @@ void TestRecordCommands::appendAfterUnendedLine()
 }
 
 // clang-format off
-void TestRecordCommands::saveKeepsTheFile_data()
+void TestSaveAndOpen::saveKeepsTheFile_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("reachedBy");
@@ -427,7 +427,7 @@ void TestRecordCommands::saveKeepsTheFile_data()
 
 // A save appends to the file itself: the same inode, so the same rights and
 // links, and a link stays a link to the file it named.
-void TestRecordCommands::saveKeepsTheFile()
+void TestSaveAndOpen::saveKeepsTheFile()
 {
     QFETCH(int, mode);
     QFETCH(QString, reachedBy);
@@ -461,7 +461,7 @@ void TestRecordCommands::saveKeepsTheFile()
 }
 
 // clang-format off
-void TestRecordCommands::heldFileWaitsThenGivesUp_data()
+void TestSaveAndOpen::heldFileWaitsThenGivesUp_data()
 {
     QTest::addColumn<int>("releaseMs");  // -1: held all along
     QTest::newRow("held all along") << -1;
@@ -473,7 +473,7 @@ void TestRecordCommands::heldFileWaitsThenGivesUp_data()
 // lock of this process serves, as it stands apart from the save's own): the
 // save waits for it as long as it is told, and a save that gives up leaves
 // the file as it was.
-void TestRecordCommands::heldFileWaitsThenGivesUp()
+void TestSaveAndOpen::heldFileWaitsThenGivesUp()
 {
     QFETCH(int, releaseMs);
     QTemporaryDir dir;
@@ -517,7 +517,7 @@ void TestRecordCommands::heldFileWaitsThenGivesUp()
 }
 
 // clang-format off
-void TestRecordCommands::loadAccepted_data()
+void TestSaveAndOpen::loadAccepted_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("gear");  // the gear box's text before the load
@@ -534,7 +534,7 @@ void TestRecordCommands::loadAccepted_data()
 }
 // clang-format on
 
-void TestRecordCommands::loadAccepted()
+void TestSaveAndOpen::loadAccepted()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, gear);
@@ -558,7 +558,7 @@ void TestRecordCommands::loadAccepted()
 }
 
 // clang-format off
-void TestRecordCommands::loadRefused_data()
+void TestSaveAndOpen::loadRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("file");
@@ -589,7 +589,7 @@ void TestRecordCommands::loadRefused_data()
 }
 // clang-format on
 
-void TestRecordCommands::loadRefused()
+void TestSaveAndOpen::loadRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, file);
@@ -632,7 +632,7 @@ void TestRecordCommands::loadRefused()
     QVERIFY(observer.changes.empty());
 }
 
-void TestRecordCommands::loadReadsOnlyStartOfHugeFile()
+void TestSaveAndOpen::loadReadsOnlyStartOfHugeFile()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath("grande.txt");
@@ -648,13 +648,13 @@ void TestRecordCommands::loadReadsOnlyStartOfHugeFile()
     QCOMPARE(m.screen.gear, std::string("blu"));
 }
 
-QTEST_APPLESS_MAIN(TestRecordCommands)
+QTEST_APPLESS_MAIN(TestSaveAndOpen)
 // The class works on record 2 of classe.txt. The window says which machine
 // is on; the first pick that draws a new one says, once, that it is left and
 // how to go back, and the notebook's headings say the same. A gear pick with
 // no level draws nothing and leaves the record on; going back puts the
 // record's machine on again.
-void TestRecordCommands::machineOfTheClass()
+void TestSaveAndOpen::machineOfTheClass()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("classe.txt");
@@ -715,4 +715,4 @@ void TestRecordCommands::machineOfTheClass()
     QCOMPARE(m.screen.leftRecord, name);
 }
 
-#include "test_record_commands.moc"
+#include "test_save_and_open.moc"
