@@ -24,7 +24,7 @@
 #include "notebook/notebook_keeper.h"
 #include "notebook/notebook_plot.h"
 #include "notebook/notebook_store.h"
-#include "records/record_commands.h"
+#include "records/save_and_open.h"
 #include "tools/json_out.h"
 #include "web/web_game.h"
 
