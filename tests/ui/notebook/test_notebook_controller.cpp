@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QChart>
+#include <QChartView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScatterSeries>
@@ -149,7 +150,7 @@ void TestNotebookController::besideTheMachine()
     // A section whose heading names the class's record it left: the longest
     // a heading grows.
     p.notebook.machineNamed("non più il record 12 di classe-terza-B-esperimenti-di-marzo.txt");
-    play(p.notebook, {change(ConfigurationChange::gearPicked), run(8, "13", "15")});
+    play(p.notebook, {change(ConfigurationChange::gearPicked), run(8, "13", "15", {}, {}, "livello3", "blu")});
     QTest::qWait(0);
 
     const QWidget* w = p.f.window.get();
@@ -239,6 +240,19 @@ void TestNotebookController::besideTheMachine()
         QVERIFY2(highest >= 0 && lowest - highest + 1 > words.height() - metrics.height(), qPrintable(text));
     }
     QCOMPARE(headings, 2);
+
+    // The charts' titles whole in their views, on one line or two.
+    if (tabbed)
+        p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentWidget(plot);
+    QTest::qWait(20);
+    for (const char* name : {"inputPlot", "cascadePlot"}) {
+        const auto* view = plot->findChild<QChartView*>(name);
+        QVERIFY2(view && view->isVisible(), name);
+        const QChart* chart = view->chart();
+        const int room = view->width() - chart->margins().left() - chart->margins().right();
+        for (const QString& line : chart->title().split(QStringLiteral("<br>")))
+            QVERIFY2(QFontMetrics(chart->titleFont()).horizontalAdvance(line) <= room, qPrintable(line));
+    }
 }
 
 // The newest row is whole in sight after every run, also once the model's
