@@ -1,6 +1,6 @@
 // The notebook's saves written on a thread of their own, so that the window
-// never waits for the file's text to be made (some 120 ms at 10 000
-// experiments) nor for the disk. Each save is whole (written beside the
+// never waits for the file's text to be made (tens of milliseconds at
+// 10 000 experiments) nor for the disk. Each save is whole (written beside the
 // file and renamed over it), so a save cut short by a crash leaves the one
 // before it. A save still waiting when a newer one comes is dropped: the
 // newer holds all it held. The writer, destroyed, first writes what it was
