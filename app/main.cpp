@@ -6,6 +6,7 @@
 #include <utility>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -24,7 +25,7 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "model/system_ports.h"
 #include "ui/machine/control_table.h"
 #include "ui/window/main_window.h"
@@ -33,6 +34,7 @@
 #include "ui/tutor/tutor.h"
 #include "ui/machine/media_budget.h"
 #include "ui/machine/media_paths.h"
+#include "ui/machine/qt_text.h"
 #include "notebook/notebook_keeper.h"
 #include "notebook/notebook_store.h"
 #include "records/save_and_open.h"
@@ -66,8 +68,9 @@ private:
             std::fprintf(stderr, "at %s %d %d %d %d\n", qPrintable(name), topLeft.x(), topLeft.y(), size.width(),
                          size.height());
         };
-        for (const char* name : {"out1", "out2", "in1", "exp", "Slider1", "Combo1", "Combo2"}) {
-            if (const auto* w = m_window.findChild<QWidget*>(QString::fromLatin1(name)))
+        namespace N = rz47::control_name;
+        for (std::string_view name : {N::out1, N::out2, N::in1, N::exp, N::Slider1, N::Combo1, N::Combo2}) {
+            if (const auto* w = m_window.findChild<QWidget*>(rz47::toQString(name)))
                 at(w->objectName(), w->mapToGlobal(QPoint(0, 0)), w->size());
         }
         QMenuBar* bar = m_window.menuBar();
@@ -218,6 +221,139 @@ private:
     QCommandLineOption m_version;
 };
 
+// The palette the pupil chose last time, kept in the user's settings, and
+// each new choice kept there.
+void keepContrastChoice(rz47::MainWindow& window, QSettings& settings)
+{
+    static const QString key = QStringLiteral("vista/contrasto_alto");
+    if (settings.value(key, false).toBool())
+        window.setHighContrast(true);
+    QObject::connect(&window, &rz47::MainWindow::highContrastChosen, &window, [&settings](bool high) {
+        settings.setValue(key, high);
+        settings.sync();
+    });
+}
+
+// file > salva / apri through the system's dialogs, and the record file
+// named on the command line.
+class RecordFiles {
+public:
+    RecordFiles(rz47::Machine& machine, rz47::MainWindow& window)
+        : m_machine(machine), m_window(window), m_chooser(&window), m_messages(&window), m_recordChooser(&window),
+          m_saveWait(&window), m_records(machine, m_chooser, m_messages, [&window] { window.render(); })
+    {
+        m_records.setRecordChooser(&m_recordChooser);
+        // The record to go back to, whichever of the file menu or the
+        // command line loaded it.
+        m_records.shareLoadedRecord(m_lastLoaded);
+        using rz47::MainWindow;
+        using rz47::RecordDialogs;
+        QObject::connect(&window, &MainWindow::tornaTriggered, &m_records, &RecordDialogs::tornaAlRecord);
+        QObject::connect(&m_records, &RecordDialogs::notice, &window, &MainWindow::showNotice);
+        QObject::connect(&m_records, &RecordDialogs::saveWaiting, &m_saveWait, &rz47::SaveWaitDialog::showText);
+        QObject::connect(&m_records, &RecordDialogs::saveWaitOver, &m_saveWait, &QDialog::hide);
+        QObject::connect(&m_saveWait, &QDialog::rejected, &m_records, &RecordDialogs::giveUpSave);
+        QObject::connect(&window, &MainWindow::salvaTriggered, &m_records, &RecordDialogs::salva);
+        QObject::connect(&window, &MainWindow::apriTriggered, &m_records, &RecordDialogs::apri);
+    }
+
+    rz47::RecordDialogs& records() { return m_records; }
+
+    // rz47 FILE: the game starts on the first record of FILE, as "apri"
+    // would load it, right after the start-up sequence; its messages speak
+    // of the file named at start.
+    void startOn(const QString& file, rz47::NotebookKeeping& keeping)
+    {
+        m_presetChooser = std::make_unique<PresetChooser>(file);
+        m_preset = std::make_unique<rz47::RecordDialogs>(m_machine, *m_presetChooser, m_messages,
+                                                         [this] { m_window.render(); });
+        m_preset->setOrigin(rz47::FileOrigin::commandLine);
+        m_preset->shareLoadedRecord(m_lastLoaded);
+        QObject::connect(m_preset.get(), &rz47::RecordDialogs::loaded, &keeping,
+                         &rz47::NotebookKeeping::recordLoaded);
+        QObject::connect(&m_window, &rz47::MainWindow::startUpDone, m_preset.get(), &rz47::RecordDialogs::apri,
+                         Qt::QueuedConnection);
+    }
+
+private:
+    rz47::Machine& m_machine;
+    rz47::MainWindow& m_window;
+    rz47::DialogFileChooser m_chooser;
+    rz47::MessageBoxSink m_messages;
+    rz47::DialogRecordChooser m_recordChooser;
+    rz47::SaveWaitDialog m_saveWait;
+    rz47::RecordDialogs m_records;
+    std::optional<rz47::LoadedRecord> m_lastLoaded;
+    std::unique_ptr<PresetChooser> m_presetChooser;
+    std::unique_ptr<rz47::RecordDialogs> m_preset;
+};
+
+// Where the notebook is kept between games: in the user's data folder, or
+// nowhere when there is none.
+std::string storedNotebookPath()
+{
+    const std::string dataFolder = rz47::dataFolder();
+    return dataFolder.empty() ? std::string() : dataFolder + "/" + std::string(rz47::kStoredNotebookName);
+}
+
+// The machine with its real ports, in its window beside the notebook, with
+// the record files and Bix; runs until the game ends.
+int runGame(QApplication& app, QTranslator& toolkitItalian, const CommandLine& commandLine)
+{
+    rz47::SystemClock clock;
+    rz47::DefaultRandom random;
+    rz47::ToneBeeper beeper;
+    rz47::Notebook notebook;
+    rz47::Tutor tutor(rz47::programFolder());
+    rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, &notebook, &tutor});
+
+    rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
+    rz47::Ports wired = machine.ports();
+    wired.movie = window.movie();
+    machine.setPorts(wired);
+    QSettings settings(QStringLiteral("rz47"), QStringLiteral("rz47"));
+    keepContrastChoice(window, settings);
+    // Bix stays above the machine's window only, and off its controls,
+    // displays and notebook.
+    tutor.keepClear(&window, [&window] { return window.coveredAreas(); });
+    QObject::connect(&window, &rz47::MainWindow::drawingMoved, &tutor, &rz47::Tutor::coveredChanged);
+
+    RecordFiles recordFiles(machine, window);
+
+    // The experiment notebook, last on the menu bar, beside the machine. It
+    // follows every experiment from the start; its panel, with the chart, is
+    // only built when the pupil first opens it.
+    rz47::NotebookController quaderno(window, notebook);
+
+    // The notebook is kept in the user's data folder after every experiment
+    // and model change; at the start the line under the machine asks whether
+    // to go on with the one kept there.
+    notebook.setMachineProbe([&machine] { return rz47::recordFromMachine(machine); });
+    rz47::NotebookKeeper keeper(notebook, storedNotebookPath());
+    rz47::NotebookKeeping keeping(window, notebook, keeper, quaderno);
+    QObject::connect(&recordFiles.records(), &rz47::RecordDialogs::loaded, &keeping,
+                     &rz47::NotebookKeeping::recordLoaded);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeping, &rz47::NotebookKeeping::save);
+
+    if (const std::optional<QString> recordFile = commandLine.recordFile())
+        recordFiles.startOn(*recordFile, keeping);
+
+    EndOnClose endOnClose;
+    window.installEventFilter(&endOnClose);
+
+    BenchReporter reporter(window);
+    if (qEnvironmentVariableIsSet("RZ47_BENCH"))
+        window.installEventFilter(&reporter);
+
+    AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
+        installToolkitItalian(app, toolkitItalian);
+        app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
+    });
+
+    window.showMaximized();
+    return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -256,94 +392,5 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
 
-    rz47::SystemClock clock;
-    rz47::DefaultRandom random;
-    rz47::ToneBeeper beeper;
-    rz47::Notebook notebook;
-    rz47::Tutor tutor(rz47::programFolder());
-    rz47::Machine machine(rz47::Ports{&clock, &random, &beeper, nullptr, &notebook, &tutor});
-
-    rz47::MainWindow window(machine, rz47::programFolder(), &tutor);
-    machine.ports.movie = window.movie();
-    // The palette the pupil chose last time, kept in the user's settings.
-    QSettings settings(QStringLiteral("rz47"), QStringLiteral("rz47"));
-    const QString highContrastKey = QStringLiteral("vista/contrasto_alto");
-    if (settings.value(highContrastKey, false).toBool())
-        window.setHighContrast(true);
-    QObject::connect(&window, &rz47::MainWindow::highContrastChosen, &window,
-                     [&settings, &highContrastKey](bool high) {
-                         settings.setValue(highContrastKey, high);
-                         settings.sync();
-                     });
-    // Bix stays above the machine's window only, and off its controls,
-    // displays and notebook.
-    tutor.keepClear(&window, [&window] { return window.coveredAreas(); });
-    QObject::connect(&window, &rz47::MainWindow::drawingMoved, &tutor, &rz47::Tutor::coveredChanged);
-
-    // file > salva / apri through the system's dialogs.
-    rz47::DialogFileChooser chooser(&window);
-    rz47::MessageBoxSink messages(&window);
-    rz47::DialogRecordChooser recordChooser(&window);
-    rz47::SaveWaitDialog saveWait(&window);
-    rz47::RecordDialogs records(machine, chooser, messages, [&window] { window.render(); });
-    records.setRecordChooser(&recordChooser);
-    // The record to go back to, whichever of the file menu or the command
-    // line loaded it.
-    std::optional<rz47::LoadedRecord> lastLoaded;
-    records.shareLoadedRecord(lastLoaded);
-    QObject::connect(&window, &rz47::MainWindow::tornaTriggered, &records, &rz47::RecordDialogs::tornaAlRecord);
-    QObject::connect(&records, &rz47::RecordDialogs::notice, &window, &rz47::MainWindow::showNotice);
-    QObject::connect(&records, &rz47::RecordDialogs::saveWaiting, &saveWait, &rz47::SaveWaitDialog::showText);
-    QObject::connect(&records, &rz47::RecordDialogs::saveWaitOver, &saveWait, &QDialog::hide);
-    QObject::connect(&saveWait, &QDialog::rejected, &records, &rz47::RecordDialogs::giveUpSave);
-    QObject::connect(&window, &rz47::MainWindow::salvaTriggered, &records, &rz47::RecordDialogs::salva);
-    QObject::connect(&window, &rz47::MainWindow::apriTriggered, &records, &rz47::RecordDialogs::apri);
-
-    // The experiment notebook, last on the menu bar, beside the machine. It
-    // follows every experiment from the start; its panel, with the chart, is
-    // only built when the pupil first opens it.
-    rz47::NotebookController quaderno(window, notebook);
-
-    // The notebook is kept in the user's data folder after every experiment
-    // and model change; at the start the line under the machine asks whether
-    // to go on with the one kept there.
-    notebook.setMachineProbe([&machine] { return rz47::recordFromMachine(machine); });
-    const std::string dataFolder = rz47::dataFolder();
-    rz47::NotebookKeeper keeper(notebook,
-                                dataFolder.empty() ? std::string() : dataFolder + "/" + std::string(rz47::kStoredNotebookName));
-    rz47::NotebookKeeping keeping(window, notebook, keeper, quaderno);
-    QObject::connect(&records, &rz47::RecordDialogs::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &keeping, &rz47::NotebookKeeping::save);
-
-    // rz47 FILE: the game starts on the first record of FILE, as "apri"
-    // would load it, right after the start-up sequence; its messages speak
-    // of the file named at start.
-    const std::optional<QString> recordFile = commandLine.recordFile();
-    std::unique_ptr<PresetChooser> presetChooser;
-    std::unique_ptr<rz47::RecordDialogs> preset;
-    if (recordFile) {
-        presetChooser = std::make_unique<PresetChooser>(*recordFile);
-        preset =
-            std::make_unique<rz47::RecordDialogs>(machine, *presetChooser, messages, [&window] { window.render(); });
-        preset->setOrigin(rz47::FileOrigin::commandLine);
-        preset->shareLoadedRecord(lastLoaded);
-        QObject::connect(preset.get(), &rz47::RecordDialogs::loaded, &keeping, &rz47::NotebookKeeping::recordLoaded);
-        QObject::connect(&window, &rz47::MainWindow::startUpDone, preset.get(), &rz47::RecordDialogs::apri,
-                         Qt::QueuedConnection);
-    }
-
-    EndOnClose endOnClose;
-    window.installEventFilter(&endOnClose);
-
-    BenchReporter reporter(window);
-    if (qEnvironmentVariableIsSet("RZ47_BENCH"))
-        window.installEventFilter(&reporter);
-
-    AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
-        installToolkitItalian(app, toolkitItalian);
-        app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
-    });
-
-    window.showMaximized();
-    return app.exec();
+    return runGame(app, toolkitItalian, commandLine);
 }

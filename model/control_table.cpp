@@ -8,6 +8,7 @@ namespace rz47 {
 namespace {
 
 using K = ControlKind;
+namespace N = control_name;
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kRed{255, 0, 0};
@@ -27,30 +28,30 @@ constexpr ControlRow lamp(std::string_view name, TwipRect rect)
 
 constexpr ControlRow panelLabel(std::string_view name, TwipRect rect, std::string_view text, bool centred = false)
 {
-    return {name, K::label, "Frame1", rect, {}, kOrange, 8.25, true, centred, 0, Fill::none, text};
+    return {name, K::label, N::Frame1, rect, {}, kOrange, 8.25, true, centred, 0, Fill::none, text};
 }
 
 // Creation order matters: it is the stacking order from the back.
 // clang-format off
 constexpr std::array kRows = {
     // Drawn items of the machine.
-    ControlRow{"out1", K::label, "", {1815, 1680, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output", {},
+    ControlRow{N::out1, K::label, "", {1815, 1680, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output", {},
                "Shape1"},
     shape("Shape1", {1080, 1080, 2655, 1695}, {192, 255, 255}),
     shape("Shape2", {720, 720, 3375, 2655}, kBlack),
     shape("Shape3", {7680, 720, 3375, 2655}, kBlack),
     shape("Shape4", {8160, 1200, 2415, 1695}, {192, 192, 255}),
-    ControlRow{"out2", K::label, "", {8775, 1800, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output", {},
+    ControlRow{N::out2, K::label, "", {8775, 1800, 1170, 435}, {}, kRed, 18, true, true, 0, Fill::none, "Output", {},
                "Shape4"},
-    lamp("Image1", {720, 2880, 495, 495}),
-    lamp("Image2", {1560, 2880, 495, 495}),
-    lamp("Image3", {3360, 2880, 495, 495}),
-    lamp("Image4", {2520, 2880, 495, 495}),
-    lamp("Image5", {7920, 2880, 495, 495}),
-    lamp("Image6", {8640, 2880, 495, 495}),
-    lamp("Image7", {9480, 2880, 495, 495}),
-    lamp("Image8", {10320, 2880, 495, 495}),
-    ControlRow{"in1", K::label, "", {5325, 4080, 1095, 555}, {}, kDarkRed, 24, false, true, 0, Fill::none, "Input", {},
+    lamp(N::lamps[0], {720, 2880, 495, 495}),
+    lamp(N::lamps[1], {1560, 2880, 495, 495}),
+    lamp(N::lamps[2], {3360, 2880, 495, 495}),
+    lamp(N::lamps[3], {2520, 2880, 495, 495}),
+    lamp(N::lamps[4], {7920, 2880, 495, 495}),
+    lamp(N::lamps[5], {8640, 2880, 495, 495}),
+    lamp(N::lamps[6], {9480, 2880, 495, 495}),
+    lamp(N::lamps[7], {10320, 2880, 495, 495}),
+    ControlRow{N::in1, K::label, "", {5325, 4080, 1095, 555}, {}, kDarkRed, 24, false, true, 0, Fill::none, "Input", {},
                "Shape6"},
     shape("Shape5", {4200, 3600, 3375, 1935}, kBlack),
     shape("Shape6", {4440, 3720, 2895, 1695}, {224, 224, 224}),
@@ -63,21 +64,21 @@ constexpr std::array kRows = {
                "esperimenti e modelli"},
 
     // Windowed controls of the machine.
-    ControlRow{"Slider1", K::slider, "", {4320, 5640, 3375, 495}, {}, {}, 8.25, false, false, 0, Fill::none, ""},
-    ControlRow{"shock2", K::movie, "", {4215, 720, 3255, 2415}, {}, {}, 8.25, false, false, 0, Fill::none, ""},
-    ControlRow{"exp", K::button, "", {2400, 6600, 3015, 495}, kDarkRed, {}, 8.25, true, false, 0, Fill::none,
+    ControlRow{N::Slider1, K::slider, "", {4320, 5640, 3375, 495}, {}, {}, 8.25, false, false, 0, Fill::none, ""},
+    ControlRow{N::shock2, K::movie, "", {4215, 720, 3255, 2415}, {}, {}, 8.25, false, false, 0, Fill::none, ""},
+    ControlRow{N::exp, K::button, "", {2400, 6600, 3015, 495}, kDarkRed, {}, 8.25, true, false, 0, Fill::none,
                "esperimento"},
-    ControlRow{"Combo1", K::combo, "", {7800, 5760, 1575, 315}, kRed, {}, 8.25, true, false, 0, Fill::none,
+    ControlRow{N::Combo1, K::combo, "", {7800, 5760, 1575, 315}, kRed, {}, 8.25, true, false, 0, Fill::none,
                kInitialGearText, kGearTexts},
-    ControlRow{"Combo2", K::combo, "", {2400, 5760, 1695, 315}, kRed, {}, 8.25, true, false, 0, Fill::none,
+    ControlRow{N::Combo2, K::combo, "", {2400, 5760, 1695, 315}, kRed, {}, 8.25, true, false, 0, Fill::none,
                kInitialLevelText, kLevelTexts},
-    ControlRow{"cmbm", K::button, "", {6240, 6600, 2775, 495}, kDarkRed, {}, 8.25, true, false, 0, Fill::none,
+    ControlRow{N::cmbm, K::button, "", {6240, 6600, 2775, 495}, kDarkRed, {}, 8.25, true, false, 0, Fill::none,
                "cambia meccanismo di calcolo"},
-    ControlRow{"Frame1", K::frame, "", {2160, 360, 6255, 3375}, kPanelBack, {}, 8.25, false, false, 0, Fill::solid,
+    ControlRow{N::Frame1, K::frame, "", {2160, 360, 6255, 3375}, kPanelBack, {}, 8.25, false, false, 0, Fill::solid,
                "informazioni"},
 
     // The info panel's own controls, placed relative to the panel.
-    ControlRow{"Image9", K::picture, "Frame1", {0, 0, 1335, 1095}, {}, {}, 8.25, false, false, 0, Fill::none,
+    ControlRow{"Image9", K::picture, N::Frame1, {0, 0, 1335, 1095}, {}, {}, 8.25, false, false, 0, Fill::none,
                "image9.gif"},
     panelLabel("Label2", {1440, 120, 2340, 195}, "Zavorizo Revazeruze RZ47"),
     panelLabel("Label3", {1440, 480, 1230, 195}, "versione 1.0.1"),
@@ -85,16 +86,17 @@ constexpr std::array kRows = {
     panelLabel("Label5", {1560, 1320, 3495, 195}, "ideato e realizzato per la scuola", true),
     panelLabel("Label1", {2160, 1680, 2055, 195}, "con la collaborazione di", true),
     panelLabel("Label7", {1320, 2040, 3675, 195}, "gli insegnanti e gli alunni", true),
-    ControlRow{"Label6", K::label, "Frame1", {720, 2640, 4665, 555}, {}, kOrange, 24, true, false, 0, Fill::none,
+    ControlRow{"Label6", K::label, N::Frame1, {720, 2640, 4665, 555}, {}, kOrange, 24, true, false, 0, Fill::none,
                "modelli a scuola"},
-    ControlRow{"Line1", K::line, "Frame1", {-120, 3240, 6240, 15}, {}, kBlack, 8.25, false, false, 1, Fill::none,
+    ControlRow{"Line1", K::line, N::Frame1, {-120, 3240, 6240, 15}, {}, kBlack, 8.25, false, false, 1, Fill::none,
                ""},
-    ControlRow{"Text1", K::textBox, "Frame1", {5640, 120, 615, 495}, kPanelBack, kRed, 13.5, true, true, 0,
+    ControlRow{N::Text1, K::textBox, N::Frame1, {5640, 120, 615, 495}, kPanelBack, kRed, 13.5, true, true, 0,
                Fill::solid, "X"},
 };
 // clang-format on
 
-constexpr std::array<std::string_view, 7> kRaised = {"Shape1", "out1", "in1", "Combo1", "Combo2", "exp", "Slider1"};
+constexpr std::array<std::string_view, 7> kRaised = {"Shape1",  N::out1, N::in1,    N::Combo1,
+                                                     N::Combo2, N::exp,  N::Slider1};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 // are changed here, in one line. Plain data: no toolkit type.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -14,6 +15,26 @@
 #include "model/machine_state.h"
 
 namespace rz47 {
+
+// The controls the program works or reads by name, the rest of the table
+// being drawing: the rows, the window, the palettes and the screen-reader
+// texts name them through these. The names are the system's own.
+namespace control_name {
+inline constexpr std::string_view out1 = "out1";  // display of the first output
+inline constexpr std::string_view out2 = "out2";  // display of the second output
+inline constexpr std::string_view in1 = "in1";  // display of the input given
+inline constexpr std::string_view Combo1 = "Combo1";  // the gear colour box
+inline constexpr std::string_view Combo2 = "Combo2";  // the level box
+inline constexpr std::string_view Slider1 = "Slider1";  // the input slider
+inline constexpr std::string_view exp = "exp";  // "esperimento"
+inline constexpr std::string_view cmbm = "cmbm";  // "cambia meccanismo di calcolo"
+inline constexpr std::string_view shock2 = "shock2";  // the gear movie
+inline constexpr std::string_view Frame1 = "Frame1";  // the info panel
+inline constexpr std::string_view Text1 = "Text1";  // the info panel's close box
+// The lamps, Image1 to Image8: four under each output display.
+inline constexpr std::array<std::string_view, 8> lamps = {"Image1", "Image2", "Image3", "Image4",
+                                                          "Image5", "Image6", "Image7", "Image8"};
+}  // namespace control_name
 
 // Positions and sizes are kept in twips, 1/1440 inch: 15 twips to a
 // device-independent pixel, so the window has the same proportions on any
@@ -66,6 +87,21 @@ const ControlRow* findControl(std::string_view name);
 // The controls the start-up step brings to the front of their own group,
 // one after the other.
 std::span<const std::string_view> raisedAtStartUp();
+
+// The order Tab moves through the machine's controls: the steps of an
+// experiment as the pupil takes them, level, gear, input, run; the info
+// panel's close box last, while the panel is shown.
+inline constexpr std::string_view kTabOrder[] = {control_name::Combo2, control_name::Combo1, control_name::Slider1,
+                                                 control_name::exp,    control_name::cmbm,   control_name::Text1};
+
+// The input slider's steps: an arrow key moves it by `single`, Page Up and
+// Page Down by `page`; a tick every `tick`.
+struct SliderSteps {
+    int single;
+    int page;
+    int tick;
+};
+inline constexpr SliderSteps kSliderSteps{1, 5, 5};
 
 // The machine drawing's own extent: every canvas control fits, with the same
 // margin right and below as the machine keeps at the left and top.

@@ -1,10 +1,7 @@
 #include "model/machine_state.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-
-#include "model/tutor_lines.h"
 
 namespace rz47 {
 
@@ -58,84 +55,6 @@ std::optional<std::string> movieFileName(std::string_view gearText)
     if (control)
         return std::nullopt;
     return std::string(gearText) + std::string(kMovieSuffix);
-}
-
-Machine::Machine(Ports ports) : ports(ports) {}
-
-namespace {
-
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-}  // namespace
-
-i16 Machine::timeDigit()
-{
-    if (!ports.clock)
-        return 0;
-    const std::string text = ports.clock->localTimeText();
-    if (text.empty() || !isDigit(text.back()))
-        return 0;
-    return static_cast<i16>(text.back() - '0');
-}
-
-i16 Machine::timeSeconds()
-{
-    if (!ports.clock)
-        return 0;
-    const std::string text = ports.clock->localTimeText();
-    if (text.size() < 2)
-        return 0;
-    const char tens = text[text.size() - 2];
-    const char units = text.back();
-    if (!isDigit(tens) || !isDigit(units))
-        return 0;
-    return static_cast<i16>((tens - '0') * 10 + (units - '0'));
-}
-
-double Machine::draw()
-{
-    if (!ports.random)
-        return 0.0;
-    const double u = ports.random->next();
-    // A generator that strays outside [0, 1) would break the 1-to-9 range
-    // of the table and the 1-or-2 range of the subscripts.
-    if (!(u >= 0.0))
-        return 0.0;
-    return std::min(u, std::nextafter(1.0, 0.0));
-}
-
-void Machine::startMachine()
-{
-    state.inputReady = false;
-    i16 d = 1;
-    for (int r = 1; r <= 4; ++r) {
-        for (int c = 1; c <= 4; ++c) {
-            d = timeDigit();
-            if (d == 0)
-                d = 1;
-            const int k = static_cast<int>(std::floor(10.0 * draw()));
-            int v = d + k;
-            if (v >= 10)
-                v -= 9;
-            state.paramTable.at(r, c) = static_cast<i16>(v);
-        }
-    }
-    state.mechanism = d;
-}
-
-void Machine::newMechanism()
-{
-    i16 d = timeDigit();
-    state.mechanism = d == 0 ? i16{1} : d;
-    if (ports.beeper)
-        ports.beeper->beep(kMechanismBeep.hz, kMechanismBeep.ms);
-    configurationChanged(ConfigurationChange::newMechanism, true);
-}
-
-void Machine::cmbmClick()
-{
-    screen.hint.clear();
-    newMechanism();
 }
 
 }  // namespace rz47

@@ -1,20 +1,19 @@
-// The operating machine: its hidden state, what it shows, and the handlers
-// of every event the pupil can raise.
+// What the machine is made of: its hidden state (`MachineState`), what it
+// shows (`Screen`), the controls an event brings, the ports it is wired to,
+// and the arithmetic and texts its handlers (model/machine.h) share.
 //
-// Plain C++ with no toolkit: the window only renders `Screen` and forwards
-// events to the handlers below; everything outside (clock, random numbers,
-// beep, movie, tutor) is reached through the ports of ports.h.
+// Plain C++ with no toolkit: the window only renders `Screen`; everything
+// outside (clock, random numbers, beep, movie, tutor) is reached through the
+// ports of ports.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "model/gear_table.h"
-#include "model/operations.h"
 #include "model/ports.h"
 #include "model/rgb.h"
 
@@ -88,31 +87,39 @@ struct MachineState {
     // The controls as the last event brought them; at first the boxes'
     // starting texts and 0.
     Controls controls;
+    // Ticks of the lamp timer (Timer1), which blink the lamps.
     i16 tickCount = 0;
+    // Which of the nine hidden ways of computing is on (1 to 9): the row of
+    // the mechanism tables, drawn anew by cmbm.
     i16 mechanism = 0;
+    // The input the last operation computed on.
     i16 lastInput = 0;
+    // The hidden parameters; each channel reads one cell.
     ParamTable paramTable;
+    // The last values channels 1 and 2 computed (kept when a run shows
+    // "impossibile").
     i16 result1 = 0;
     i16 result2 = 0;
+    // The cells of paramTable channel 1 (row1, col1) and channel 2 (row2,
+    // col2) read; 0 until a gear pick under a level chooses them.
     i16 col1 = 0;
     i16 row1 = 0;
     i16 row2 = 0;
     i16 col2 = 0;
+    // The pupil has set an input with the slider: only then does an
+    // experiment run.
     bool inputReady = false;
     i16 experimentCount = 0;
-    // The level the channels' cells were chosen for: by the last gear pick
-    // under a level, or by the record that set them. An experiment at any
-    // other level would compute that level's table on cells drawn for
-    // another, so it waits for a colour picked anew.
+    // The number output 1 shows, 0 while it shows none ("impossibile", an
+    // empty display, its starting text): the level-3 cascades start from it.
+    // Not held to 16 bits, as a display text given whole may show more.
+    double out1Value = 0.0;
     std::optional<Level> cellsLevel;
     // Runs that showed outputs. The comments of counts 1 to 5 follow this
     // count, not experimentCount, so that a run that computed nothing never
     // uses up the first lesson ("la macchina ha prodotto due output").
     i16 commentCount = 0;
 };
-
-struct TutorRequest;
-struct MissingStep;
 
 // Which of the machine's two palettes it is drawn in (model/palette.h).
 enum class Contrast { normal, high };
@@ -170,6 +177,8 @@ struct ExperimentRecord {
     std::string out2;
 };
 
+// The outside world the machine is wired to; a port left out is not
+// reached.
 struct Ports {
     Clock* clock = nullptr;
     RandomSource* random = nullptr;
@@ -183,79 +192,5 @@ struct Ports {
 // but only when the text is a plain file name (no "/", "\\", "..", control
 // characters, at most 64 characters); otherwise none.
 std::optional<std::string> movieFileName(std::string_view gearText);
-
-class Machine {
-public:
-    explicit Machine(Ports ports = {});
-
-    MachineState state;
-    Screen screen;
-    Ports ports;
-
-    // Clock readings.
-    i16 timeDigit();
-    i16 timeSeconds();
-
-    // Start-up and the cmbm button.
-    void startMachine();
-    void newMechanism();
-    void cmbmClick();
-
-    // Controls. Each event brings the controls as they are when it is
-    // raised; the machine keeps them and shows them back on the screen.
-    // setControls takes them with no event: text typed into the level box,
-    // which has no handler of its own, only changes what later readers (an
-    // experiment, a save) see.
-    void setControls(const Controls& controls);
-    void combo2Click(const Controls& controls);
-    void combo1Change(const Controls& controls);
-    void combo1Click(const Controls& controls);
-    void slider1Change(const Controls& controls);
-    void slider1Click(const Controls& controls);
-    void slider1MouseMove(const Controls& controls);
-
-    // Text typed into the level box: no event of the machine's, only the
-    // text later readers see, and a word when it is no entry of the list.
-    void combo2Change(const Controls& controls);
-
-    // A record has set the channels' cells and brings its level and gear
-    // texts in `controls`: the tutor's calls for a level and a colour are
-    // stale. `name` ("record 2 di classe.txt") says which machine is now on;
-    // empty for a record of no file.
-    void recordLoaded(const Controls& controls, const std::string& name = {});
-
-    // Draws the machine in the other palette: the displays and boxes take
-    // the same gear colour's shades in it. Changes nothing hidden.
-    void setContrast(Contrast contrast);
-
-    // The experiment (exp button) and the lamp timer.
-    void expClick(const Controls& controls);
-    void timer1Tick();
-
-    // The sixteen elementary operations and the four level-3 cascades, on
-    // the input of the controls last given.
-    void run(Op op);
-    void cascadeAdd();
-    void cascadeMul();
-    void cascadeAbsSub();
-    void cascadeIntDiv();
-
-private:
-    // The next number of the random generator, kept inside [0, 1).
-    double draw();
-    void chooseCells(Level level);
-    void loadGearMovie();
-    void applyGearColours(std::optional<Gear> gear);
-    void sendToTutor(std::span<const TutorRequest> requests);
-    // The hidden configuration has changed by `change`, which `drawsAnew`
-    // when it drew new cells or a new mechanism: a record's machine that was
-    // on is left then, and the pupil told so, once.
-    void configurationChanged(ConfigurationChange change, bool drawsAnew);
-    // Drops the tutor's waiting requests that belong to `step`.
-    void dropStale(TutorStep step);
-    // Why the run about to happen would compute nothing, or none when it
-    // will show outputs.
-    const MissingStep* missingStep(std::optional<Level> level, std::optional<Gear> gear) const;
-};
 
 }  // namespace rz47

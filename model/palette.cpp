@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/control_table.h"
+
 namespace rz47 {
 
 namespace {
@@ -42,8 +44,8 @@ constexpr Palette::Fixed kHighFixed[] = {
     {"Shape1", kWhite, {}},
     {"Shape4", kWhite, {}},
     {"Shape6", kWhite, {}},
-    {"exp", {}, kWhite},
-    {"cmbm", {}, kWhite},
+    {control_name::exp, {}, kWhite},
+    {control_name::cmbm, {}, kWhite},
     {"Label8", {}, Rgb{255, 224, 128}},
     {"Label2", {}, kBrown},
     {"Label3", {}, kBrown},
@@ -52,7 +54,7 @@ constexpr Palette::Fixed kHighFixed[] = {
     {"Label1", {}, kBrown},
     {"Label7", {}, kBrown},
     {"Label6", {}, kBrown},
-    {"Text1", {}, kDarkRedText},
+    {control_name::Text1, {}, kDarkRedText},
 };
 
 constexpr Palette kHigh{

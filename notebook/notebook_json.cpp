@@ -1,5 +1,6 @@
 #include "notebook/notebook_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -52,9 +53,100 @@ Json recordJson(const Record& r)
                 {"col1", r.col1},     {"meccanismo", r.mechanism}, {"p1", r.p1},   {"p2", r.p2}};
 }
 
-Json predictionJson(const Prediction& p)
+std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The experiments and versions are written by hand, field by field, as the
+// library would dump them: at thousands of experiments, building an object
+// of the library for each one costs the browser's save most of its time.
+// A text of plain printable ASCII goes straight between its quotes; any
+// other goes through the library, for its escapes and its mending of bytes
+// that are no UTF-8.
+void appendText(std::string& out, std::string_view text)
 {
-    return p.impossible ? Json(std::string(kImpossible)) : Json(p.value);
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += dumped(Json(std::string(text)));
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void appendWhole(std::string& out, long long value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
+// ,"key": (or {"key": for the first of an object)
+void appendKey(std::string& out, std::string_view key, bool first = false)
+{
+    out += first ? "{\"" : ",\"";
+    out += key;
+    out += "\":";
+}
+
+void appendPrediction(std::string& out, std::string_view key, const std::optional<Prediction>& p)
+{
+    if (!p)
+        return;
+    appendKey(out, key);
+    if (p->impossible)
+        appendText(out, kImpossible);
+    else
+        appendWhole(out, p->value);
+}
+
+void appendRow(std::string& out, const NotebookRow& row)
+{
+    const ExperimentRecord& r = row.record;
+    appendKey(out, "n", true);
+    appendWhole(out, r.number);
+    appendKey(out, "ora");
+    appendText(out, isoTime(row.at));
+    appendKey(out, "livello");
+    appendText(out, r.level);
+    appendKey(out, "ingranaggi");
+    appendText(out, r.gear);
+    appendKey(out, "ingresso");
+    appendWhole(out, r.input);
+    appendKey(out, "uscita1");
+    appendText(out, r.out1);
+    appendKey(out, "uscita2");
+    appendText(out, r.out2);
+    appendPrediction(out, "previsione1", row.predictions[0]);
+    appendPrediction(out, "previsione2", row.predictions[1]);
+    if (row.version > 0) {
+        appendKey(out, "versione");
+        appendWhole(out, row.version);
+    }
+    appendPrediction(out, "modello1", row.modelPredictions[0]);
+    appendPrediction(out, "modello2", row.modelPredictions[1]);
+    out += '}';
+}
+
+void appendVersion(std::string& out, const ModelVersion& v)
+{
+    appendKey(out, "numero", true);
+    appendWhole(out, v.number);
+    appendKey(out, "ora");
+    appendText(out, isoTime(v.at));
+    appendKey(out, "uscita1");
+    appendText(out, v.formulas[0]);
+    appendKey(out, "uscita2");
+    appendText(out, v.formulas[1]);
+    appendKey(out, "previsti");
+    appendWhole(out, v.predicted);
+    appendKey(out, "avverate");
+    appendWhole(out, v.cameTrue);
+    if (v.firstFailedInput) {
+        appendKey(out, "primoIngressoSbagliato");
+        appendWhole(out, *v.firstFailedInput);
+    }
+    out += '}';
 }
 
 // A fault in a file read back: where it is and what is wrong, in Italian.
@@ -287,10 +379,26 @@ std::string isoTime(std::int64_t ms)
     std::int64_t y = 0;
     unsigned m = 0, d = 0;
     civilFromDays(days, y, m, d);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m, d,
-                  static_cast<long long>(rest / 3'600'000), static_cast<long long>(rest / 60'000 % 60),
-                  static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
+    if (y < 0 || y > 9999) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m,
+                      d, static_cast<long long>(rest / 3'600'000), static_cast<long long>(rest / 60'000 % 60),
+                      static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
+        return text;
+    }
+    // The same digits by hand: a notebook writes one time per experiment.
+    std::string text = "0000-00-00T00:00:00.000Z";
+    const auto put = [&text](std::size_t end, long long value, int digits) {
+        for (int i = 1; i <= digits; ++i, value /= 10)
+            text[end - static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(4, y, 4);
+    put(7, m, 2);
+    put(10, d, 2);
+    put(13, rest / 3'600'000, 2);
+    put(16, rest / 60'000 % 60, 2);
+    put(19, rest / 1000 % 60, 2);
+    put(23, rest % 1000, 3);
     return text;
 }
 
@@ -388,32 +496,13 @@ std::string notebookJson(const NotebookFile& file)
             out += dump(Json(key)) + ": " + dump(value) + ", ";
         out += "\n   \"esperimenti\": [";
         for (std::size_t ri = 0; ri < s.rows.size(); ++ri) {
-            const NotebookRow& row = s.rows[ri];
-            const ExperimentRecord& r = row.record;
-            Json j{{"n", r.number},          {"ora", isoTime(row.at)}, {"livello", r.level}, {"ingranaggi", r.gear},
-                   {"ingresso", r.input},    {"uscita1", r.out1},      {"uscita2", r.out2}};
-            if (row.predictions[0])
-                j["previsione1"] = predictionJson(*row.predictions[0]);
-            if (row.predictions[1])
-                j["previsione2"] = predictionJson(*row.predictions[1]);
-            if (row.version > 0)
-                j["versione"] = row.version;
-            if (row.modelPredictions[0])
-                j["modello1"] = predictionJson(*row.modelPredictions[0]);
-            if (row.modelPredictions[1])
-                j["modello2"] = predictionJson(*row.modelPredictions[1]);
             out += ri == 0 ? "\n    " : ",\n    ";
-            out += dump(j);
+            appendRow(out, s.rows[ri]);
         }
         out += "],\n   \"versioni\": [";
         for (std::size_t vi = 0; vi < s.versions.size(); ++vi) {
-            const ModelVersion& v = s.versions[vi];
-            Json j{{"numero", v.number},       {"ora", isoTime(v.at)},   {"uscita1", v.formulas[0]},
-                   {"uscita2", v.formulas[1]}, {"previsti", v.predicted}, {"avverate", v.cameTrue}};
-            if (v.firstFailedInput)
-                j["primoIngressoSbagliato"] = *v.firstFailedInput;
             out += vi == 0 ? "\n    " : ",\n    ";
-            out += dump(j);
+            appendVersion(out, s.versions[vi]);
         }
         out += "]}";
     }

@@ -184,7 +184,7 @@ std::vector<std::array<std::string, 2>> machineOutputs(const Record& record, Gea
     Record loaded = record;
     loaded.gear = std::string(kGearTexts[static_cast<std::size_t>(gear)]);
     applyRecord(machine, loaded);
-    Controls controls = machine.state.controls;
+    Controls controls = machine.state().controls;
     controls.slider = 0;
     machine.slider1Click(controls);
     machine.expClick(controls);
@@ -194,7 +194,7 @@ std::vector<std::array<std::string, 2>> machineOutputs(const Record& record, Gea
         controls.slider = input;
         machine.slider1Change(controls);
         machine.expClick(controls);
-        out.push_back({machine.screen.out1, machine.screen.out2});
+        out.push_back({machine.screen().out1, machine.screen().out2});
     }
     return out;
 }

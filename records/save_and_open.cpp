@@ -149,7 +149,7 @@ std::string savePathFor(std::string_view chosenPath)
 
 std::optional<Record> recordFromMachine(const Machine& machine)
 {
-    const MachineState& s = machine.state;
+    const MachineState& s = machine.state();
     if (!ParamTable::valid(s.row1, s.col1) || !ParamTable::valid(s.row2, s.col2))
         return std::nullopt;
     return Record{s.controls.level,
@@ -163,25 +163,24 @@ std::optional<Record> recordFromMachine(const Machine& machine)
                   s.paramTable.at(s.row2, s.col2)};
 }
 
+namespace {
+
+void loadRecord(Machine& machine, const Record& record, const std::string& name, OutputsOnLoad outputs)
+{
+    Controls controls = machine.state().controls;
+    controls.level = record.level;
+    controls.gear = record.gear;
+    machine.loadConfiguration(
+        controls,
+        Configuration{record.row1, record.col1, record.row2, record.col2, record.mechanism, record.p1, record.p2}, name,
+        outputs);
+}
+
+}  // namespace
+
 void applyRecord(Machine& machine, const Record& record, const std::string& name)
 {
-    MachineState& s = machine.state;
-    Controls controls = s.controls;
-    controls.level = record.level;
-    // Like any edit of the box, setting the text it already holds is no
-    // change and raises nothing.
-    if (controls.gear != record.gear) {
-        controls.gear = record.gear;
-        machine.combo1Change(controls);
-    }
-    s.row2 = record.row2;
-    s.col2 = record.col2;
-    s.row1 = record.row1;
-    s.col1 = record.col1;
-    s.mechanism = record.mechanism;
-    s.paramTable.at(s.row1, s.col1) = record.p1;
-    s.paramTable.at(s.row2, s.col2) = record.p2;
-    machine.recordLoaded(controls, name);
+    loadRecord(machine, record, name, OutputsOnLoad::kept);
 }
 
 std::variant<SaveRequest, RecordOutcome> prepareSave(const Machine& machine,
@@ -226,9 +225,7 @@ std::string recordName(std::string_view fileName, std::size_t number)
 
 void returnToRecord(Machine& machine, const LoadedRecord& loaded)
 {
-    machine.screen.out1.clear();
-    machine.screen.out2.clear();
-    applyRecord(machine, loaded.record, loaded.name);
+    loadRecord(machine, loaded.record, loaded.name, OutputsOnLoad::cleared);
 }
 
 RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick,

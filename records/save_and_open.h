@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "records/record_file.h"
 #include "records/record_format.h"
 
@@ -89,11 +89,12 @@ std::string savePathFor(std::string_view chosenPath);
 // The configuration as a record, or none while a channel names no cell.
 std::optional<Record> recordFromMachine(const Machine& machine);
 
-// Puts a record into the machine: the level text, then the gear text, which
-// raises the gear box's Change when it differs from the box's text, then the
-// four subscripts, the mechanism and the two cells, channel 1 first. Nothing
-// else of the machine changes. The observer hears "record". `name` says
-// which machine is now on (recordName), empty for a record of no file.
+// Puts a record into the machine through Machine::loadConfiguration: the
+// level text, then the gear text, which raises the gear box's Change when it
+// differs from the box's text, then the four subscripts, the mechanism and
+// the two cells, channel 1 first. Nothing else of the machine changes. The
+// observer hears "record". `name` says which machine is now on
+// (recordName), empty for a record of no file.
 void applyRecord(Machine& machine, const Record& record, const std::string& name = {});
 
 // What a save appends, and where.

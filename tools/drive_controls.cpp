@@ -8,7 +8,7 @@ namespace {
 
 void combo2Click(LineContext& line)
 {
-    Controls controls = line.machine.state.controls;
+    Controls controls = line.machine.state().controls;
     controls.level = line.text("text");
     line.machine.combo2Click(controls);
 }
@@ -16,21 +16,21 @@ void combo2Click(LineContext& line)
 // Text typed into the level box.
 void combo2Change(LineContext& line)
 {
-    Controls controls = line.machine.state.controls;
+    Controls controls = line.machine.state().controls;
     controls.level = line.text("text");
     line.machine.combo2Change(controls);
 }
 
 void combo1Change(LineContext& line)
 {
-    Controls controls = line.machine.state.controls;
+    Controls controls = line.machine.state().controls;
     controls.gear = line.text("text");
     line.machine.combo1Change(controls);
 }
 
 void combo1Click(LineContext& line)
 {
-    Controls controls = line.machine.state.controls;
+    Controls controls = line.machine.state().controls;
     controls.gear = line.text("text");
     line.feedTimeDigits("timeDigits");
     line.feedDraws("draws");
@@ -39,18 +39,18 @@ void combo1Click(LineContext& line)
 
 void slider1Change(LineContext& line)
 {
-    Controls controls = line.machine.state.controls;
+    Controls controls = line.machine.state().controls;
     controls.slider = line.integer("value", kInputRange.lowest, kInputRange.highest);
     line.machine.slider1Change(controls);
 }
 
-void slider1Click(LineContext& line) { line.machine.slider1Click(line.machine.state.controls); }
-void slider1MouseMove(LineContext& line) { line.machine.slider1MouseMove(line.machine.state.controls); }
+void slider1Click(LineContext& line) { line.machine.slider1Click(line.machine.state().controls); }
+void slider1MouseMove(LineContext& line) { line.machine.slider1MouseMove(line.machine.state().controls); }
 
 void expClick(LineContext& line)
 {
     line.feedTimeSeconds("timeSeconds");
-    line.machine.expClick(line.machine.state.controls);
+    line.machine.expClick(line.machine.state().controls);
 }
 
 void cmbmClick(LineContext& line)

@@ -351,8 +351,8 @@ const EventHandler* findEvent(std::string_view name)
 
 void writeSnapshot(const Machine& machine, std::string& out)
 {
-    const MachineState& s = machine.state;
-    const Screen& screen = machine.screen;
+    const MachineState& s = machine.state();
+    const Screen& screen = machine.screen();
     // Written into a buffer on the stack and appended in one go; a text that
     // is long or has bytes to escape goes through appendString instead.
     constexpr std::size_t kInlineText = 64;
@@ -438,16 +438,18 @@ void applySnapshot(const Json& state, Machine& machine)
         throw LineError("state must be an object");
     constexpr long long lo = std::numeric_limits<i16>::min();
     constexpr long long hi = std::numeric_limits<i16>::max();
-    MachineState& s = machine.state;
-    // The controls go to the machine as one, once the whole state is read.
-    Controls controls = s.controls;
+    // The state and the displays go to the machine as one, once the whole
+    // line is read; the controls with them.
+    MachineState s = machine.state();
+    Controls& controls = s.controls;
+    DisplayTexts displays = machine.displays();
     const std::map<std::string, i16*> numbers = {
         {"row1", &s.row1},           {"col1", &s.col1},       {"row2", &s.row2},       {"col2", &s.col2},
         {"mechanism", &s.mechanism}, {"result1", &s.result1}, {"result2", &s.result2},
     };
     const std::map<std::string, std::string*> texts = {
-        {"out1", &machine.screen.out1}, {"out2", &machine.screen.out2}, {"in1", &machine.screen.in1},
-        {"level", &controls.level},     {"gear", &controls.gear},
+        {"out1", &displays.out1},   {"out2", &displays.out2}, {"in1", &displays.in1},
+        {"level", &controls.level}, {"gear", &controls.gear},
     };
 
     for (const auto& [key, value] : state.items()) {
@@ -487,7 +489,7 @@ void applySnapshot(const Json& state, Machine& machine)
     });
     if (cellsGiven)
         s.cellsLevel = levelFromText(controls.level);
-    machine.setControls(controls);
+    machine.restoreState(s, displays);
 }
 
 namespace {
@@ -496,7 +498,7 @@ void setTexts(const Json& set, Machine& machine)
 {
     if (!set.is_object())
         throw LineError("set must be an object");
-    Controls controls = machine.state.controls;
+    Controls controls = machine.state().controls;
     for (const auto& [key, value] : set.items()) {
         if (key == "level" || key == "gear") {
             if (!value.is_string())
@@ -520,7 +522,7 @@ void writeError(std::string_view message, std::string& out, std::size_t start)
 }
 
 void runLine(const Json& line, Machine& work, DriveFakes& fakes, bool recording, Notebook& notebook,
-             NotebookKeeper& keeper)
+             NotebookKeeper& keeper, std::optional<LoadedRecord>& loaded)
 {
     if (!line.is_object())
         throw LineError("a line must be a JSON object");
@@ -549,6 +551,7 @@ void runLine(const Json& line, Machine& work, DriveFakes& fakes, bool recording,
         if (!handler)
             throw LineError("unknown event " + event.get<std::string>());
         LineContext context(line, work, fakes);
+        context.loaded = &loaded;
         if (recording) {
             context.notebook = &notebook;
             context.keeper = &keeper;
@@ -618,7 +621,7 @@ void Driver::reply(std::string_view text, std::string& out)
             // the machine as it was.
             m_before = m_machine;
             try {
-                runLine(line, m_machine, m_fakes, m_recording, m_notebook, m_keeper);
+                runLine(line, m_machine, m_fakes, m_recording, m_notebook, m_keeper, m_loaded);
             } catch (...) {
                 m_machine = m_before;
                 throw;

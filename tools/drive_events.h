@@ -22,9 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_keeper.h"
+#include "records/save_and_open.h"
 #include "tools/flat_line.h"
 
 namespace rz47::drive {
@@ -82,6 +83,9 @@ public:
     // the driver records it.
     Notebook* notebook = nullptr;
     NotebookKeeper* keeper = nullptr;
+    // The record the driver's last apri loaded, for "torna al record"; null
+    // on a line read flat.
+    std::optional<LoadedRecord>* loaded = nullptr;
 
     // Required fields.
     std::string text(std::string_view key) const;
@@ -177,6 +181,7 @@ private:
     NotebookKeeper m_keeper;
     Machine m_machine;
     Machine m_before;  // the machine as it was before the current line, when kept
+    std::optional<LoadedRecord> m_loaded;  // the record the last apri loaded
     FlatLine m_flat;
 
     // Runs a flat line of a flat event; false when the line is not one.

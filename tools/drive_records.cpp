@@ -6,7 +6,8 @@
 // loaded) so that a chooser can show them. The reply carries "message" when
 // the pupil would have been shown a box, "notice" for the line after a save.
 // A file that another program keeps locked gets an error once the save has
-// waited kLockWaitLimit for it.
+// waited kLockWaitLimit for it. "torna al record" puts the record the last
+// apri loaded into the machine again; with none loaded it does nothing.
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,14 +88,24 @@ void apri(LineContext& line)
         };
     }
     const std::optional<std::string> file = chosenFile(line);
-    const RecordOutcome outcome = apriClick(line.machine, file, pick);
+    LoadedRecord chosen;
+    const RecordOutcome outcome = apriClick(line.machine, file, pick, &chosen);
+    if (outcome == RecordOutcome::loaded && line.loaded)
+        *line.loaded = std::move(chosen);
     if (outcome == RecordOutcome::loaded && line.keeper)
         if (const auto record = recordFromMachine(line.machine))
             line.keeper->recordLoaded(RecordOrigin{fileNameOf(*file), number, *record});
     tell(line, outcome, file);
 }
 
-const bool registered = registerEvent("salva", salva) && registerEvent("apri", apri);
+void tornaAlRecord(LineContext& line)
+{
+    if (line.loaded && *line.loaded)
+        returnToRecord(line.machine, **line.loaded);
+}
+
+const bool registered =
+    registerEvent("salva", salva) && registerEvent("apri", apri) && registerEvent("torna al record", tornaAlRecord);
 
 }  // namespace
 }  // namespace rz47::drive

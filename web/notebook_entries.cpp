@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <emscripten.h>
+#include <malloc.h>
 
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_json.h"
@@ -594,6 +595,9 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_open_hand_in(const char* path, const ch
     out += '}';
     return hand(std::move(out));
 }
+
+// The bytes of the module's heap in use, for the benchmarks.
+EMSCRIPTEN_KEEPALIVE double rz47_nb_heap_in_use() { return static_cast<double>(mallinfo().uordblks); }
 
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in_lines(int from, int count)
 {

@@ -15,6 +15,7 @@
 
 #include "model/access_texts.h"
 #include "model/control_table.h"
+#include "model/menu_table.h"
 #include "model/palette.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
@@ -103,6 +104,8 @@ void appendScreen(const Screen& s, std::string& out)
     appendColour(out, s.combo2Text);
     out += ",\"machineName\":";
     appendString(out, s.machineName);
+    out += ",\"leftRecord\":";
+    appendString(out, s.leftRecord);
     out += ",\"lamps\":[";
     for (std::size_t i = 0; i < s.lamps.size(); ++i) {
         if (i > 0)
@@ -127,6 +130,50 @@ const char* kindName(ControlKind kind)
     case ControlKind::textBox: return "textBox";
     }
     return "";
+}
+
+const char* standardKeyName(StandardKey key)
+{
+    switch (key) {
+    case StandardKey::none: return "";
+    case StandardKey::zoomIn: return "zoomIn";
+    case StandardKey::zoomOut: return "zoomOut";
+    }
+    return "";
+}
+
+// The menu bar's titles left to right; a title with no entries acts itself.
+void appendMenus(std::string& out)
+{
+    out += '[';
+    bool firstTitle = true;
+    for (const MenuTitle& title : menuTable()) {
+        out += firstTitle ? "{" : ",{";
+        firstTitle = false;
+        out += "\"name\":";
+        appendString(out, title.name);
+        out += ",\"caption\":";
+        appendString(out, title.caption);
+        out += ",\"entries\":[";
+        bool firstEntry = true;
+        for (const MenuEntry& entry : title.entries) {
+            out += firstEntry ? "{" : ",{";
+            firstEntry = false;
+            out += "\"name\":";
+            appendString(out, entry.name);
+            out += ",\"caption\":";
+            appendString(out, entry.caption);
+            out += ",\"standardKey\":\"";
+            out += standardKeyName(entry.standardKey);
+            out += "\",\"key\":";
+            appendString(out, entry.key);
+            out += ",\"checkable\":";
+            appendBool(out, entry.checkable);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += ']';
 }
 
 std::string controlTableJson()
@@ -199,7 +246,23 @@ std::string controlTableJson()
         }
         out += "]}";
     }
-    out += "],\"access\":[";
+    out += "],\"tabOrder\":[";
+    first = true;
+    for (const std::string_view name : kTabOrder) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendString(out, name);
+    }
+    out += "],\"sliderSteps\":{\"single\":";
+    appendInteger(out, kSliderSteps.single);
+    out += ",\"page\":";
+    appendInteger(out, kSliderSteps.page);
+    out += ",\"tick\":";
+    appendInteger(out, kSliderSteps.tick);
+    out += "},\"menus\":";
+    appendMenus(out);
+    out += ",\"access\":[";
     first = true;
     for (const AccessText& text : accessTexts()) {
         out += first ? "{" : ",{";
@@ -318,7 +381,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_play(const char* line, double now)
     // Every reply, an error's too, brings the screen to draw.
     out.pop_back();
     out += ",\"screen\":";
-    appendScreen(g.driver.machine().screen, out);
+    appendScreen(g.driver.machine().screen(), out);
     out += '}';
     return hand(std::move(out));
 }
@@ -331,9 +394,9 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_set_contrast(int high)
 {
     Machine& machine = game().driver.machine();
     machine.setContrast(high ? Contrast::high : Contrast::normal);
-    const Palette& now = palette(machine.screen.contrast);
+    const Palette& now = palette(machine.screen().contrast);
     std::string out = "{\"screen\":";
-    appendScreen(machine.screen, out);
+    appendScreen(machine.screen(), out);
     out += ",\"windowBack\":";
     appendColour(out, now.windowBack);
     out += ",\"hintText\":";

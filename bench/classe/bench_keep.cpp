@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     notebook.setMachineProbe([&machine] { return recordFromMachine(machine); });
     applyRecord(machine, Record{"livello2", "verde", 2, 3, 1, 4, 5, 4, 7});
     notebook.setModel("x - 4", "x - 7");
-    Controls controls = machine.state.controls;
+    Controls controls = machine.state().controls;
     machine.slider1Click(controls);
     int done = 0;
     for (const int size : {100, 1000, 10000}) {

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
             clock.second = 1 + below(8);
             machine.cmbmClick();
         }
-        Controls controls = machine.state.controls;
+        Controls controls = machine.state().controls;
         machine.slider1Click(controls);
         const int skill = below(4);  // 0: never right, 1: output 1 only, 2 and 3: both
         const int insight = experiments / 4 + below(experiments / 2 + 1);  // when the rule dawns

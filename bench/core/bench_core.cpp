@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 
 namespace {
 
@@ -49,23 +49,31 @@ int main()
     CyclingClock clock;
     SilentTutor tutor;
     rz47::Machine machine(rz47::Ports{&clock, nullptr, nullptr, nullptr, nullptr, &tutor});
-    machine.state.inputReady = true;
+    rz47::MachineState set = machine.state();
+    set.inputReady = true;
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
-            machine.state.paramTable.at(r, c) = static_cast<rz47::i16>((r * 4 + c) % 9 + 1);
-    machine.state.row1 = 3;
-    machine.state.col1 = 4;
-    machine.state.row2 = 1;
-    machine.state.col2 = 2;
+            set.paramTable.at(r, c) = static_cast<rz47::i16>((r * 4 + c) % 9 + 1);
+    set.row1 = 3;
+    set.col1 = 4;
+    set.row2 = 1;
+    set.col2 = 2;
+    machine.restoreState(set, machine.displays());
 
     std::size_t checksum = 0;
     const auto start = Clock::now();
     for (int i = 0; i < kExperiments; ++i) {
         const rz47::Controls controls{std::string(rz47::kLevelTexts[static_cast<std::size_t>(i % 4)]),
                                       std::string(rz47::kGearTexts[static_cast<std::size_t>((i / 4) % 4)]), i % 51};
-        machine.state.mechanism = static_cast<rz47::i16>((i / 16) % 9 + 1);
+        // The mechanism moves on every 16 experiments, the rest of the state
+        // as the experiments left it.
+        if (i % 16 == 0) {
+            set = machine.state();
+            set.mechanism = static_cast<rz47::i16>((i / 16) % 9 + 1);
+            machine.restoreState(set, machine.displays());
+        }
         machine.expClick(controls);
-        checksum += machine.screen.out1.size() + machine.screen.out2.size();
+        checksum += machine.screen().out1.size() + machine.screen().out2.size();
     }
     const double coreSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 

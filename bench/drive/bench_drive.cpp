@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 
 extern char** environ;
 
@@ -119,15 +119,17 @@ double runCore(const std::vector<Step>& steps, std::size_t& checksum)
     Fakes fakes;
     rz47::Machine machine(rz47::Ports{&fakes, nullptr, &fakes, &fakes, nullptr, &fakes});
     const rz47::i16 table[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 1, 2, 6}, {4, 5, 6, 7}};
+    rz47::MachineState set = machine.state();
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
-            machine.state.paramTable.at(r, c) = table[r - 1][c - 1];
-    machine.state.row1 = 3;
-    machine.state.col1 = 4;
-    machine.state.row2 = 1;
-    machine.state.col2 = 2;
-    machine.state.mechanism = 1;
-    machine.state.inputReady = true;
+            set.paramTable.at(r, c) = table[r - 1][c - 1];
+    set.row1 = 3;
+    set.col1 = 4;
+    set.row2 = 1;
+    set.col2 = 2;
+    set.mechanism = 1;
+    set.inputReady = true;
+    machine.restoreState(set, machine.displays());
     rz47::Controls controls{"livello4", "rosso", 0};
     for (const Step& s : steps) {
         if (s.experiment) {
@@ -138,7 +140,7 @@ double runCore(const std::vector<Step>& steps, std::size_t& checksum)
             controls.slider = s.value;
             machine.slider1Change(controls);
         }
-        checksum += machine.screen.out1.size();
+        checksum += machine.screen().out1.size();
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }

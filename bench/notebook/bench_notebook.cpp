@@ -27,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_keeper.h"
@@ -133,7 +133,9 @@ struct Game {
 
     explicit Game(const QString& media) : window(machine, media, nullptr)
     {
-        machine.ports.movie = window.movie();
+        rz47::Ports wired = machine.ports();
+        wired.movie = window.movie();
+        machine.setPorts(wired);
         window.lampTimer().stop();
         window.showMaximized();
     }

@@ -37,14 +37,16 @@ int main()
     const std::string file = dir + "/prova.txt";
 
     rz47::Machine machine;
-    machine.setControls(rz47::Controls{"livello3", "blu", 0});
-    machine.state.row2 = 2;
-    machine.state.col2 = 1;
-    machine.state.row1 = 3;
-    machine.state.col1 = 4;
-    machine.state.mechanism = 7;
-    machine.state.paramTable.at(3, 4) = 5;
-    machine.state.paramTable.at(2, 1) = 9;
+    rz47::MachineState set = machine.state();
+    set.controls = rz47::Controls{"livello3", "blu", 0};
+    set.row2 = 2;
+    set.col2 = 1;
+    set.row1 = 3;
+    set.col1 = 4;
+    set.mechanism = 7;
+    set.paramTable.at(3, 4) = 5;
+    set.paramTable.at(2, 1) = 9;
+    machine.restoreState(set, machine.displays());
 
     std::vector<double> saves;
     for (int i = 0; i < 300; ++i) {

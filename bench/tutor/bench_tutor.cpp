@@ -15,7 +15,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "model/tutor_lines.h"
 #include "ui/tutor/agent.h"
 #include "ui/tutor/espeak_voice.h"

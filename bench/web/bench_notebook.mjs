@@ -6,9 +6,11 @@
 //     with the notebook hidden;
 //   - the first show of the notebook (a click on "quaderno" to the frame
 //     after it) at 1000 experiments, against its first show at none;
-//   - the memory the notebook takes per 1000 experiments: the PSS of all the
-//     browser's processes, the notebook shown, at 2000 experiments against
-//     none, and the page's JavaScript heap and DOM nodes beside it.
+//   - the memory the notebook takes per 1000 experiments, the notebook
+//     shown, at 2000 experiments against 1000 (and none, for the start):
+//     the module's heap in use and the page's JavaScript heap, the DOM's
+//     nodes, the PSS of the page's renderer and of all the browser's
+//     processes.
 //   node bench/web/bench_notebook.mjs [ROUNDS]      (RZ47_PAGE: the page)
 import fs from 'node:fs';
 import os from 'node:os';
@@ -41,18 +43,25 @@ function processTree() {
   }
   return children;
 }
+// The PSS of every process under `roots`, in all and by Chromium's process
+// type (browser, renderer, utility, ...).
 function pssOfTree(roots) {
   const children = processTree();
+  const byType = {};
   let kb = 0;
   const visit = (pid) => {
     try {
       const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      if (m) kb += Number(m[1]);
+      const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] || 'browser';
+      if (m) {
+        kb += Number(m[1]);
+        byType[type] = (byType[type] || 0) + Number(m[1]);
+      }
     } catch { /* gone */ }
     for (const c of children.get(pid) || []) visit(c);
   };
   roots.forEach(visit);
-  return kb;
+  return { kb, byType };
 }
 
 // A fresh tab of the game on level 3, blue gears, with `count` experiments
@@ -84,15 +93,20 @@ async function clicks(browser, shown) {
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     const button = document.getElementById('exp');
     const out = [];
+    const handler = [];
     for (let i = 0; i < 40; ++i) {
       await frame();
       await frame();
+      // The frame after the click, asked for before it: the first task
+      // after that frame's paint, ahead of the work the page leaves for
+      // after the paint (the table's catch-up, the save).
       const t = performance.now();
+      const painted = new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
       button.click();
-      await frame();
-      out.push(performance.now() - t);
+      handler.push(performance.now() - t);
+      out.push((await painted) - t);
     }
-    return out;
+    return { out, handler };
   });
   await page.close();
   return times;
@@ -123,20 +137,25 @@ async function memory(count) {
   await cdp.send('HeapProfiler.collectGarbage');
   const heap = await cdp.send('Runtime.getHeapUsage');
   const dom = await cdp.send('Memory.getDOMCounters');
+  const module = await page.evaluate(() => window.rz47.module.ccall('rz47_nb_heap_in_use', 'number', [], []));
   const pss = pssOfTree((processTree().get(process.pid) || []).filter((p) => !before.has(p)));
   await browser.close();
-  return { pss, heap: heap.usedSize, nodes: dom.nodes };
+  return { pss: pss.kb, renderer: pss.byType.renderer || 0, heap: heap.usedSize, nodes: dom.nodes, module };
 }
 
 const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
-const click = { shown: [], hidden: [] };
+const click = { shown: [], hidden: [], handlerShown: [], handlerHidden: [] };
 const show = { at1000: [], at0: [] };
-const mem = { at2000: [], at0: [] };
+const mem = { at2000: [], at1000: [], at0: [] };
 for (let r = 0; r < ROUNDS; ++r) {
   const first = r % 2 === 0;
-  for (const shown of first ? [true, false] : [false, true]) click[shown ? 'shown' : 'hidden'].push(...await clicks(browser, shown));
+  for (const shown of first ? [true, false] : [false, true]) {
+    const { out, handler } = await clicks(browser, shown);
+    click[shown ? 'shown' : 'hidden'].push(...out);
+    click[shown ? 'handlerShown' : 'handlerHidden'].push(...handler);
+  }
   for (const n of first ? [1000, 0] : [0, 1000]) show[n ? 'at1000' : 'at0'].push(await firstShow(browser, n));
-  for (const n of first ? [2000, 0] : [0, 2000]) mem[n ? 'at2000' : 'at0'].push(await memory(n));
+  for (const n of first ? [2000, 1000, 0] : [0, 1000, 2000]) mem[`at${n}`].push(await memory(n));
   process.stderr.write(`round ${r + 1}/${ROUNDS}\n`);
 }
 await browser.close();
@@ -147,8 +166,13 @@ console.log(`rounds: ${ROUNDS}, Chromium headless ${SIZE.width}x${SIZE.height}, 
 line('click -> outputs at 2000, shown vs hidden (median)', median(click.shown), median(click.hidden), 'ms');
 line('click -> outputs at 2000, shown vs hidden (p95)', pct(click.shown, 0.95), pct(click.hidden, 0.95), 'ms');
 console.log(`click -> outputs at 2000, notebook shown: max ${Math.max(...click.shown).toFixed(2)} ms`);
+line('click handler at 2000, shown vs hidden (median)', median(click.handlerShown), median(click.handlerHidden), 'ms');
 line('first show at 1000 vs at 0 (median)', median(show.at1000), median(show.at0), 'ms');
 console.log(`first show at 1000: max ${Math.max(...show.at1000).toFixed(2)} ms`);
-const per1000 = (key) => (median(mem.at2000.map((m) => m[key])) - median(mem.at0.map((m) => m[key]))) / 2;
-console.log(`memory per 1000 experiments: PSS ${(per1000('pss') / 1024).toFixed(2)} MiB, JS heap ${(per1000('heap') / 1048576).toFixed(3)} MiB, DOM nodes ${per1000('nodes').toFixed(0)}`);
-console.log(`memory at 2000 vs 0 (median PSS): ${(median(mem.at2000.map((m) => m.pss)) / 1024).toFixed(1)} MiB vs ${(median(mem.at0.map((m) => m.pss)) / 1024).toFixed(1)} MiB`);
+const per1000 = (key) => median(mem.at2000.map((m) => m[key])) - median(mem.at1000.map((m) => m[key]));
+const mib = (bytes) => (bytes / 1048576).toFixed(3);
+console.log(`memory per 1000 experiments: module heap ${mib(per1000('module'))} MiB + JS heap ${mib(per1000('heap'))} MiB = ` +
+  `${mib(per1000('module') + per1000('heap'))} MiB, DOM nodes ${per1000('nodes').toFixed(0)}`);
+console.log(`memory per 1000 experiments, PSS: all processes ${(per1000('pss') / 1024).toFixed(2)} MiB, the page's renderer ${(per1000('renderer') / 1024).toFixed(2)} MiB`);
+const pssAt = (n) => (median(mem[`at${n}`].map((m) => m.pss)) / 1024).toFixed(1);
+console.log(`memory, PSS of all processes (median) at 0, 1000, 2000 experiments: ${pssAt(0)}, ${pssAt(1000)}, ${pssAt(2000)} MiB`);

@@ -1,12 +1,20 @@
 // The browser edition in Debian's Chromium, headless, at 1366x768, against
-// a bare page of the same static layout, interleaved round by round:
+// a bare page of the same static layout, interleaved round by round (which
+// goes first alternates):
 //   - start: from launching Chromium to the output display's colour on the
 //     screen (the frame after it is set), and the memory (PSS) of all the
 //     browser's processes once the page has settled;
-//   - a click on "esperimento" to the outputs on the screen, after 2000
-//     experiments, against a bare button that sets a caption;
+//   - a click on "esperimento" after 2000 experiments, against a bare button
+//     that sets a caption: the click comes at a random moment of a frame, as
+//     a pupil's does, and is timed to the end of the frame that shows the
+//     outputs; beside it the page's own work (the handler, and that frame's
+//     style, layout and paint), which must fit in one frame for the outputs
+//     to be in the first frame after the click. The game is timed with the
+//     notebook shut and open (its 2000 rows beside the machine);
 //   - the module's replies to the reference script, in node and in Chromium,
 //     against the golden file.
+// Each figure is a median of its round; the report gives its min, median and
+// max over the rounds, and the same for the ratio to the bare page.
 //   node bench/web/bench_web.mjs [ROUNDS]      (RZ47_PAGE: the page)
 import fs from 'node:fs';
 import os from 'node:os';
@@ -106,9 +114,8 @@ async function startRound(file) {
   return { ms: shown - t0, pss };
 }
 
-// Click to the frame after it, for each of the last `measured` of `count`
-// clicks; the page's own handler time beside it.
-async function clickRound(browser, file, isGame) {
+// The last `measured` of 2000 clicks, each at a random moment of a frame.
+async function clickRound(browser, file, isGame, withNotebook = false) {
   const page = await browser.newPage({ viewport: SIZE });
   await page.goto(pathToFileURL(file).href);
   if (isGame) {
@@ -119,22 +126,36 @@ async function clickRound(browser, file, isGame) {
     await page.click('[data-control="Combo1"] li:has-text("blu")');
     await page.focus('#Slider1');
     for (let i = 0; i < 9; ++i) await page.keyboard.press('ArrowRight');
+    if (withNotebook) await page.click('#menu-quaderno');
   }
   const result = await page.evaluate(async ({ id, count, measured }) => {
     const button = document.getElementById(id);
-    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const frameStart = () => new Promise((r) => requestAnimationFrame(r));
+    const task = (ms = 0) => new Promise((r) => setTimeout(r, ms));
     const onScreen = [];
-    const handler = [];
+    const work = [];
+    const after = [];
     for (let i = 0; i < count; ++i) {
       if (i < count - measured) { button.click(); continue; }
-      await frame();
+      await frameStart();
+      await task();
+      await task(Math.random() * 16);
+      // Asked before the click, the frame's callback and the task after it
+      // come before any the page asks for while handling the click.
+      const frame = frameStart();
       const t = performance.now();
       button.click();
-      handler.push(performance.now() - t);
-      await frame();
-      onScreen.push(performance.now() - t);
+      const handled = performance.now();
+      const drawing = await frame;
+      await task();
+      const drawn = performance.now();
+      onScreen.push(drawn - t);
+      work.push(handled - t + (drawn - Math.max(drawing, handled)));
+      // What the page does after that frame: the notebook's new row.
+      await task();
+      after.push(performance.now() - drawn);
     }
-    return { onScreen, handler, out1: document.getElementById('out1').textContent };
+    return { onScreen, work, after, rows: Number(document.querySelector('#notebook [aria-rowcount]')?.getAttribute('aria-rowcount') || 0) - 1 };
   }, { id: isGame ? 'exp' : 'bare-exp', count: 2000, measured: 60 });
   await page.close();
   return result;
@@ -163,31 +184,43 @@ async function repliesInChromium(browser) {
 
 const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
 const bare = await makeBare(browser);
-const start = { game: [], bare: [] };
-const clicks = { game: [], bare: [], handler: [] };
+const kinds = ['game', 'notebook', 'bare'];
+const rounds = [];
 for (let r = 0; r < ROUNDS; ++r) {
-  // Interleaved, and which goes first alternates.
   const order = r % 2 ? ['bare', 'game'] : ['game', 'bare'];
-  for (const which of order) start[which].push(await startRound(which === 'game' ? PAGE : bare));
-  for (const which of order) {
-    const res = await clickRound(browser, which === 'game' ? PAGE : bare, which === 'game');
-    clicks[which].push(...res.onScreen);
-    if (which === 'game') clicks.handler.push(...res.handler);
-  }
+  const round = { start: {}, click: {} };
+  for (const which of order) round.start[which] = await startRound(which === 'game' ? PAGE : bare);
+  for (const which of r % 2 ? [...kinds].reverse() : kinds)
+    round.click[which] = await clickRound(browser, which === 'bare' ? bare : PAGE, which !== 'bare', which === 'notebook');
+  if (round.click.notebook.rows < 10) throw new Error(`the notebook shows ${round.click.notebook.rows} rows`);
+  rounds.push(round);
   process.stderr.write(`round ${r + 1}/${ROUNDS}\n`);
 }
 const replies = await repliesInChromium(browser);
 await browser.close();
 
-const ms = (xs) => xs.map((x) => x.ms);
-const kb = (xs) => xs.map((x) => x.pss);
-const line = (label, game, base, unit) =>
-  console.log(`${label.padEnd(42)} page ${game.toFixed(1)} ${unit}  bare ${base.toFixed(1)} ${unit}  ratio ${(game / base).toFixed(2)}`);
+const spread = (xs, digits) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return `${s[0].toFixed(digits)} / ${median(s).toFixed(digits)} / ${s[s.length - 1].toFixed(digits)}`;
+};
+const row = (label, page, base, unit, digits = 1) => {
+  console.log(`${label.padEnd(46)} page  ${spread(page, digits)} ${unit}`);
+  if (!base) return;
+  console.log(`${''.padEnd(46)} bare  ${spread(base, digits)} ${unit}`);
+  console.log(`${''.padEnd(46)} ratio ${spread(page.map((p, i) => p / base[i]), 2)}`);
+};
+const per = (f) => rounds.map(f);
 console.log(`rounds: ${ROUNDS}, Chromium headless ${SIZE.width}x${SIZE.height}, ${path.basename(PAGE)} ${(fs.statSync(PAGE).size / 1048576).toFixed(2)} MB`);
-line('start -> output colour on screen (median)', median(ms(start.game)), median(ms(start.bare)), 'ms');
-line('memory, PSS of all processes (median)', median(kb(start.game)) / 1024, median(kb(start.bare)) / 1024, 'MB');
-line('click -> outputs on screen at 2000 (median)', median(clicks.game), median(clicks.bare), 'ms');
-line('click -> outputs on screen at 2000 (p95)', pct(clicks.game, 0.95), pct(clicks.bare, 0.95), 'ms');
-console.log(`click handler at 2000 experiments: median ${median(clicks.handler).toFixed(2)} ms, max ${Math.max(...clicks.handler).toFixed(2)} ms`);
+console.log('each figure: min / median / max over the rounds');
+row('start -> output colour on screen', per((r) => r.start.game.ms), per((r) => r.start.bare.ms), 'ms', 0);
+row('memory, PSS of all processes', per((r) => r.start.game.pss / 1024), per((r) => r.start.bare.pss / 1024), 'MB');
+const clicks = (kind, f) => per((r) => f(r.click[kind]));
+for (const [kind, label] of [['game', 'notebook shut'], ['notebook', 'notebook open']]) {
+  row(`click -> outputs on screen, ${label}, median`, clicks(kind, (c) => median(c.onScreen)), clicks('bare', (c) => median(c.onScreen)), 'ms');
+  row(`click -> outputs on screen, ${label}, p95`, clicks(kind, (c) => pct(c.onScreen, 0.95)), clicks('bare', (c) => pct(c.onScreen, 0.95)), 'ms');
+  row(`page's work for a click, ${label}, median`, clicks(kind, (c) => median(c.work)), clicks('bare', (c) => median(c.work)), 'ms', 2);
+  row(`page's work for a click, ${label}, max`, clicks(kind, (c) => Math.max(...c.work)), null, 'ms', 2);
+  row(`work after the outputs' frame, ${label}, max`, clicks(kind, (c) => Math.max(...c.after)), null, 'ms', 2);
+}
 console.log(`replies in Chromium as the golden file: ${replies.same}/${replies.of} (${replies.usPerLine.toFixed(1)} us a line)`);
 fs.rmSync(work, { recursive: true, force: true });

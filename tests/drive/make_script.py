@@ -153,6 +153,11 @@ emit({"event": "apri", "cancel": True})
 emit({"event": "apri", "cancel": "yes"})
 emit({"event": "apri"})
 experiments(2)
+# A pick leaves the loaded record's machine; "torna al record" brings it back.
+emit({"event": "apri", "file": "uno.txt", "record": 2})
+emit({"event": "Combo1.Click", "text": "grigio", "timeDigits": [3, 4], "draws": [0.25, 0.75]})
+emit({"event": "torna al record"})
+emit({"event": "exp.Click", "timeSeconds": 7})
 
 # Bad lines, each followed by a good one.
 BAD = [

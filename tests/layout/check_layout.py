@@ -3,10 +3,16 @@
 
     check_layout.py [SOURCE_ROOT]
 
+  - every folder of sources has its row in the stack of layers, and includes
+    only from the rows below its own (never from its own row's other
+    folders); under the dashed line, media/ reaches up into model/ and
+    tutor/ alone, tests/ and bench/ into every folder, and nothing above
+    includes them;
   - the toolkit-free rooms (model/, records/, notebook/, tutor/) include
-    nothing of the front ends and tools (ui/, web/, app/, tools/) and no Qt
-    header; web/ includes no Qt header either;
-  - model/ includes none of the rooms built on it;
+    nothing of the front ends and tools and no Qt header; web/ includes no Qt
+    header either;
+  - of the toolkit-free rooms, model/ includes none of the others, records/
+    and tutor/ model/ alone, notebook/ model/ and records/;
   - no two folders include each other, directly or round a longer loop,
     and no two units (a .cpp with its .h) under ui/ either;
   - every class has its members defined in the folder of its header.
@@ -18,7 +24,7 @@ import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                        os.path.join(os.path.dirname(__file__), "..", ".."))
-PRODUCT = ("app", "model", "records", "notebook", "tutor", "ui", "web", "media", "tools")
+BUILD_TOOLS = ("media", "tests", "bench")
 TOOLKIT_FREE = ("model", "records", "notebook", "tutor")
 WINDOW_SIDE = ("ui", "web", "app", "tools")
 # The browser edition is built without the toolkit.
@@ -30,6 +36,24 @@ MAY_INCLUDE = {
     "notebook": {"model", "records"},
     "tutor": {"model"},
 }
+# The layers of ARCHITECTURE.md, top to bottom; a folder stands in the row
+# of its first two path parts under ui/, of its first one elsewhere.
+STACK = (
+    ("app",),
+    ("web",),
+    ("tools",),
+    ("ui/notebook",),
+    ("ui/window",),
+    ("ui/access", "ui/audio", "ui/records", "ui/tutor"),
+    ("ui/machine",),
+    ("notebook",),
+    ("records",),
+    ("tutor",),
+    ("model",),
+)
+ROW = {name: depth for depth, names in enumerate(STACK) for name in names}
+# Under the dashed line: the build's own tools, which reach up.
+REACHES = {"media": {"model", "tutor"}, "tests": None, "bench": None}  # None: every folder
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 CLASS = re.compile(r'^\s*(?:class|struct)\s+(\w+)(?:\s+final)?\s*(?::[^;{]*)?\{', re.M)
@@ -42,6 +66,12 @@ def room(path):
     return path.split("/", 1)[0]
 
 
+def layer(path):
+    """The stack's name for the folder of `path`: ui/window, model, tests..."""
+    parts = path.split("/")
+    return "/".join(parts[:2]) if parts[0] == "ui" and len(parts) > 2 else parts[0]
+
+
 def folder(path):
     return os.path.dirname(path)
 
@@ -50,8 +80,11 @@ def unit(path):
     return os.path.splitext(path)[0]
 
 
+# Every top folder is walked, so that one added outside the stack is told.
+TOPS = sorted(d for d in os.listdir(ROOT)
+              if os.path.isdir(os.path.join(ROOT, d)) and not d.startswith((".", "build")))
 sources = []
-for top in PRODUCT:
+for top in TOPS:
     for base, dirs, files in os.walk(os.path.join(ROOT, top)):
         dirs[:] = [d for d in dirs if not d.startswith((".", "build")) and d != "node_modules"]
         for name in files:
@@ -63,7 +96,33 @@ for path in sources:
     with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
         texts[path] = f.read()
 
-# Includes: rooms and the toolkit.
+def direction(path, target):
+    """An include runs down the stack, or from a build tool to what it may reach."""
+    here, there = layer(path), layer(target)
+    if here == there:
+        return
+    if here in REACHES:
+        reach = REACHES[here]
+        if reach is not None and there not in reach:
+            breaches.append(f"{path}: includes {target}: {here}/ reaches up into "
+                            f"{' and '.join(name + '/' for name in sorted(reach))} only")
+        return
+    if there in REACHES:
+        breaches.append(f"{path}: includes {target}: {there}/ lies under the dashed line, below every product folder")
+        return
+    if here not in ROW or there not in ROW:
+        return  # told once for each of its sources
+    if ROW[there] == ROW[here]:
+        breaches.append(f"{path}: includes {target}: {there}/ stands beside {here}/, in the same row")
+    elif ROW[there] < ROW[here]:
+        breaches.append(f"{path}: includes {target}: {there}/ stands above {here}/")
+
+
+for path in sources:
+    if layer(path) not in ROW and layer(path) not in REACHES:
+        breaches.append(f"{path}: {layer(path)}/ has no row in the stack of layers")
+
+# Includes: layers, rooms and the toolkit.
 edges = {}
 for path, text in texts.items():
     here = room(path)
@@ -80,7 +139,8 @@ for path, text in texts.items():
                 breaches.append(f"{path}: includes {target}: {here}/ must not reach the window side")
             elif there in TOOLKIT_FREE and there != here and there not in MAY_INCLUDE[here]:
                 breaches.append(f"{path}: includes {target}: {here}/ is built below {there}/")
-        if unit(target) != unit(path):
+        direction(path, target)
+        if unit(target) != unit(path) and here not in BUILD_TOOLS and there not in BUILD_TOOLS:
             edges.setdefault(unit(path), set()).add(unit(target))
 
 

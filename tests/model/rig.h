@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/fakes/machine_setup.h"
 #include "tests/fakes/ports.h"
 
 namespace rz47 {
@@ -58,14 +59,16 @@ struct Rig {
     // on (1,1) holding p1 when shared.
     void setChannels(int p1, int p2, bool shared = false)
     {
-        m.state.row1 = m.state.col1 = 1;
-        m.state.row2 = m.state.col2 = shared ? 1 : 2;
-        m.state.paramTable.at(1, 1) = static_cast<i16>(p1);
-        if (!shared)
-            m.state.paramTable.at(2, 2) = static_cast<i16>(p2);
+        restore(m, [&](MachineState& s, DisplayTexts&) {
+            s.row1 = s.col1 = 1;
+            s.row2 = s.col2 = shared ? 1 : 2;
+            s.paramTable.at(1, 1) = static_cast<i16>(p1);
+            if (!shared)
+                s.paramTable.at(2, 2) = static_cast<i16>(p2);
+        });
     }
-    i16 p1() const { return m.state.paramTable.at(m.state.row1, m.state.col1); }
-    i16 p2() const { return m.state.paramTable.at(m.state.row2, m.state.col2); }
+    i16 p1() const { return m.state().paramTable.at(m.state().row1, m.state().col1); }
+    i16 p2() const { return m.state().paramTable.at(m.state().row2, m.state().col2); }
 };
 
 }  // namespace rz47::test

@@ -23,10 +23,12 @@ QStringList requestsOf(std::span<const TutorRequest> requests)
 void ready(Rig& rig)
 {
     rig.setChannels(3, 3, true);
-    rig.m.state.mechanism = 1;
-    rig.m.state.inputReady = true;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) {
+        s.mechanism = 1;
+        s.inputReady = true;
+    });
     rig.in.level = "livello1";
-    rig.m.state.cellsLevel = Level::livello1;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.cellsLevel = Level::livello1; });
     rig.in.gear = "rosso";
     rig.in.slider = 4;
     rig.log.movieFile = "rosso.swf";
@@ -56,22 +58,22 @@ void TestExperimentRun::beforeTheFirstInput()
 {
     Rig rig;
     ready(rig);
-    rig.m.state.inputReady = false;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.inputReady = false; });
     rig.m.expClick(rig.in);
     QCOMPARE(rig.log.events, QStringList{});
-    QCOMPARE(int(rig.m.state.experimentCount), 0);
+    QCOMPARE(int(rig.m.state().experimentCount), 0);
     QCOMPARE(rig.clock.reads, 0);
-    QCOMPARE(q(rig.m.screen.out1), QStringLiteral("Output"));
+    QCOMPARE(q(rig.m.screen().out1), QStringLiteral("Output"));
     QCOMPARE(rig.log.moviePlaying, false);
     // Nothing happens, but the line under the machine says what to do.
-    QCOMPARE(q(rig.m.screen.hint), q(std::string(kNoInputHint)));
+    QCOMPARE(q(rig.m.screen().hint), q(std::string(kNoInputHint)));
 
     // The first accepted press is experiment 1, and the hint is gone.
     rig.m.slider1Click(rig.in);
-    QCOMPARE(q(rig.m.screen.hint), QString());
+    QCOMPARE(q(rig.m.screen().hint), QString());
     rig.log.events.clear();
     rig.m.expClick(rig.in);
-    QCOMPARE(int(rig.m.state.experimentCount), 1);
+    QCOMPARE(int(rig.m.state().experimentCount), 1);
     QCOMPARE(rig.log.events.mid(2, 2), requestsOf(kComment1));
 }
 
@@ -108,8 +110,10 @@ void TestExperimentRun::comments()
     QFETCH(QStringList, requests);
     Rig rig;
     ready(rig);
-    rig.m.state.experimentCount = i16(number - 1);
-    rig.m.state.commentCount = i16(number - 1);
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) {
+        s.experimentCount = i16(number - 1);
+        s.commentCount = i16(number - 1);
+    });
     rig.m.expClick(rig.in);
     QCOMPARE(rig.log.events.mid(2, rig.log.events.size() - 3), requests);
 
@@ -163,41 +167,45 @@ void TestExperimentRun::matchesNothing()
     Rig rig;
     ready(rig);
     if (!cellsChosen)
-        rig.m.state.row1 = rig.m.state.col1 = rig.m.state.row2 = rig.m.state.col2 = 0;
+        restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.row1 = s.col1 = s.row2 = s.col2 = 0; });
     rig.in.level = level.toStdString();
     rig.in.gear = gear.toStdString();
-    rig.m.state.mechanism = i16(mechanism);
-    rig.m.screen.out1 = "a";
-    rig.m.screen.out2 = "b";
+    restore(rig.m, [&](MachineState& s, DisplayTexts& d) {
+        s.mechanism = i16(mechanism);
+        d.out1 = "a";
+        d.out2 = "b";
+    });
 
     rig.m.expClick(rig.in);
-    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QStringLiteral("ab"));
-    QCOMPARE(int(rig.m.state.lastInput), 0);
-    QCOMPARE(int(rig.m.state.experimentCount), 1);
+    QCOMPARE(q(rig.m.screen().out1 + rig.m.screen().out2), QStringLiteral("ab"));
+    QCOMPARE(int(rig.m.state().lastInput), 0);
+    QCOMPARE(int(rig.m.state().experimentCount), 1);
     QCOMPARE(rig.log.events.mid(0, 2), QStringList({"beep 400 100", "play"}));
     // In place of the comment, what is missing: said by the tutor, as an
     // instruction of the step to do, and shown under the machine.
-    QCOMPARE(rig.log.events.mid(2), QStringList({"speak " + missing, "done 1 " + q(rig.m.screen.level) + " " +
-                                                                         q(rig.m.screen.gear) + " 4 a b"}));
+    QCOMPARE(rig.log.events.mid(2), QStringList({"speak " + missing, "done 1 " + q(rig.m.screen().level) + " " +
+                                                                         q(rig.m.screen().gear) + " 4 a b"}));
     QCOMPARE(rig.log.steps.size(), size_t(1));
     QCOMPARE(int(rig.log.steps.front()), step);
-    QCOMPARE(q(rig.m.screen.hint), missing);
-    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("4"));
+    QCOMPARE(q(rig.m.screen().hint), missing);
+    QCOMPARE(q(rig.m.screen().in1), QStringLiteral("4"));
     // The second is sampled on every run, whatever the level.
     QCOMPARE(rig.clock.reads, 1);
-    QCOMPARE(int(rig.m.state.commentCount), 0);
+    QCOMPARE(int(rig.m.state().commentCount), 0);
 }
 
 void TestExperimentRun::countHoldsAtItsLimit()
 {
     Rig rig;
     ready(rig);
-    rig.m.state.experimentCount = 32766;
-    rig.m.state.commentCount = 32766;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) {
+        s.experimentCount = 32766;
+        s.commentCount = 32766;
+    });
     for (int i = 0; i < 3; ++i)
         rig.m.expClick(rig.in);
-    QCOMPARE(int(rig.m.state.experimentCount), 32767);
-    QCOMPARE(int(rig.m.state.commentCount), 32767);
+    QCOMPARE(int(rig.m.state().experimentCount), 32767);
+    QCOMPARE(int(rig.m.state().commentCount), 32767);
     QCOMPARE(rig.log.events.last(), QStringLiteral("done 32767 livello1 rosso 4 7 12"));
     QCOMPARE(rig.log.events.count("anim processing"), 3);
 }
@@ -208,11 +216,11 @@ void TestExperimentRun::inputShownIsTheInputUsed()
     // without a click since: the run shows the value it computes with.
     Rig rig;
     ready(rig);
-    rig.m.screen.in1.clear();
+    restore(rig.m, [&](MachineState&, DisplayTexts& d) { d.in1.clear(); });
     rig.in.slider = 9;
     rig.m.expClick(rig.in);
-    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("9"));
-    QCOMPARE(q(rig.m.screen.out1), QStringLiteral("12"));  // 9 + 3
+    QCOMPARE(q(rig.m.screen().in1), QStringLiteral("9"));
+    QCOMPARE(q(rig.m.screen().out1), QStringLiteral("12"));  // 9 + 3
 }
 
 void TestExperimentRun::commentsFollowRunsWithOutputs()
@@ -235,7 +243,7 @@ void TestExperimentRun::commentsFollowRunsWithOutputs()
         QCOMPARE(rig.log.events.contains("speak " + q(std::string(kMissingGear.text))), !withOutputs);
     }
     QCOMPARE(commentsHeard, QList<int>({1, 2, 3, 4, 5}));
-    QCOMPARE(int(rig.m.state.experimentCount), 10);
+    QCOMPARE(int(rig.m.state().experimentCount), 10);
     QCOMPARE(rig.log.events.mid(2, 1), QStringList{"anim processing"});
 }
 
@@ -274,11 +282,11 @@ void TestExperimentRun::staleInstructions()
 
     // A record that sets a level and a colour makes the calls for both stale.
     rig.log.drops.clear();
-    rig.m.recordLoaded(rig.in);
+    rig.m.loadConfiguration(rig.in, Configuration{1, 1, 2, 2, 1, 3, 4});
     QCOMPARE(rig.log.drops, std::vector<S>({S::chooseLevel, S::chooseGear}));
     rig.log.drops.clear();
     rig.in.level = "Livello1";
-    rig.m.recordLoaded(rig.in);
+    rig.m.loadConfiguration(rig.in, Configuration{1, 1, 2, 2, 1, 3, 4});
     QCOMPARE(rig.log.drops, std::vector<S>{S::chooseGear});
 }
 
@@ -291,7 +299,7 @@ void TestExperimentRun::levelPickedAfterTheGear()
 {
     const auto setUp = [](Rig& rig, const char* level) {
         rig.m.startMachine();
-        rig.m.state.mechanism = 2;
+        restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.mechanism = 2; });
         rig.in.level = level;
         rig.m.combo2Click(rig.in);
         rig.in.gear = "rosso";
@@ -304,21 +312,21 @@ void TestExperimentRun::levelPickedAfterTheGear()
     Rig rig;
     setUp(rig, "livello1");
     rig.m.expClick(rig.in);
-    QVERIFY(!rig.m.screen.out1.empty());
-    QCOMPARE(int(rig.m.state.commentCount), 1);
+    QVERIFY(!rig.m.screen().out1.empty());
+    QCOMPARE(int(rig.m.state().commentCount), 1);
 
     rig.in.level = "livello3";
     rig.m.combo2Click(rig.in);
-    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
-    const MachineState cellsOfLevel1 = rig.m.state;
+    QCOMPARE(q(rig.m.screen().out1 + rig.m.screen().out2), QString());
+    const MachineState cellsOfLevel1 = rig.m.state();
     rig.log.events.clear();
     rig.m.expClick(rig.in);
-    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
-    QCOMPARE(q(rig.m.screen.hint), q(std::string(kMissingCellsForLevel.text)));
-    QVERIFY(rig.m.screen.hint.find("scegli un colore") != std::string::npos);
+    QCOMPARE(q(rig.m.screen().out1 + rig.m.screen().out2), QString());
+    QCOMPARE(q(rig.m.screen().hint), q(std::string(kMissingCellsForLevel.text)));
+    QVERIFY(rig.m.screen().hint.find("scegli un colore") != std::string::npos);
     QVERIFY(rig.log.events.contains("speak " + q(std::string(kMissingCellsForLevel.text))));
-    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(cellsOfLevel1.paramTable));
-    QCOMPARE(int(rig.m.state.commentCount), 1);
+    QCOMPARE(cellsText(rig.m.state().paramTable), cellsText(cellsOfLevel1.paramTable));
+    QCOMPARE(int(rig.m.state().commentCount), 1);
 
     // Typing a level is no pick, but no run computes with cells of another
     // level either; typing back the level of the cells runs again.
@@ -326,40 +334,42 @@ void TestExperimentRun::levelPickedAfterTheGear()
     rig.random.draws = {0.2, 0.7};
     rig.m.combo1Click(rig.in);
     rig.m.expClick(rig.in);
-    const std::string out1 = rig.m.screen.out1, out2 = rig.m.screen.out2;
+    const std::string out1 = rig.m.screen().out1, out2 = rig.m.screen().out2;
     QVERIFY(!out1.empty());
     rig.in.level = "livello2";
     rig.m.setControls(rig.in);
     rig.m.expClick(rig.in);
-    QCOMPARE(q(rig.m.screen.hint), q(std::string(kMissingCellsForLevel.text)));
+    QCOMPARE(q(rig.m.screen().hint), q(std::string(kMissingCellsForLevel.text)));
     rig.in.level = "livello3";
     rig.m.expClick(rig.in);
-    QCOMPARE(q(rig.m.screen.hint), QString());
-    QCOMPARE(q(rig.m.screen.out1 + "/" + rig.m.screen.out2), q(out1 + "/" + out2));
+    QCOMPARE(q(rig.m.screen().hint), QString());
+    QCOMPARE(q(rig.m.screen().out1 + "/" + rig.m.screen().out2), q(out1 + "/" + out2));
 
     Rig fresh;
     setUp(fresh, "livello3");
     fresh.m.expClick(fresh.in);
-    QCOMPARE(q(fresh.m.screen.out1 + "/" + fresh.m.screen.out2), q(out1 + "/" + out2));
+    QCOMPARE(q(fresh.m.screen().out1 + "/" + fresh.m.screen().out2), q(out1 + "/" + out2));
 }
 
 void TestExperimentRun::withoutPorts()
 {
     // No tutor, no clock, no player: the run still computes (second 0).
     Machine m;
-    m.state.inputReady = true;
-    m.state.mechanism = 1;
-    m.state.row1 = m.state.col1 = m.state.row2 = m.state.col2 = 2;
-    m.state.paramTable.at(2, 2) = 5;
-    m.state.cellsLevel = Level::livello4;
+    restore(m, [&](MachineState& s, DisplayTexts&) {
+        s.inputReady = true;
+        s.mechanism = 1;
+        s.row1 = s.col1 = s.row2 = s.col2 = 2;
+        s.paramTable.at(2, 2) = 5;
+        s.cellsLevel = Level::livello4;
+    });
     const Controls in{"livello4", "rosso", 10};
     m.expClick(in);
     m.combo1Click(in);
     m.startMachine();
     m.newMechanism();
-    QCOMPARE(int(m.state.experimentCount), 1);
-    QCOMPARE(int(m.state.mechanism), 1);
-    QCOMPARE(int(m.state.paramTable.at(4, 4)), 1);
+    QCOMPARE(int(m.state().experimentCount), 1);
+    QCOMPARE(int(m.state().mechanism), 1);
+    QCOMPARE(int(m.state().paramTable.at(4, 4)), 1);
 }
 
 QTEST_APPLESS_MAIN(TestExperimentRun)

@@ -188,22 +188,26 @@ void TestMechanismTables::everyCell()
 
     Rig rig;
     rig.setChannels(int(p1), int(p2));
-    rig.m.state.result1 = rig.m.state.result2 = -99;
-    rig.m.state.mechanism = i16(mechanism);
-    rig.m.state.inputReady = true;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) {
+        s.result1 = s.result2 = -99;
+        s.mechanism = i16(mechanism);
+        s.inputReady = true;
+    });
     rig.in.level = "livello" + std::to_string(level);
-    rig.m.state.cellsLevel = levelFromText(rig.in.level);
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.cellsLevel = levelFromText(rig.in.level); });
     rig.in.gear = kGearTexts[std::size_t(gear)];
     rig.in.slider = int(x);
-    rig.m.screen.out1 = "o1";
-    rig.m.screen.out2 = "o2";
+    restore(rig.m, [&](MachineState&, DisplayTexts& d) {
+        d.out1 = "o1";
+        d.out2 = "o2";
+    });
     rig.clock.texts = {secondsText(seconds)};
     rig.m.expClick(rig.in);
 
-    QCOMPARE(q(rig.m.screen.out1), out1);
-    QCOMPARE(q(rig.m.screen.out2), out2);
-    QCOMPARE(int(rig.m.state.result1), int(result1));
-    QCOMPARE(int(rig.m.state.result2), int(result2));
+    QCOMPARE(q(rig.m.screen().out1), out1);
+    QCOMPARE(q(rig.m.screen().out2), out2);
+    QCOMPARE(int(rig.m.state().result1), int(result1));
+    QCOMPARE(int(rig.m.state().result2), int(result2));
 }
 
 // clang-format off
@@ -308,18 +312,20 @@ void TestMechanismTables::worked()
 
     Rig rig;
     rig.setChannels(p1, p2, p2 < 0);
-    rig.m.state.mechanism = i16(mechanism);
-    rig.m.state.inputReady = true;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) {
+        s.mechanism = i16(mechanism);
+        s.inputReady = true;
+    });
     rig.in.level = level.toStdString();
-    rig.m.state.cellsLevel = levelFromText(rig.in.level);
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.cellsLevel = levelFromText(rig.in.level); });
     rig.in.gear = gear.toStdString();
     rig.in.slider = x;
     rig.clock.whenEmpty = clock.toStdString();
     for (int i = 0; i < runs; ++i)
         rig.m.expClick(rig.in);
 
-    QTEST(q(rig.m.screen.out1), "out1");
-    QTEST(q(rig.m.screen.out2), "out2");
+    QTEST(q(rig.m.screen().out1), "out1");
+    QTEST(q(rig.m.screen().out2), "out2");
     QTEST(int(rig.p1()), "p1After");
 }
 
@@ -362,16 +368,16 @@ void TestMechanismTables::cascadeOfALoadedRecord()
     record.p2 = i16(p2);
     Rig rig;
     applyRecord(rig.m, record);
-    rig.in = rig.m.state.controls;
+    rig.in = rig.m.state().controls;
     rig.in.slider = x;
     rig.m.slider1Change(rig.in);
     rig.m.slider1Click(rig.in);
     rig.clock.whenEmpty = "10:20:12";
     rig.m.expClick(rig.in);
 
-    QTEST(q(rig.m.screen.out1), "out1");
-    QTEST(q(rig.m.screen.out2), "out2");
-    QCOMPARE(int(rig.m.state.paramTable.at(3, 4)), p2);
+    QTEST(q(rig.m.screen().out1), "out1");
+    QTEST(q(rig.m.screen().out2), "out2");
+    QCOMPARE(int(rig.m.state().paramTable.at(3, 4)), p2);
 }
 
 QTEST_APPLESS_MAIN(TestMechanismTables)

@@ -88,21 +88,23 @@ void TestOperations::elementary()
 
     Rig rig;
     rig.setChannels(p1, p2, shared);
-    rig.m.state.result1 = rig.m.state.result2 = kOldResult;
-    rig.m.screen.out1 = rig.m.screen.out2 = "old";
+    restore(rig.m, [&](MachineState& s, DisplayTexts& d) {
+        s.result1 = s.result2 = kOldResult;
+        d.out1 = d.out2 = "old";
+    });
     rig.in.slider = x;
     rig.m.setControls(rig.in);
     const auto parsed = opFromName(op.toStdString());
     QVERIFY(parsed);
     rig.m.run(*parsed);
 
-    QTEST(q(rig.m.screen.out1), "out1");
-    QTEST(q(rig.m.screen.out2), "out2");
-    QTEST(int(rig.m.state.result1), "result1");
-    QTEST(int(rig.m.state.result2), "result2");
+    QTEST(q(rig.m.screen().out1), "out1");
+    QTEST(q(rig.m.screen().out2), "out2");
+    QTEST(int(rig.m.state().result1), "result1");
+    QTEST(int(rig.m.state().result2), "result2");
     QTEST(int(rig.p1()), "p1After");
     QTEST(int(rig.p2()), "p2After");
-    QCOMPARE(int(rig.m.state.lastInput), x);
+    QCOMPARE(int(rig.m.state().lastInput), x);
     QCOMPARE(rig.log.events, QStringList{});
 }
 
@@ -129,23 +131,26 @@ void TestOperations::noCellComputesNothing()
         Rig rig;
         for (int r = 1; r <= 4; ++r)
             for (int c = 1; c <= 4; ++c)
-                rig.m.state.paramTable.at(r, c) = static_cast<i16>(r * 10 + c);
-        const ParamTable before = rig.m.state.paramTable;
-        rig.m.state.row1 = rig.m.state.row2 = static_cast<i16>(row);
-        rig.m.state.col1 = rig.m.state.col2 = static_cast<i16>(col);
-        rig.m.state.result1 = rig.m.state.result2 = kOldResult;
-        rig.m.screen.out1 = "a";
-        rig.m.screen.out2 = "b";
+                restore(rig.m,
+                        [&](MachineState& s, DisplayTexts&) { s.paramTable.at(r, c) = static_cast<i16>(r * 10 + c); });
+        const ParamTable before = rig.m.state().paramTable;
+        restore(rig.m, [&](MachineState& s, DisplayTexts& d) {
+            s.row1 = s.row2 = static_cast<i16>(row);
+            s.col1 = s.col2 = static_cast<i16>(col);
+            s.result1 = s.result2 = kOldResult;
+            d.out1 = "a";
+            d.out2 = "b";
+        });
         rig.in.slider = 20;
         rig.m.setControls(rig.in);
         rig.m.run(op);
         const QByteArray name(opName(op).data(), qsizetype(opName(op).size()));
         // Each text names the operation, so a failure shows which.
         const QString who = QString::fromLatin1(name) + ": ";
-        QCOMPARE(who + q(rig.m.screen.out1 + " " + rig.m.screen.out2), who + "a b");
-        QCOMPARE(who + QStringLiteral("%1 %2").arg(rig.m.state.result1).arg(rig.m.state.result2),
+        QCOMPARE(who + q(rig.m.screen().out1 + " " + rig.m.screen().out2), who + "a b");
+        QCOMPARE(who + QStringLiteral("%1 %2").arg(rig.m.state().result1).arg(rig.m.state().result2),
                  who + QStringLiteral("%1 %1").arg(kOldResult));
-        QCOMPARE(who + cellsText(rig.m.state.paramTable), who + cellsText(before));
+        QCOMPARE(who + cellsText(rig.m.state().paramTable), who + cellsText(before));
     }
 }
 
@@ -191,20 +196,22 @@ void TestOperations::cascade()
 
     Rig rig;
     rig.setChannels(3, p2);
-    rig.m.state.result1 = rig.m.state.result2 = kOldResult;
-    rig.m.state.lastInput = 7;
-    rig.m.screen.out1 = out1.toStdString();
+    restore(rig.m, [&](MachineState& s, DisplayTexts& d) {
+        s.result1 = s.result2 = kOldResult;
+        s.lastInput = 7;
+        d.out1 = out1.toStdString();
+    });
     rig.in.slider = 40;
     rig.m.setControls(rig.in);
-    const ParamTable before = rig.m.state.paramTable;
+    const ParamTable before = rig.m.state().paramTable;
     rig.m.run(*opFromName(op.toStdString()));
 
-    QTEST(q(rig.m.screen.out2), "out2");
-    QCOMPARE(q(rig.m.screen.out1), out1);
-    QCOMPARE(int(rig.m.state.result2), int(kOldResult));
-    QCOMPARE(int(rig.m.state.result1), int(kOldResult));
-    QCOMPARE(int(rig.m.state.lastInput), 7);
-    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(before));
+    QTEST(q(rig.m.screen().out2), "out2");
+    QCOMPARE(q(rig.m.screen().out1), out1);
+    QCOMPARE(int(rig.m.state().result2), int(kOldResult));
+    QCOMPARE(int(rig.m.state().result1), int(kOldResult));
+    QCOMPARE(int(rig.m.state().lastInput), 7);
+    QCOMPARE(cellsText(rig.m.state().paramTable), cellsText(before));
 }
 
 void TestOperations::cascadeWithoutCell()
@@ -212,11 +219,13 @@ void TestOperations::cascadeWithoutCell()
     for (Op op : {Op::cascadeAdd, Op::cascadeMul, Op::cascadeAbsSub, Op::cascadeIntDiv}) {
         Rig rig;
         rig.setChannels(3, 4);
-        rig.m.state.row2 = 5;
-        rig.m.screen.out1 = "12";
+        restore(rig.m, [&](MachineState& s, DisplayTexts& d) {
+            s.row2 = 5;
+            d.out1 = "12";
+        });
         rig.m.run(op);
-        QCOMPARE(q(rig.m.screen.out2), QStringLiteral("impossibile"));
-        QCOMPARE(q(rig.m.screen.out1), QStringLiteral("12"));
+        QCOMPARE(q(rig.m.screen().out2), QStringLiteral("impossibile"));
+        QCOMPARE(q(rig.m.screen().out1), QStringLiteral("12"));
     }
 }
 

@@ -99,16 +99,16 @@ void TestStartAndControls::startMachine()
         rig.clock.texts.push_back(digitText(digits[digits.size() == 1 ? 0 : i]));
         rig.random.draws.push_back(draws[draws.size() == 1 ? 0 : i]);
     }
-    rig.m.state.inputReady = true;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.inputReady = true; });
     rig.m.startMachine();
 
     IntList got;
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
-            got << rig.m.state.paramTable.at(r, c);
+            got << rig.m.state().paramTable.at(r, c);
     QCOMPARE(got, table);
-    QTEST(int(rig.m.state.mechanism), "mechanism");
-    QCOMPARE(rig.m.state.inputReady, false);
+    QTEST(int(rig.m.state().mechanism), "mechanism");
+    QCOMPARE(rig.m.state().inputReady, false);
     QCOMPARE(rig.clock.reads, 16);
     QCOMPARE(rig.random.count, 16);
     QCOMPARE(rig.log.events, QStringList{});
@@ -130,22 +130,22 @@ void TestStartAndControls::newMechanism()
     QFETCH(int, digit);
     Rig rig;
     rig.setChannels(4, 6);
-    rig.m.screen.out1 = "12";
-    const MachineState before = rig.m.state;
-    const Screen screenBefore = rig.m.screen;
+    restore(rig.m, [&](MachineState&, DisplayTexts& d) { d.out1 = "12"; });
+    const MachineState before = rig.m.state();
+    const Screen screenBefore = rig.m.screen();
     rig.clock.whenEmpty = digitText(digit);
 
     // Twice in the same second: the same mechanism and two beeps.
     rig.m.cmbmClick();
     rig.m.cmbmClick();
 
-    QTEST(int(rig.m.state.mechanism), "mechanism");
+    QTEST(int(rig.m.state().mechanism), "mechanism");
     QCOMPARE(rig.log.events, QStringList({"beep 300 100", "changed meccanismo", "beep 300 100", "changed meccanismo"}));
-    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(before.paramTable));
-    QCOMPARE(rig.m.state.row1, before.row1);
-    QCOMPARE(rig.m.state.col2, before.col2);
-    QCOMPARE(q(rig.m.screen.out1), q(screenBefore.out1));
-    QCOMPARE(q(rig.m.screen.in1), q(screenBefore.in1));
+    QCOMPARE(cellsText(rig.m.state().paramTable), cellsText(before.paramTable));
+    QCOMPARE(rig.m.state().row1, before.row1);
+    QCOMPARE(rig.m.state().col2, before.col2);
+    QCOMPARE(q(rig.m.screen().out1), q(screenBefore.out1));
+    QCOMPARE(q(rig.m.screen().in1), q(screenBefore.in1));
 }
 
 // clang-format off
@@ -193,7 +193,7 @@ void TestStartAndControls::gearPickCells()
     Rig rig;
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
-            rig.m.state.paramTable.at(r, c) = i16(10 * r + c);
+            restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.paramTable.at(r, c) = i16(10 * r + c); });
     for (int d : digits)
         rig.clock.texts.push_back(digitText(d));
     for (double u : draws)
@@ -202,7 +202,7 @@ void TestStartAndControls::gearPickCells()
     rig.in.gear = "verde";
     rig.m.combo1Click(rig.in);
 
-    const MachineState& s = rig.m.state;
+    const MachineState& s = rig.m.state();
     QCOMPARE(IntList({s.row1, s.col1, s.row2, s.col2}), cells);
     if (ParamTable::valid(s.row1, s.col1)) {
         QTEST(int(rig.p1()), "p1");
@@ -219,19 +219,19 @@ void TestStartAndControls::gearPickRequests()
     Rig rig;
     rig.in.level = "livello4";
     rig.in.gear = "blu";
-    rig.m.state.paramTable.at(1, 1) = 32766;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.paramTable.at(1, 1) = 32766; });
     rig.clock.whenEmpty = digitText(1);
     for (int pick = 0; pick < 3; ++pick)
         rig.m.combo1Click(rig.in);
-    QCOMPARE(int(rig.m.state.paramTable.at(1, 1)), 32767);
+    QCOMPARE(int(rig.m.state().paramTable.at(1, 1)), 32767);
 
     rig.log.events.clear();
-    rig.m.screen.out1 = rig.m.screen.out2 = rig.m.screen.in1 = "x";
+    restore(rig.m, [&](MachineState&, DisplayTexts& d) { d.out1 = d.out2 = d.in1 = "x"; });
     rig.m.combo1Click(rig.in);
     QCOMPARE(rig.log.events, QStringList({"load blu.swf", "frame 1", "stop", "anim congratulate",
                                           "speak " + q(std::string(kGearPickedRequests[1].text)), "anim gestureleft",
                                           "changed ingranaggi"}));
-    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2 + rig.m.screen.in1), QString());
+    QCOMPARE(q(rig.m.screen().out1 + rig.m.screen().out2 + rig.m.screen().in1), QString());
     QCOMPARE(q(rig.log.movieFile), QStringLiteral("blu.swf"));
     QCOMPARE(rig.log.movieFrame, 1);
     QCOMPARE(rig.log.moviePlaying, false);
@@ -242,8 +242,8 @@ void TestStartAndControls::gearPickRequests()
     other.in.gear = "Rosso";
     other.m.combo1Click(other.in);
     QCOMPARE(other.log.events.mid(0, 4), QStringList({"load Rosso.swf", "frame 1", "stop", "anim congratulate"}));
-    QCOMPARE(other.m.screen.out1Colour, Screen{}.out1Colour);
-    QCOMPARE(other.m.screen.combo1Back, Screen{}.combo1Back);
+    QCOMPARE(other.m.screen().out1Colour, Screen{}.out1Colour);
+    QCOMPARE(other.m.screen().combo1Back, Screen{}.combo1Back);
 }
 
 // clang-format off
@@ -270,7 +270,7 @@ void TestStartAndControls::gearColours()
         Rig rig;
         rig.in.gear = gear.toStdString();
         pick ? rig.m.combo1Click(rig.in) : rig.m.combo1Change(rig.in);
-        const Screen& s = rig.m.screen;
+        const Screen& s = rig.m.screen();
         QCOMPARE(s.in1Colour, rgb(text));
         QCOMPARE(s.out1Colour, rgb(text));
         QCOMPARE(s.out2Colour, rgb(text));
@@ -283,14 +283,14 @@ void TestStartAndControls::typingAGear()
 {
     Rig rig;
     rig.in.level = "livello2";
-    rig.m.screen.out1 = rig.m.screen.out2 = rig.m.screen.in1 = "5";
+    restore(rig.m, [&](MachineState&, DisplayTexts& d) { d.out1 = d.out2 = d.in1 = "5"; });
     QStringList expected;
     for (const char* typed : {"r", "ro", "ros", "ross"}) {
         rig.in.gear = typed;
         rig.m.combo1Change(rig.in);
         expected << QStringLiteral("load %1.swf").arg(typed) << "frame 1"
                  << "stop";
-        QCOMPARE(rig.m.screen.out1Colour, Screen{}.out1Colour);
+        QCOMPARE(rig.m.screen().out1Colour, Screen{}.out1Colour);
     }
     rig.in.gear = "rosso";
     rig.m.combo1Change(rig.in);
@@ -298,8 +298,8 @@ void TestStartAndControls::typingAGear()
              << "frame 1"
              << "stop";
     QCOMPARE(rig.log.events, expected);
-    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2 + rig.m.screen.in1), QString());
-    QCOMPARE(rig.m.state.row1, i16(0));
+    QCOMPARE(q(rig.m.screen().out1 + rig.m.screen().out2 + rig.m.screen().in1), QString());
+    QCOMPARE(rig.m.state().row1, i16(0));
     QCOMPARE(rig.clock.reads, 0);
 
     // A text that would leave the program folder names no movie.
@@ -312,41 +312,45 @@ void TestStartAndControls::typingAGear()
 void TestStartAndControls::levelPick()
 {
     Rig rig;
-    const MachineState before = rig.m.state;
-    rig.m.screen.out1 = "20";
-    rig.m.screen.out2 = "19";
-    rig.m.screen.in1 = "12";
+    const MachineState before = rig.m.state();
+    restore(rig.m, [&](MachineState&, DisplayTexts& d) {
+        d.out1 = "20";
+        d.out2 = "19";
+        d.in1 = "12";
+    });
     rig.in.level = "livello3";
     rig.m.combo2Click(rig.in);
     QCOMPARE(rig.log.events, QStringList{"speak " + q(std::string(kLevelPickedLine))});
-    QCOMPARE(cellsText(rig.m.state.paramTable), cellsText(before.paramTable));
-    QCOMPARE(rig.m.state.row1, before.row1);
+    QCOMPARE(cellsText(rig.m.state().paramTable), cellsText(before.paramTable));
+    QCOMPARE(rig.m.state().row1, before.row1);
     // The outputs of the level before go; the input stays set.
-    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
-    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("12"));
+    QCOMPARE(q(rig.m.screen().out1 + rig.m.screen().out2), QString());
+    QCOMPARE(q(rig.m.screen().in1), QStringLiteral("12"));
 }
 
 void TestStartAndControls::slider()
 {
     Rig rig;
-    rig.m.screen.in1 = "Input";
-    rig.m.screen.out1 = rig.m.screen.out2 = "9";
+    restore(rig.m, [&](MachineState&, DisplayTexts& d) {
+        d.in1 = "Input";
+        d.out1 = d.out2 = "9";
+    });
     rig.in.slider = 17;
     rig.m.slider1Change(rig.in);
-    QCOMPARE(q(rig.m.screen.out1 + rig.m.screen.out2), QString());
-    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("Input"));
+    QCOMPARE(q(rig.m.screen().out1 + rig.m.screen().out2), QString());
+    QCOMPARE(q(rig.m.screen().in1), QStringLiteral("Input"));
 
     rig.m.slider1MouseMove(rig.in);
-    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("17"));
-    QCOMPARE(rig.m.state.inputReady, false);
+    QCOMPARE(q(rig.m.screen().in1), QStringLiteral("17"));
+    QCOMPARE(rig.m.state().inputReady, false);
 
     rig.in.slider = 0;
     rig.m.slider1Click(rig.in);
-    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("0"));
-    QCOMPARE(rig.m.state.inputReady, true);
+    QCOMPARE(q(rig.m.screen().in1), QStringLiteral("0"));
+    QCOMPARE(rig.m.state().inputReady, true);
     rig.in.slider = 50;
     rig.m.slider1Click(rig.in);
-    QCOMPARE(q(rig.m.screen.in1), QStringLiteral("50"));
+    QCOMPARE(q(rig.m.screen().in1), QStringLiteral("50"));
     QCOMPARE(rig.log.events, QStringList{"speak " + q(std::string(kFirstInputLine))});
 }
 
@@ -378,13 +382,13 @@ void TestStartAndControls::movieFileNames()
 void TestStartAndControls::lamps()
 {
     Rig rig;
-    for (const std::string& lamp : rig.m.screen.lamps)
+    for (const std::string& lamp : rig.m.screen().lamps)
         QVERIFY(lamp.empty());
     for (int tick = 1; tick <= 4; ++tick) {
         rig.m.timer1Tick();
-        QCOMPARE(int(rig.m.state.tickCount), tick);
+        QCOMPARE(int(rig.m.state().tickCount), tick);
         QStringList shown;
-        for (const std::string& lamp : rig.m.screen.lamps)
+        for (const std::string& lamp : rig.m.screen().lamps)
             shown << q(lamp);
         // Image1 to Image8.
         const QStringList odd = {"lucir.gif", "luciv.gif", "lucib.gif", "luciv.gif",
@@ -398,13 +402,13 @@ void TestStartAndControls::lamps()
 void TestStartAndControls::lampsPastTheCountLimit()
 {
     Rig rig;
-    rig.m.state.tickCount = 32765;
+    restore(rig.m, [&](MachineState& s, DisplayTexts&) { s.tickCount = 32765; });
     QStringList firsts;
     for (int i = 0; i < 5; ++i) {
         rig.m.timer1Tick();
-        firsts << q(rig.m.screen.lamps[0]);
+        firsts << q(rig.m.screen().lamps[0]);
     }
-    QCOMPARE(int(rig.m.state.tickCount), 32767);
+    QCOMPARE(int(rig.m.state().tickCount), 32767);
     QCOMPARE(firsts, QStringList({"lucib.gif", "lucir.gif", "lucib.gif", "lucir.gif", "lucib.gif"}));
 }
 

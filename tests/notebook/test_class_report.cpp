@@ -70,7 +70,7 @@ void play(const Made& made, const std::string& name, const std::string& folder, 
     notebook.setMachineProbe([&machine] { return recordFromMachine(machine); });
     applyRecord(machine, made.record);
     keeper.recordLoaded(RecordOrigin{"classe.txt", 1, made.record});
-    Controls controls = machine.state.controls;
+    Controls controls = machine.state().controls;
     machine.slider1Click(controls);
     for (int e = 0; e < 12; ++e) {
         if (e == 6)

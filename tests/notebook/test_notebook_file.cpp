@@ -65,6 +65,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void times();
+    void textsAsWritten_data();
+    void textsAsWritten();
     void keptAndRestored();
     void unreadableKeptAside();
     void newNotebookKeepsTheOld();
@@ -161,6 +163,52 @@ void TestNotebookFile::times()
         QCOMPARE(parseIsoTime(isoTime(t)), std::optional<std::int64_t>(t));
     QCOMPARE(isoTime(951'782'400'000), std::string("2000-02-29T00:00:00.000Z"));
     QCOMPARE(parseIsoTime("2026-13-01T00:00:00Z"), std::optional<std::int64_t>());
+}
+
+void TestNotebookFile::textsAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("plain") << QByteArray("livello3") << QByteArray("\"livello3\"");
+    QTest::newRow("quote and backslash") << QByteArray("a\"b\\c") << QByteArray("\"a\\\"b\\\\c\"");
+    QTest::newRow("control characters") << QByteArray("a\tb\nc\x01") << QByteArray("\"a\\tb\\nc\\u0001\"");
+    QTest::newRow("UTF-8 as it is") << QByteArray("è × ▲") << QByteArray("\"è × ▲\"");
+    QTest::newRow("DEL as it is") << QByteArray("a\x7f") << QByteArray("\"a\x7f\"");
+}
+
+// Every text of an experiment and of a model's version is written with the
+// escapes JSON needs, and read back as it was.
+void TestNotebookFile::textsAsWritten()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, written);
+    const std::string t = text.toStdString();
+    NotebookSection section;
+    NotebookRow row;
+    row.record = ExperimentRecord{1, t, t, 4, t, t};
+    row.predictions[0] = Prediction{true, 0};
+    row.predictions[1] = Prediction{false, -12};
+    section.rows.push_back(row);
+    ModelVersion version;
+    version.formulas = {t, t};
+    section.versions.push_back(version);
+    NotebookFile file;
+    file.sections.push_back(section);
+    const std::string json = notebookJson(file);
+    const std::string w = written.toStdString();
+    QVERIFY2(json.find("{\"n\":1,\"ora\":\"1970-01-01T00:00:00.000Z\",\"livello\":" + w + ",\"ingranaggi\":" + w +
+                       ",\"ingresso\":4,\"uscita1\":" + w + ",\"uscita2\":" + w +
+                       ",\"previsione1\":\"impossibile\",\"previsione2\":-12}") != std::string::npos,
+             json.c_str());
+    QVERIFY2(json.find("{\"numero\":1,\"ora\":\"1970-01-01T00:00:00.000Z\",\"uscita1\":" + w + ",\"uscita2\":" + w +
+                       ",\"previsti\":0,\"avverate\":0}") != std::string::npos,
+             json.c_str());
+    const NotebookRead read = readNotebookJson(json);
+    QCOMPARE(read.status, NotebookRead::Status::ok);
+    const NotebookRow& back = read.file.sections.at(0).rows.at(0);
+    QCOMPARE(back.record.level, t);
+    QCOMPARE(back.record.out2, t);
+    QCOMPARE(read.file.sections[0].versions.at(0).formulas[1], t);
 }
 
 void TestNotebookFile::keptAndRestored()

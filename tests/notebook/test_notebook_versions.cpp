@@ -2,6 +2,7 @@
 // and the versions it goes through.
 #include <QTest>
 
+#include "model/machine.h"
 #include "notebook/notebook_csv.h"
 #include "notebook_steps.h"
 

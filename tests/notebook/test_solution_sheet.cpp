@@ -60,7 +60,7 @@ std::vector<std::array<std::string, 2>> runMachine(const Record& record, int sec
     clock.whenEmpty = secondsText(second);
     Machine m(Ports{&clock, nullptr, nullptr, nullptr, nullptr});
     applyRecord(m, record);
-    Controls in = m.state.controls;
+    Controls in = m.state().controls;
     m.slider1Click(in);
     m.expClick(in);
     std::vector<std::array<std::string, 2>> shown;
@@ -68,7 +68,7 @@ std::vector<std::array<std::string, 2>> runMachine(const Record& record, int sec
         in.slider = x;
         m.slider1Change(in);
         m.expClick(in);
-        shown.push_back({m.screen.out1, m.screen.out2});
+        shown.push_back({m.screen().out1, m.screen().out2});
     }
     return shown;
 }

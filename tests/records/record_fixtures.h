@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
+#include "tests/fakes/machine_setup.h"
 #include "tests/fakes/ports.h"
 
 namespace rz47::test {
@@ -25,13 +26,13 @@ namespace rz47::test {
 // event.
 inline void typeLevel(Machine& m, std::string text)
 {
-    Controls controls = m.state.controls;
+    Controls controls = m.state().controls;
     controls.level = std::move(text);
     m.setControls(controls);
 }
 inline void typeGear(Machine& m, std::string text)
 {
-    Controls controls = m.state.controls;
+    Controls controls = m.state().controls;
     controls.gear = std::move(text);
     m.setControls(controls);
 }
@@ -43,21 +44,23 @@ inline void configure(Machine& m)
 {
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
-            m.state.paramTable.at(r, c) = static_cast<i16>(10 * r + c);
+            restore(m, [&](MachineState& s, DisplayTexts&) { s.paramTable.at(r, c) = static_cast<i16>(10 * r + c); });
     typeLevel(m, "livello3");
     typeGear(m, "blu");
-    m.state.row2 = 2;
-    m.state.col2 = 1;
-    m.state.row1 = 3;
-    m.state.col1 = 4;
-    m.state.mechanism = 7;
-    m.state.paramTable.at(3, 4) = 5;
-    m.state.paramTable.at(2, 1) = 9;
-    m.state.experimentCount = 3;
-    m.state.inputReady = true;
-    m.screen.in1 = "20";
-    m.screen.out1 = "25";
-    m.screen.out2 = "29";
+    restore(m, [&](MachineState& s, DisplayTexts& d) {
+        s.row2 = 2;
+        s.col2 = 1;
+        s.row1 = 3;
+        s.col1 = 4;
+        s.mechanism = 7;
+        s.paramTable.at(3, 4) = 5;
+        s.paramTable.at(2, 1) = 9;
+        s.experimentCount = 3;
+        s.inputReady = true;
+        d.in1 = "20";
+        d.out1 = "25";
+        d.out2 = "29";
+    });
 }
 
 inline const QByteArray kWorkedExampleLine = "\"livello3*blu*2*1*3*4*7*5*9\"\r\n";
@@ -66,8 +69,8 @@ inline const QByteArray kWorkedExampleLine = "\"livello3*blu*2*1*3*4*7*5*9\"\r\n
 // failed comparison shows what moved.
 inline std::string snapshot(const Machine& m)
 {
-    const MachineState& s = m.state;
-    const Screen& v = m.screen;
+    const MachineState& s = m.state();
+    const Screen& v = m.screen();
     std::ostringstream out;
     out << "state " << s.tickCount << ' ' << s.mechanism << ' ' << s.lastInput << ' ' << s.result1 << ' ' << s.result2
         << ' ' << s.row1 << ' ' << s.col1 << ' ' << s.row2 << ' ' << s.col2 << ' ' << s.inputReady << ' '

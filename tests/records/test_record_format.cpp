@@ -8,6 +8,7 @@
 #include "records/save_and_open.h"
 #include "records/record_format.h"
 #include "records/record_lines.h"
+#include "tests/fakes/machine_setup.h"
 #include "tests/records/positional_reference.h"
 
 using rz47::Record;
@@ -254,9 +255,11 @@ void TestRecordFormat::splitAgreesWithPositional()
 
     rz47::Machine baseline;
     baseline.setControls(rz47::Controls{std::string(rz47::kInitialLevelText), "rosso", 0});
-    for (int r = 1; r <= 4; ++r)
-        for (int c = 1; c <= 4; ++c)
-            baseline.state.paramTable.at(r, c) = static_cast<rz47::i16>(10 * r + c);
+    rz47::test::restore(baseline, [](rz47::MachineState& s, rz47::DisplayTexts&) {
+        for (int r = 1; r <= 4; ++r)
+            for (int c = 1; c <= 4; ++c)
+                s.paramTable.at(r, c) = static_cast<rz47::i16>(10 * r + c);
+    });
 
     for (int digits = 0; digits < 4 * 4 * 4 * 4 * 9 * 9 * 9; ++digits) {
         int rest = digits;
@@ -276,11 +279,11 @@ void TestRecordFormat::splitAgreesWithPositional()
         const auto describe = [&] { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); };
 
         rz47::test::PositionalState expected;
-        expected.level = baseline.screen.level;
-        expected.gear = baseline.screen.gear;
+        expected.level = baseline.screen().level;
+        expected.gear = baseline.screen().gear;
         for (int r = 1; r <= 4; ++r)
             for (int c = 1; c <= 4; ++c)
-                expected.cells[r - 1][c - 1] = baseline.state.paramTable.at(r, c);
+                expected.cells[r - 1][c - 1] = baseline.state().paramTable.at(r, c);
         rz47::test::positionalLoad(s, expected);
 
         const auto record = rz47::parseRecord(s);
@@ -296,16 +299,16 @@ void TestRecordFormat::splitAgreesWithPositional()
         const auto expectedGear = rz47::decodeCp1252(expected.gear);
         QVERIFY(expectedLevel);
         QVERIFY(expectedGear);
-        QCOMPARE(QByteArray::fromStdString(machine.screen.level), QByteArray::fromStdString(*expectedLevel));
-        QCOMPARE(QByteArray::fromStdString(machine.screen.gear), QByteArray::fromStdString(*expectedGear));
-        QCOMPARE(int(machine.state.row2), expected.row2);
-        QCOMPARE(int(machine.state.col2), expected.col2);
-        QCOMPARE(int(machine.state.row1), expected.row1);
-        QCOMPARE(int(machine.state.col1), expected.col1);
-        QCOMPARE(int(machine.state.mechanism), expected.mechanism);
+        QCOMPARE(QByteArray::fromStdString(machine.screen().level), QByteArray::fromStdString(*expectedLevel));
+        QCOMPARE(QByteArray::fromStdString(machine.screen().gear), QByteArray::fromStdString(*expectedGear));
+        QCOMPARE(int(machine.state().row2), expected.row2);
+        QCOMPARE(int(machine.state().col2), expected.col2);
+        QCOMPARE(int(machine.state().row1), expected.row1);
+        QCOMPARE(int(machine.state().col1), expected.col1);
+        QCOMPARE(int(machine.state().mechanism), expected.mechanism);
         for (int r = 1; r <= 4; ++r)
             for (int c = 1; c <= 4; ++c)
-                QCOMPARE(int(machine.state.paramTable.at(r, c)), expected.cells[r - 1][c - 1]);
+                QCOMPARE(int(machine.state().paramTable.at(r, c)), expected.cells[r - 1][c - 1]);
     }
 }
 

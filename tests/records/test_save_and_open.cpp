@@ -87,27 +87,29 @@ void TestSaveAndOpen::saveThenLoadWorkedExample()
     rz47::Machine loaded(rz47::Ports{nullptr, nullptr, nullptr, &movie, &observer});
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
-            loaded.state.paramTable.at(r, c) = 1;
-    loaded.screen.out1 = "12";
-    loaded.state.experimentCount = 6;
+            restore(loaded, [&](rz47::MachineState& s, rz47::DisplayTexts&) { s.paramTable.at(r, c) = 1; });
+    restore(loaded, [&](rz47::MachineState& s, rz47::DisplayTexts& d) {
+        d.out1 = "12";
+        s.experimentCount = 6;
+    });
     QCOMPARE(rz47::apriClick(loaded, path(dir.filePath("prova.txt"))), RecordOutcome::loaded);
 
-    QCOMPARE(loaded.screen.level, std::string("livello3"));
-    QCOMPARE(loaded.screen.gear, std::string("blu"));
-    QCOMPARE(loaded.state.row2, rz47::i16(2));
-    QCOMPARE(loaded.state.col2, rz47::i16(1));
-    QCOMPARE(loaded.state.row1, rz47::i16(3));
-    QCOMPARE(loaded.state.col1, rz47::i16(4));
-    QCOMPARE(loaded.state.mechanism, rz47::i16(7));
-    QCOMPARE(loaded.state.paramTable.at(3, 4), rz47::i16(5));
-    QCOMPARE(loaded.state.paramTable.at(2, 1), rz47::i16(9));
-    QCOMPARE(loaded.state.paramTable.at(1, 1), rz47::i16(1));
-    QCOMPARE(loaded.state.experimentCount, rz47::i16(6));
+    QCOMPARE(loaded.screen().level, std::string("livello3"));
+    QCOMPARE(loaded.screen().gear, std::string("blu"));
+    QCOMPARE(loaded.state().row2, rz47::i16(2));
+    QCOMPARE(loaded.state().col2, rz47::i16(1));
+    QCOMPARE(loaded.state().row1, rz47::i16(3));
+    QCOMPARE(loaded.state().col1, rz47::i16(4));
+    QCOMPARE(loaded.state().mechanism, rz47::i16(7));
+    QCOMPARE(loaded.state().paramTable.at(3, 4), rz47::i16(5));
+    QCOMPARE(loaded.state().paramTable.at(2, 1), rz47::i16(9));
+    QCOMPARE(loaded.state().paramTable.at(1, 1), rz47::i16(1));
+    QCOMPARE(loaded.state().experimentCount, rz47::i16(6));
     // The gear box's Change: emptied displays, the blue movie, blue colours.
-    QCOMPARE(loaded.screen.out1, std::string());
+    QCOMPARE(loaded.screen().out1, std::string());
     QCOMPARE(movie.loads, std::vector<std::string>{"blu.swf"});
-    QCOMPARE(loaded.screen.out1Colour, (rz47::Rgb{0, 0, 255}));
-    QCOMPARE(loaded.screen.combo2Back, (rz47::Rgb{0, 0, 255}));
+    QCOMPARE(loaded.screen().out1Colour, (rz47::Rgb{0, 0, 255}));
+    QCOMPARE(loaded.screen().combo2Back, (rz47::Rgb{0, 0, 255}));
     QCOMPARE(observer.changes, std::vector<rz47::ConfigurationChange>{rz47::ConfigurationChange::recordLoaded});
 }
 
@@ -119,21 +121,23 @@ void TestSaveAndOpen::twoSavesThenLoadRestoresFirst()
     QCOMPARE(rz47::salvaClick(m, path(dir.filePath("prova"))), RecordOutcome::saved);
     typeLevel(m, "livello1");
     typeGear(m, "verde");
-    m.state.row1 = m.state.row2 = 1;
-    m.state.col1 = m.state.col2 = 2;
-    m.state.paramTable.at(1, 2) = 14;
+    restore(m, [&](rz47::MachineState& s, rz47::DisplayTexts&) {
+        s.row1 = s.row2 = 1;
+        s.col1 = s.col2 = 2;
+        s.paramTable.at(1, 2) = 14;
+    });
     QCOMPARE(rz47::salvaClick(m, path(dir.filePath("prova.txt"))), RecordOutcome::saved);
     QCOMPARE(fileBytes(dir.filePath("prova.txt")), kWorkedExampleLine + "\"livello1*verde*1*2*1*2*7*14*14\"\r\n");
 
     QCOMPARE(rz47::apriClick(m, path(dir.filePath("prova.txt"))), RecordOutcome::loaded);
     rz47::Machine expected;
     configure(expected);
-    QCOMPARE(m.screen.level, expected.screen.level);
-    QCOMPARE(m.screen.gear, expected.screen.gear);
-    QCOMPARE(std::tuple(m.state.row2, m.state.col2, m.state.row1, m.state.col1, m.state.mechanism),
+    QCOMPARE(m.screen().level, expected.screen().level);
+    QCOMPARE(m.screen().gear, expected.screen().gear);
+    QCOMPARE(std::tuple(m.state().row2, m.state().col2, m.state().row1, m.state().col1, m.state().mechanism),
              std::tuple(rz47::i16(2), rz47::i16(1), rz47::i16(3), rz47::i16(4), rz47::i16(7)));
-    QCOMPARE(m.state.paramTable.at(3, 4), rz47::i16(5));
-    QCOMPARE(m.state.paramTable.at(2, 1), rz47::i16(9));
+    QCOMPARE(m.state().paramTable.at(3, 4), rz47::i16(5));
+    QCOMPARE(m.state().paramTable.at(2, 1), rz47::i16(9));
 }
 
 // clang-format off
@@ -231,8 +235,10 @@ void TestSaveAndOpen::saveRefused()
     configure(m);
     typeLevel(m, level.toStdString());
     typeGear(m, gear.toStdString());
-    m.state.row1 = static_cast<rz47::i16>(row1);
-    m.state.col2 = static_cast<rz47::i16>(col2);
+    restore(m, [&](rz47::MachineState& s, rz47::DisplayTexts&) {
+        s.row1 = static_cast<rz47::i16>(row1);
+        s.col2 = static_cast<rz47::i16>(col2);
+    });
     QCOMPARE(rz47::salvaClick(m, path(dir.filePath("vecchio.txt"))), outcome);
     QCOMPARE(rz47::salvaClick(m, path(dir.filePath("nuovo"))), outcome);
     QCOMPARE(fileBytes(dir.filePath("vecchio.txt")), earlier);
@@ -544,16 +550,16 @@ void TestSaveAndOpen::loadAccepted()
     FakeMovie movie;
     rz47::Machine m(rz47::Ports{nullptr, nullptr, nullptr, &movie, nullptr});
     typeGear(m, gear.toStdString());
-    m.screen.out1 = "44";
+    restore(m, [&](rz47::MachineState&, rz47::DisplayTexts& d) { d.out1 = "44"; });
     QCOMPARE(rz47::apriClick(m, path(dir.filePath("r.txt"))), RecordOutcome::loaded);
 
     rz47::Machine expected;
     configure(expected);
-    QCOMPARE(m.screen.gear, std::string("blu"));
-    QCOMPARE(m.state.mechanism, expected.state.mechanism);
-    QCOMPARE(m.state.paramTable.at(3, 4), rz47::i16(5));
-    QCOMPARE(m.state.paramTable.at(2, 1), rz47::i16(9));
-    QCOMPARE(m.screen.out1, std::string(changeRaised ? "" : "44"));
+    QCOMPARE(m.screen().gear, std::string("blu"));
+    QCOMPARE(m.state().mechanism, expected.state().mechanism);
+    QCOMPARE(m.state().paramTable.at(3, 4), rz47::i16(5));
+    QCOMPARE(m.state().paramTable.at(2, 1), rz47::i16(9));
+    QCOMPARE(m.screen().out1, std::string(changeRaised ? "" : "44"));
     QCOMPARE(movie.loads.size(), std::size_t(changeRaised ? 1 : 0));
 }
 
@@ -645,7 +651,7 @@ void TestSaveAndOpen::loadReadsOnlyStartOfHugeFile()
     f.close();
     rz47::Machine m;
     QCOMPARE(rz47::apriClick(m, path(target)), RecordOutcome::loaded);
-    QCOMPARE(m.screen.gear, std::string("blu"));
+    QCOMPARE(m.screen().gear, std::string("blu"));
 }
 
 QTEST_APPLESS_MAIN(TestSaveAndOpen)
@@ -663,25 +669,25 @@ void TestSaveAndOpen::machineOfTheClass()
     FakeRandom random;
     rz47::Notebook notebook;
     rz47::Machine m(rz47::Ports{&clock, &random, nullptr, nullptr, &notebook});
-    m.state.inputReady = true;
+    restore(m, [&](rz47::MachineState& s, rz47::DisplayTexts&) { s.inputReady = true; });
     const auto pickSecond = [](const std::vector<rz47::Record>&) { return std::optional<std::size_t>(1); };
     rz47::LoadedRecord loaded;
     QCOMPARE(rz47::apriClick(m, path(file), pickSecond, &loaded), RecordOutcome::loaded);
     const std::string name = "record 2 di classe.txt";
     QCOMPARE(loaded.name, name);
-    QCOMPARE(m.screen.machineName, name);
-    QCOMPARE(m.screen.hint, rz47::recordOnHint(name));
+    QCOMPARE(m.screen().machineName, name);
+    QCOMPARE(m.screen().hint, rz47::recordOnHint(name));
     QCOMPARE(rz47::sectionHeading(notebook.currentSection()), "Sezione 1 — " + name);
 
     // An experiment on the record's machine, then a pick that draws nothing.
-    rz47::Controls in = m.state.controls;
+    rz47::Controls in = m.state().controls;
     in.slider = 12;
     m.expClick(in);
-    QCOMPARE(m.screen.out1 + " " + m.screen.out2, std::string("7 2"));
+    QCOMPARE(m.screen().out1 + " " + m.screen().out2, std::string("7 2"));
     in.level = "   Livello";
     m.combo1Click(in);
-    QCOMPARE(m.screen.machineName, name);
-    QCOMPARE(m.screen.hint, std::string());
+    QCOMPARE(m.screen().machineName, name);
+    QCOMPARE(m.screen().hint, std::string());
     in.level = "livello3";
     m.setControls(in);
     m.expClick(in);
@@ -690,29 +696,29 @@ void TestSaveAndOpen::machineOfTheClass()
     // The gear picked again at the record's level: new cells, told once.
     const std::string left = "La macchina non è più quella del " + name;
     m.combo1Click(in);
-    QCOMPARE(m.screen.machineName, std::string());
-    QCOMPARE(m.screen.leftRecord, name);
-    QVERIFY2(m.screen.hint.starts_with(left) && m.screen.hint.find("torna al record") != std::string::npos,
-             m.screen.hint.c_str());
+    QCOMPARE(m.screen().machineName, std::string());
+    QCOMPARE(m.screen().leftRecord, name);
+    QVERIFY2(m.screen().hint.starts_with(left) && m.screen().hint.find("torna al record") != std::string::npos,
+             m.screen().hint.c_str());
     m.expClick(in);
     QCOMPARE(rz47::sectionHeading(notebook.currentSection()),
              "Sezione 3 — ingranaggi scelti: " + rz47::recordLeftPhrase(name));
     m.cmbmClick();
-    QCOMPARE(m.screen.hint, std::string());
+    QCOMPARE(m.screen().hint, std::string());
     m.expClick(in);
     QCOMPARE(rz47::sectionHeading(notebook.currentSection()), std::string("Sezione 4 — nuovo meccanismo di calcolo"));
 
     // Back to the record, then away by the other pick that draws anew. The
     // outputs of the machine left go.
     rz47::returnToRecord(m, loaded);
-    QCOMPARE(m.screen.machineName, name);
-    QCOMPARE(m.screen.leftRecord, std::string());
-    QCOMPARE(m.screen.out1 + m.screen.out2, std::string());
+    QCOMPARE(m.screen().machineName, name);
+    QCOMPARE(m.screen().leftRecord, std::string());
+    QCOMPARE(m.screen().out1 + m.screen().out2, std::string());
     m.expClick(in);
-    QCOMPARE(m.screen.out1 + " " + m.screen.out2, std::string("7 2"));
+    QCOMPARE(m.screen().out1 + " " + m.screen().out2, std::string("7 2"));
     m.cmbmClick();
-    QVERIFY2(m.screen.hint.starts_with(left), m.screen.hint.c_str());
-    QCOMPARE(m.screen.leftRecord, name);
+    QVERIFY2(m.screen().hint.starts_with(left), m.screen().hint.c_str());
+    QCOMPARE(m.screen().leftRecord, name);
 }
 
 #include "test_save_and_open.moc"

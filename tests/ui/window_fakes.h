@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
+#include "tests/fakes/machine_setup.h"
 #include "tests/fakes/ports.h"
 #include "tutor/tutor_hooks.h"
 
@@ -32,13 +33,13 @@ public:
         loaded = true;
         calls << QStringLiteral("loadTutor");
         if (machine)
-            calls << QStringLiteral("mechanism %1").arg(machine->state.mechanism);
+            calls << QStringLiteral("mechanism %1").arg(machine->state().mechanism);
     }
     void introduceTutor() override
     {
         calls << QStringLiteral("introduceTutor");
         if (machine)
-            calls << QString::fromLatin1(machine->ports.tutor == this ? "port set" : "port missing");
+            calls << QString::fromLatin1(machine->ports().tutor == this ? "port set" : "port missing");
     }
     void showTutor() override { calls << QStringLiteral("showTutor"); }
     void hideTutor() override { calls << QStringLiteral("hideTutor"); }

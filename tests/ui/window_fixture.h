@@ -41,13 +41,15 @@ struct WindowFixture {
             fillMediaFolder(QDir(media.path()));
         // Wired as the program wires them: every port at hand first, the
         // window's movie player once the window is built.
-        machine.ports = Ports{&clock, &random, &beeper, nullptr, nullptr, withTutor ? &tutor : nullptr};
+        machine.setPorts(Ports{&clock, &random, &beeper, nullptr, nullptr, withTutor ? &tutor : nullptr});
         tutor.machine = &machine;
         window = std::make_unique<MainWindow>(machine, media.path(), withTutor ? &tutor : nullptr);
         // Ticks come from the tests, never from the wall clock.
         window->lampTimer().stop();
         movie.next = window->movie();
-        machine.ports.movie = &movie;
+        Ports wired = machine.ports();
+        wired.movie = &movie;
+        machine.setPorts(wired);
     }
 
     // Shows the window and waits for the activation that starts the machine.

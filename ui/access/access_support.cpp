@@ -20,7 +20,7 @@ namespace rz47 {
 
 namespace {
 
-constexpr std::string_view kDisplays[] = {"out1", "out2", "in1"};
+constexpr std::string_view kDisplays[] = {control_name::out1, control_name::out2, control_name::in1};
 
 }  // namespace
 
@@ -43,14 +43,14 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
     // The keys that stand for a click where the control has none of its own:
     // a button already presses on Space, the slider and the panel's close box
     // on nothing.
-    if (auto* slider = qobject_cast<InputSlider*>(named("Slider1")))
+    if (auto* slider = qobject_cast<InputSlider*>(named(control_name::Slider1)))
         connect(new KeyClick(slider, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, slider,
                 &InputSlider::clicked);
-    for (std::string_view name : {std::string_view("exp"), std::string_view("cmbm")})
+    for (std::string_view name : {control_name::exp, control_name::cmbm})
         if (auto* button = qobject_cast<QPushButton*>(named(name)))
             connect(new KeyClick(button, {Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, button,
                     &QPushButton::click);
-    if (auto* close = qobject_cast<ClickTextBox*>(named("Text1")))
+    if (auto* close = qobject_cast<ClickTextBox*>(named(control_name::Text1)))
         connect(new KeyClick(close, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}), &KeyClick::clicked, close,
                 &ClickTextBox::clicked);
 
@@ -85,7 +85,6 @@ void AccessSupport::buildViewMenu(Menus& menus)
     m_zoomNormal->setEnabled(false);
 
     m_contrast = menus.action(menu_name::contrastoAlto);
-    m_contrast->setCheckable(true);
     connect(m_contrast, &QAction::toggled, this, &AccessSupport::highContrastChosen);
 }
 
@@ -136,7 +135,6 @@ void AccessSupport::layOut()
         m_scroller->setContent(drawingRect(now));
         m_scroller->ensureVisible(m_ring->target());
     }
-    emit scaleChanged(now);
 }
 
 void AccessSupport::captionsShown()

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "model/control_table.h"
+
 class QAction;
 class QMainWindow;
 class QWidget;
@@ -37,10 +39,6 @@ struct MachineView {
 class AccessSupport : public QObject {
     Q_OBJECT
 public:
-    // The order Tab moves through the machine's controls: the steps of an
-    // experiment as the pupil takes them, level, gear, input, run.
-    static constexpr std::string_view kTabOrder[] = {"Combo2", "Combo1", "Slider1", "exp", "cmbm", "Text1"};
-
     // Puts the "vista" titles on the bar through `menus`.
     AccessSupport(MachineView view, Menus& menus);
 
@@ -69,8 +67,6 @@ public:
 signals:
     // A display's caption changed and assistive technology was told.
     void captionAnnounced(QWidget* display);
-    // The drawing was laid out at a new scale.
-    void scaleChanged(double scale);
     // The zoom went to another step.
     void zoomChanged(int percent);
     // The pupil ticked or cleared "contrasto alto".

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -12,43 +13,21 @@ namespace rz47 {
 
 namespace {
 
-namespace n = menu_name;
-
-// "torna al record" loads again the record whose machine a pick has left.
-constexpr MenuEntry kFile[] = {
-    {n::apri, "apri"}, {n::salva, "salva"}, {n::tornaAlRecord, "torna al record"}, {n::esci, "esci"}};
-constexpr MenuEntry kBix[] = {{n::mostra, "Mostra"}, {n::nascondi, "Nascondi"}};
-// The zoom, the one menu whose entries have keys, and the contrast. Platforms differ on
-// whether their standard zoom keys hold the plain ones.
-constexpr MenuEntry kView[] = {
-    {n::ingrandisci, "ingrandisci", QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Equal},
-    {n::riduci, "riduci", QKeySequence::ZoomOut, Qt::CTRL | Qt::Key_Minus},
-    {n::dimensioneNormale, "dimensione normale", QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_0},
-    // Ticked, the machine is drawn in its high-contrast palette.
-    {n::contrastoAlto, "contrasto alto"},
-};
-
-constexpr MenuTitle kMenuBar[] = {
-    {n::file, "file", MenuPart::window, kFile},          {n::bix, "Bix", MenuPart::window, kBix},
-    {n::informazioni, "Informazioni", MenuPart::window}, {n::vista, "vista", MenuPart::access, kView},
-    {n::quaderno, "quaderno", MenuPart::notebook},
-};
-
 QList<QKeySequence> keysOf(const MenuEntry& entry)
 {
     QList<QKeySequence> keys;
-    if (entry.standardKey != QKeySequence::UnknownKey)
-        keys << QKeySequence(entry.standardKey);
-    const QKeySequence own(entry.key);
-    if (entry.key != QKeyCombination() && !keys.contains(own))
+    if (entry.standardKey == StandardKey::zoomIn)
+        keys << QKeySequence(QKeySequence::ZoomIn);
+    else if (entry.standardKey == StandardKey::zoomOut)
+        keys << QKeySequence(QKeySequence::ZoomOut);
+    const QKeySequence own = QKeySequence::fromString(toQString(entry.key), QKeySequence::PortableText);
+    if (!own.isEmpty() && !keys.contains(own))
         keys << own;
     keys.removeIf([](const QKeySequence& key) { return key.isEmpty(); });
     return keys;
 }
 
 }  // namespace
-
-std::span<const MenuTitle> menuTable() { return kMenuBar; }
 
 Menus::Menus(QMenuBar& bar, QWidget& keysOwner, std::span<const MenuTitle> table)
     : m_bar(bar), m_keysOwner(keysOwner), m_table(table), m_titles(table.size(), nullptr)
@@ -82,6 +61,7 @@ void Menus::add(MenuPart part)
         for (const MenuEntry& entry : title.entries) {
             QAction* action = menu->addAction(toQString(entry.caption));
             action->setObjectName(toQString(entry.name));
+            action->setCheckable(entry.checkable);
             const QList<QKeySequence> keys = keysOf(entry);
             if (!keys.isEmpty()) {
                 action->setShortcuts(keys);

@@ -1,11 +1,5 @@
-// The menu bar of the machine's window as data: its titles in order, the
-// entries under each with their shortcut keys, and the part of the program
-// that acts on them.
-//
-// The bar is built from these rows and nothing else. Each row holds the
-// object name of its entry (and of its menu), by which the parts acting on
-// it, the tests and the benchmarks look it up, and apart from it the caption
-// the pupil reads, which can change without unwiring anything.
+// The menu bar of the machine's window in Qt: the table of model/menu_table.h
+// put on a QMenuBar, with the platform's keys.
 #pragma once
 
 #include <map>
@@ -14,57 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include <QKeySequence>
+#include "model/menu_table.h"
 
 class QAction;
 class QMenuBar;
 class QWidget;
 
 namespace rz47 {
-
-// Who acts on a title's entries. Each part puts its own titles on the bar
-// when it is built; the titles of a part the program goes without (the
-// notebook, in a bare window) are not on it.
-enum class MenuPart { window, access, notebook };
-
-// The object names of the entries and titles the program acts on.
-namespace menu_name {
-inline constexpr std::string_view file = "file";
-inline constexpr std::string_view apri = "apri";
-inline constexpr std::string_view salva = "salva";
-inline constexpr std::string_view tornaAlRecord = "torna al record";
-inline constexpr std::string_view esci = "esci";
-inline constexpr std::string_view bix = "Bix";
-inline constexpr std::string_view mostra = "Mostra";
-inline constexpr std::string_view nascondi = "Nascondi";
-inline constexpr std::string_view informazioni = "Informazioni";
-inline constexpr std::string_view vista = "vista";
-inline constexpr std::string_view ingrandisci = "ingrandisci";
-inline constexpr std::string_view riduci = "riduci";
-inline constexpr std::string_view dimensioneNormale = "dimensione normale";
-inline constexpr std::string_view contrastoAlto = "contrasto alto";
-inline constexpr std::string_view quaderno = "quaderno";
-}  // namespace menu_name
-
-struct MenuEntry {
-    std::string_view name;  // object name, one of menu_name
-    std::string_view caption;
-    // The platform's standard key for the entry, then one of its own; a
-    // platform's standard key may already be that one.
-    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
-    QKeyCombination key{};  // Qt::Key_unknown: none
-};
-
-struct MenuTitle {
-    std::string_view name;  // object name of the menu, or of the title acting itself
-    std::string_view caption;
-    MenuPart part;
-    // None: a title with no menu under it, which acts when clicked itself.
-    std::span<const MenuEntry> entries{};
-};
-
-// Every title of the bar, left to right.
-std::span<const MenuTitle> menuTable();
 
 // Puts the table's titles on a menu bar a part at a time, each in its place
 // in the table whatever order the parts come in, and hands each part the

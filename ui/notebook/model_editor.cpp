@@ -59,6 +59,25 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     }
     setObjectName(QStringLiteral("modello"));
 
+    // The order the widgets are made in is the default order of Tab: the
+    // steps keep it.
+    buildToggle();
+    QGridLayout* formulas = buildFormulaFields();
+    buildBody(formulas);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_toggle, 0, Qt::AlignLeft);
+    layout->addWidget(m_body);
+    m_body->hide();
+
+    m_model.addListener(this);
+    refresh();
+}
+
+void ModelEditor::buildToggle()
+{
     m_toggle = new QToolButton(this);
     m_toggle->setObjectName(QStringLiteral("modelToggle"));
     m_toggle->setText(QStringLiteral("Il mio modello"));
@@ -72,7 +91,10 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
     m_toggle->setFont(bold);
     m_body = new QWidget(this);
     connect(m_toggle, &QToolButton::toggled, this, [this](bool open) { setOpen(open); });
+}
 
+QGridLayout* ModelEditor::buildFormulaFields()
+{
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
     static const std::array<const char*, kOutputs> placeholders = {"per esempio: x + 3", "per esempio: uscita 1 × 2"};
@@ -103,7 +125,11 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
         m_errors[i] = error;
     }
     grid->setColumnStretch(1, 1);
+    return grid;
+}
 
+void ModelEditor::buildBody(QGridLayout* formulas)
+{
     m_apply = new QPushButton(QStringLiteral("usa il modello"), m_body);
     m_apply->setObjectName(QStringLiteral("applyModel"));
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
@@ -134,21 +160,11 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
 
     auto* bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addLayout(grid);
+    bodyLayout->addLayout(formulas);
     bodyLayout->addWidget(help);
     bodyLayout->addLayout(buttons);
     bodyLayout->addWidget(versionsTitle);
     bodyLayout->addWidget(m_versions);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(m_toggle, 0, Qt::AlignLeft);
-    layout->addWidget(m_body);
-    m_body->hide();
-
-    m_model.addListener(this);
-    refresh();
 }
 
 bool ModelEditor::isOpen() const { return m_toggle->isChecked(); }

@@ -12,6 +12,7 @@
 #include "ui/notebook/notebook_dialogs.h"
 
 QT_BEGIN_NAMESPACE
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,6 +54,10 @@ public slots:
     void refresh();
 
 private:
+    // The steps of the constructor, in the order of the widgets they make.
+    void buildToggle();
+    QGridLayout* buildFormulaFields();
+    void buildBody(QGridLayout* formulas);
     void notebookChanged() override;
     void checkField(std::size_t output);
     void showError(std::size_t output, const std::optional<FormulaError>& error);

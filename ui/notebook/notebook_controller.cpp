@@ -7,13 +7,15 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "model/control_table.h"
 #include "ui/window/main_window.h"
 #include "ui/machine/menu_table.h"
 #include "ui/notebook/notebook_panel.h"
 
 namespace rz47 {
 
-NotebookController::NotebookController(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs, QString plotModule)
+NotebookController::NotebookController(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs,
+                                       QString plotModule)
     : QObject(&window), m_window(window), m_notebook(notebook), m_dialogs(dialogs), m_plotModule(std::move(plotModule))
 {
     window.menus().add(MenuPart::notebook);
@@ -39,7 +41,7 @@ void NotebookController::show()
         m_window.setSidePanel(m_panel);
         connect(m_panel, &NotebookPanel::experimentRequested, &m_window, &MainWindow::pressExperiment);
         // Tab goes on from the machine's last control to the predictions.
-        QWidget* last = m_window.control("cmbm");
+        QWidget* last = m_window.control(control_name::cmbm);
         for (QWidget* next :
              {static_cast<QWidget*>(m_panel->predictionField(0)), static_cast<QWidget*>(m_panel->predictionField(1)),
               static_cast<QWidget*>(m_panel->table())}) {
@@ -60,7 +62,7 @@ void NotebookController::hide()
     const bool hadFocus = m_panel->isAncestorOf(m_window.focusWidget());
     m_panel->hide();
     if (hadFocus)
-        if (QWidget* exp = m_window.control("exp"))
+        if (QWidget* exp = m_window.control(control_name::exp))
             exp->setFocus(Qt::OtherFocusReason);
 }
 

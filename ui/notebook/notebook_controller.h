@@ -24,7 +24,8 @@ public:
     // panel's, null for the toolkit's own; both must outlive this object.
     // `plotModule` names the chart module's file; by default the one in the
     // program folder.
-    NotebookController(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs = nullptr, QString plotModule = {});
+    NotebookController(MainWindow& window, Notebook& notebook, NotebookDialogs* dialogs = nullptr,
+                       QString plotModule = {});
 
     QAction* action() const { return m_action; }
     // Null until first shown.

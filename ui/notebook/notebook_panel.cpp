@@ -100,6 +100,34 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     if (m_folder.isEmpty() || !QDir(m_folder).exists())
         m_folder = QDir::homePath();
 
+    // The order the widgets are made in is the default order of Tab: the
+    // steps keep it.
+    QGroupBox* predictions = buildPredictions();
+    buildFacts();
+    buildTable();
+    buildViews();
+    QHBoxLayout* buttons = buildFileButtons();
+    m_modelEditor = new ModelEditor(m_model, this, m_dialogs);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->addWidget(m_modelEditor);
+    m_layout->addWidget(predictions);
+    m_layout->addWidget(m_streak);
+    m_layout->addWidget(m_facts);
+    m_layout->addWidget(m_views, 1);
+    m_layout->addLayout(buttons);
+
+    setMinimumWidth(220);
+    fitColumns();
+    m_model.addListener(this);
+    m_rowsSeen = m_model.rowCount();
+    m_plotted = m_model.sections().size() - 1;
+    refreshFacts();
+}
+
+QGroupBox* NotebookPanel::buildPredictions()
+{
     auto* predictionsBox = new QGroupBox(QStringLiteral("Previsioni"), this);
     auto* grid = new QGridLayout(predictionsBox);
     for (std::size_t i = 0; i < kOutputs; ++i) {
@@ -130,7 +158,11 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     m_hint->setStyleSheet(QStringLiteral("color: #555;"));
     grid->addWidget(m_hint, static_cast<int>(kOutputs), 0, 1, 2);
     grid->setColumnStretch(1, 1);
+    return predictionsBox;
+}
 
+void NotebookPanel::buildFacts()
+{
     m_streak = new QLabel(this);
     m_streak->setObjectName(QStringLiteral("streak"));
     QFont bold = m_streak->font();
@@ -139,7 +171,10 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     m_facts = new QLabel(this);
     m_facts->setObjectName(QStringLiteral("facts"));
     m_facts->setWordWrap(true);
+}
 
+void NotebookPanel::buildTable()
+{
     m_tableModel = new NotebookTableModel(m_model, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("experiments"));
@@ -189,7 +224,10 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
         rows->setValue(maximum);
         m_keepingToNewest = false;
     });
+}
 
+void NotebookPanel::buildViews()
+{
     // The table over the plot, or the two in tabs where the panel is narrow;
     // the plot joins on the first show.
     m_splitter = new QSplitter(Qt::Vertical);
@@ -200,7 +238,10 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     m_views->addWidget(m_splitter);
     m_views->addWidget(m_tabs);
     arrange();
+}
 
+QHBoxLayout* NotebookPanel::buildFileButtons()
+{
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
@@ -213,24 +254,7 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     buttons->addWidget(m_status, 1);
     buttons->addWidget(m_exportButton);
     buttons->addWidget(m_plotButton);
-
-    m_modelEditor = new ModelEditor(m_model, this, m_dialogs);
-
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(6, 6, 6, 6);
-    m_layout->addWidget(m_modelEditor);
-    m_layout->addWidget(predictionsBox);
-    m_layout->addWidget(m_streak);
-    m_layout->addWidget(m_facts);
-    m_layout->addWidget(m_views, 1);
-    m_layout->addLayout(buttons);
-
-    setMinimumWidth(220);
-    fitColumns();
-    m_model.addListener(this);
-    m_rowsSeen = m_model.rowCount();
-    m_plotted = m_model.sections().size() - 1;
-    refreshFacts();
+    return buttons;
 }
 
 NotebookPanel::~NotebookPanel() { m_model.removeListener(this); }
@@ -477,7 +501,7 @@ void NotebookPanel::plotSection(std::size_t index)
 }
 
 bool NotebookPanel::writeChosenFile(const QString& caption, const QString& fileName, const QString& filter,
-                                     const QString& suffix, const QByteArray& bytes, const QString& what)
+                                    const QString& suffix, const QByteArray& bytes, const QString& what)
 {
     const QString path = m_dialogs->chooseSaveFile(this, caption, QDir(m_folder).filePath(fileName), filter, suffix);
     if (path.isEmpty())

@@ -23,6 +23,8 @@
 #include "ui/notebook/notebook_dialogs.h"
 
 QT_BEGIN_NAMESPACE
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,6 +94,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The steps of the constructor, in the order of the widgets they make.
+    QGroupBox* buildPredictions();
+    void buildFacts();
+    void buildTable();
+    void buildViews();
+    QHBoxLayout* buildFileButtons();
     void notebookChanged() override;
     // The pupil's model wrote the predictions: the fields show them.
     void predictionsFilled() override;

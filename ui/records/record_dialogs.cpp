@@ -128,7 +128,7 @@ void SaveWaitDialog::showText(const QString& text)
 }
 
 RecordDialogs::RecordDialogs(Machine& machine, FileChooser& chooser, MessageSink& messages,
-                               std::function<void()> rendered, QObject* parent)
+                             std::function<void()> rendered, QObject* parent)
     : QObject(parent), m_machine(machine), m_chooser(chooser), m_messages(messages), m_rendered(std::move(rendered))
 {
 }

@@ -18,7 +18,7 @@
 #include <QObject>
 #include <QString>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "records/save_and_open.h"
 
 class QWidget;
@@ -110,7 +110,7 @@ public:
 
     // `rendered` redraws the window after a load has changed the machine.
     RecordDialogs(Machine& machine, FileChooser& chooser, MessageSink& messages, std::function<void()> rendered,
-                   QObject* parent = nullptr);
+                  QObject* parent = nullptr);
     // A save still waiting is given up, and its thread ended.
     ~RecordDialogs() override;
 

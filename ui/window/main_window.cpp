@@ -158,6 +158,27 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildCanvas()
 {
+    buildDesk();
+    m_startPicture = readPicture(QDir(m_mediaFolder).filePath(QStringLiteral("stelle.gif")));
+    for (const ControlRow& row : controlTable()) {
+        QWidget* parent = m_canvas;
+        if (!row.parent.empty())
+            parent = m_controls.at(std::string(row.parent));
+        else if (isDrawn(row.kind))
+            parent = m_drawn;
+        QWidget* widget = makeControl(row, parent);
+        widget->setObjectName(toQString(row.name));
+        placeControl(*widget, row, 1.0);
+        m_controls.emplace(std::string(row.name), widget);
+    }
+    findControls();
+    buildHintLine();
+}
+
+// The client area: the machine's area with the canvas and its drawn layer,
+// and the strip kept for Bix under it.
+void MainWindow::buildDesk()
+{
     m_desk = new QWidget(this);
     m_desk->setObjectName(QStringLiteral("desk"));
     m_desk->installEventFilter(this);
@@ -171,7 +192,7 @@ void MainWindow::buildCanvas()
     m_strip = new QWidget(m_desk);
     m_strip->setObjectName(QStringLiteral("tutorStrip"));
     m_strip->setAutoFillBackground(true);
-    setColour(m_strip, QPalette::Window, QColor(192, 0, 0));
+    setColour(m_strip, QPalette::Window, toQColor(rz47::palette(Contrast::normal).windowBack));
     m_strip->hide();
 
     // The drawing is laid out again at the scale that fits the machine's
@@ -187,93 +208,94 @@ void MainWindow::buildCanvas()
     m_drawn->setObjectName(QStringLiteral("drawn"));
     m_drawn->setGeometry(m_canvas->rect());
     m_drawn->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
-    m_startPicture = readPicture(QDir(m_mediaFolder).filePath(QStringLiteral("stelle.gif")));
+// One control of the table as the widget of its kind, unnamed and unplaced.
+QWidget* MainWindow::makeControl(const ControlRow& row, QWidget* parent)
+{
+    const QColor back = row.back ? toQColor(*row.back) : QColor();
+    const QColor fore = row.fore ? toQColor(*row.fore) : QColor(Qt::black);
+    const QString text = toQString(row.text);
+    QWidget* widget = nullptr;
 
-    for (const ControlRow& row : controlTable()) {
-        QWidget* parent = m_canvas;
-        if (!row.parent.empty())
-            parent = m_controls.at(std::string(row.parent));
-        else if (isDrawn(row.kind))
-            parent = m_drawn;
-
-        const QColor back = row.back ? toQColor(*row.back) : QColor();
-        const QColor fore = row.fore ? toQColor(*row.fore) : QColor(Qt::black);
-        const QString text = toQString(row.text);
-        QWidget* widget = nullptr;
-
-        switch (row.kind) {
-        case ControlKind::shape: widget = new ShapeItem(back, row.fill == Fill::solid, fore, row.border, parent); break;
-        case ControlKind::label: widget = new CaptionLabel(text, fore, controlFont(row), parent); break;
-        case ControlKind::picture: {
-            auto* picture = new PictureBox(parent);
-            if (text == QLatin1String("stelle.gif"))
-                picture->setPicture(m_startPicture);
-            else
-                picture->load(QDir(m_mediaFolder).filePath(text));
-            widget = picture;
-            break;
-        }
-        case ControlKind::line: widget = new LineItem(fore, parent); break;
-        case ControlKind::movie:
-            m_movie = new GearMovie(m_mediaFolder, parent);
-            widget = m_movie;
-            break;
-        case ControlKind::combo: {
-            auto* combo = new TextCombo(toQStrings(row.entries), text, parent);
-            combo->setBackColour(back);
-            widget = combo;
-            break;
-        }
-        case ControlKind::slider: {
-            auto* slider = new InputSlider(parent);
-            slider->setRange(kInputRange.lowest, kInputRange.highest);
-            slider->setSingleStep(1);
-            slider->setPageStep(5);
-            slider->setTickPosition(QSlider::TicksBelow);
-            slider->setTickInterval(5);
-            // The slider is a box of its own on the black panel, in the
-            // toolkit's face colour, so its ticks can be seen.
-            slider->setAutoFillBackground(true);
-            setColour(slider, QPalette::Window, slider->palette().color(QPalette::Button));
-            widget = slider;
-            break;
-        }
-        case ControlKind::button: {
-            auto* button = new FlatButton(text, back, parent);
-            setColour(button, QPalette::Button, back);
-            widget = button;
-            break;
-        }
-        case ControlKind::frame: widget = new InfoFrame(text, back, parent); break;
-        case ControlKind::textBox: {
-            auto* box = new ClickTextBox(text, parent);
-            setColour(box, QPalette::Base, back);
-            setColour(box, QPalette::Text, fore);
-            widget = box;
-            break;
-        }
-        }
-
-        widget->setObjectName(toQString(row.name));
-        placeControl(*widget, row, 1.0);
-        m_controls.emplace(std::string(row.name), widget);
+    switch (row.kind) {
+    case ControlKind::shape: widget = new ShapeItem(back, row.fill == Fill::solid, fore, row.border, parent); break;
+    case ControlKind::label: widget = new CaptionLabel(text, fore, controlFont(row), parent); break;
+    case ControlKind::picture: {
+        auto* picture = new PictureBox(parent);
+        if (text == QLatin1String("stelle.gif"))
+            picture->setPicture(m_startPicture);
+        else
+            picture->load(QDir(m_mediaFolder).filePath(text));
+        widget = picture;
+        break;
     }
+    case ControlKind::line: widget = new LineItem(fore, parent); break;
+    case ControlKind::movie:
+        m_movie = new GearMovie(m_mediaFolder, parent);
+        widget = m_movie;
+        break;
+    case ControlKind::combo: {
+        auto* combo = new TextCombo(toQStrings(row.entries), text, parent);
+        combo->setBackColour(back);
+        widget = combo;
+        break;
+    }
+    case ControlKind::slider: widget = makeSlider(parent); break;
+    case ControlKind::button: {
+        auto* button = new FlatButton(text, back, parent);
+        setColour(button, QPalette::Button, back);
+        widget = button;
+        break;
+    }
+    case ControlKind::frame: widget = new InfoFrame(text, back, parent); break;
+    case ControlKind::textBox: {
+        auto* box = new ClickTextBox(text, parent);
+        setColour(box, QPalette::Base, back);
+        setColour(box, QPalette::Text, fore);
+        widget = box;
+        break;
+    }
+    }
+    return widget;
+}
 
-    m_out1 = static_cast<CaptionLabel*>(m_controls.at("out1"));
-    m_out2 = static_cast<CaptionLabel*>(m_controls.at("out2"));
-    m_in1 = static_cast<CaptionLabel*>(m_controls.at("in1"));
-    m_combo1 = static_cast<TextCombo*>(m_controls.at("Combo1"));
-    m_combo2 = static_cast<TextCombo*>(m_controls.at("Combo2"));
-    m_slider = static_cast<InputSlider*>(m_controls.at("Slider1"));
-    m_exp = static_cast<QPushButton*>(m_controls.at("exp"));
-    m_cmbm = static_cast<QPushButton*>(m_controls.at("cmbm"));
-    m_frame = static_cast<InfoFrame*>(m_controls.at("Frame1"));
+QWidget* MainWindow::makeSlider(QWidget* parent)
+{
+    auto* slider = new InputSlider(parent);
+    slider->setRange(kInputRange.lowest, kInputRange.highest);
+    slider->setSingleStep(kSliderSteps.single);
+    slider->setPageStep(kSliderSteps.page);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(kSliderSteps.tick);
+    // The slider is a box of its own on the black panel, in the
+    // toolkit's face colour, so its ticks can be seen.
+    slider->setAutoFillBackground(true);
+    setColour(slider, QPalette::Window, slider->palette().color(QPalette::Button));
+    return slider;
+}
+
+// The controls the window works with by name.
+void MainWindow::findControls()
+{
+    const auto named = [this](std::string_view name) { return m_controls.at(std::string(name)); };
+    m_out1 = static_cast<CaptionLabel*>(named(control_name::out1));
+    m_out2 = static_cast<CaptionLabel*>(named(control_name::out2));
+    m_in1 = static_cast<CaptionLabel*>(named(control_name::in1));
+    m_combo1 = static_cast<TextCombo*>(named(control_name::Combo1));
+    m_combo2 = static_cast<TextCombo*>(named(control_name::Combo2));
+    m_slider = static_cast<InputSlider*>(named(control_name::Slider1));
+    m_exp = static_cast<QPushButton*>(named(control_name::exp));
+    m_cmbm = static_cast<QPushButton*>(named(control_name::cmbm));
+    m_frame = static_cast<InfoFrame*>(named(control_name::Frame1));
     for (std::size_t i = 0; i < m_lamps.size(); ++i)
-        m_lamps[i] = static_cast<PictureBox*>(m_controls.at("Image" + std::to_string(i + 1)));
+        m_lamps[i] = static_cast<PictureBox*>(named(control_name::lamps[i]));
 
     m_frame->hide();
+}
 
+void MainWindow::buildHintLine()
+{
     // Not part of the drawing: a line the program writes to, on the drawn
     // layer so no windowed control is ever under it.
     m_hint = new QLabel(m_drawn);
@@ -315,7 +337,7 @@ void MainWindow::connectControls()
     connect(m_cmbm, &QPushButton::clicked, this,
             [this] { raiseEvent([](Machine& machine, const Controls&) { machine.cmbmClick(); }); });
 
-    auto* closeBox = static_cast<ClickTextBox*>(m_controls.at("Text1"));
+    auto* closeBox = static_cast<ClickTextBox*>(m_controls.at(std::string(control_name::Text1)));
     connect(closeBox, &ClickTextBox::clicked, this, [this] {
         if (!m_ended)
             hideInfo();
@@ -347,7 +369,7 @@ void MainWindow::applyFixedColours()
 {
     // Every colour some palette changes: the palette's own where it has
     // one, else the control table's.
-    const Palette& now = rz47::palette(m_machine.screen.contrast);
+    const Palette& now = rz47::palette(m_machine.screen().contrast);
     setColour(m_client, QPalette::Window, toQColor(now.windowBack));
     setColour(m_strip, QPalette::Window, toQColor(now.windowBack));
     setColour(m_hint, QPalette::WindowText, toQColor(now.hintText));
@@ -547,7 +569,7 @@ void MainWindow::render()
         return;
     const bool nested = m_rendering;
     m_rendering = true;
-    const Screen& screen = m_machine.screen;
+    const Screen& screen = m_machine.screen();
 
     m_out1->setText(QString::fromStdString(screen.out1));
     m_out1->setColour(toQColor(screen.out1Colour));
@@ -599,7 +621,7 @@ void MainWindow::tick()
 void MainWindow::renderLamps(bool reload)
 {
     for (std::size_t i = 0; i < m_lamps.size(); ++i) {
-        const std::string& name = m_machine.screen.lamps[i];
+        const std::string& name = m_machine.screen().lamps[i];
         if (!reload && name == m_lampShown[i])
             continue;
         showLamp(i, name);

@@ -18,7 +18,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "tutor/tutor_hooks.h"
 
 class QAction;
@@ -36,6 +36,7 @@ class LampPictures;
 class Menus;
 class PictureBox;
 class TextCombo;
+struct ControlRow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -59,7 +60,7 @@ public:
     // The machine drawn in its high-contrast palette, or its normal one; the
     // "contrasto alto" entry shows which.
     void setHighContrast(bool high);
-    bool highContrast() const { return m_machine.screen.contrast == Contrast::high; }
+    bool highContrast() const { return m_machine.screen().contrast == Contrast::high; }
 
     // The lamp timer, started at construction. Tests stop it and call tick().
     QTimer& lampTimer() { return m_lampTimer; }
@@ -124,7 +125,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The drawing from the control table, in steps: the desk that holds it,
+    // each control as its widget, the controls worked by name, the hint line.
     void buildCanvas();
+    void buildDesk();
+    QWidget* makeControl(const ControlRow& row, QWidget* parent);
+    QWidget* makeSlider(QWidget* parent);
+    void findControls();
+    void buildHintLine();
     void buildMenus();
     void connectControls();
     void startUp();

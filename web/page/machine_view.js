@@ -113,7 +113,7 @@ export function buildMachine(root, { table, media, handlers }) {
         node.type = 'range';
         node.min = String(table.inputRange[0]);
         node.max = String(table.inputRange[1]);
-        node.step = '1';
+        node.step = String(table.sliderSteps.single);
         node.value = '0';
         node.id = row.name;
         place(node, row);
@@ -134,9 +134,9 @@ export function buildMachine(root, { table, media, handlers }) {
             e.preventDefault();
             handlers.sliderClicked();
           } else if (e.key === 'PageUp' || e.key === 'PageDown') {
-            // The large step is 5.
             e.preventDefault();
-            const v = Math.min(Number(node.max), Math.max(Number(node.min), Number(node.value) + (e.key === 'PageUp' ? 5 : -5)));
+            const step = table.sliderSteps.page;
+            const v = Math.min(Number(node.max), Math.max(Number(node.min), Number(node.value) + (e.key === 'PageUp' ? step : -step)));
             if (v !== Number(node.value)) {
               node.value = String(v);
               handlers.sliderChanged(v, false);
@@ -216,10 +216,11 @@ export function buildMachine(root, { table, media, handlers }) {
   // Lamps read as pictures in a group; the plain shapes are decoration.
   for (const row of table.rows)
     if (row.kind === 'shape') el.get(row.name).setAttribute('aria-hidden', 'true');
-  // The keyboard goes through the controls in the machine's own order, so
+  // The keyboard goes through the controls in the machine's Tab order, so
   // they stand in that order at the end of their layer; none of them
-  // overlaps another, and the info panel, over the movie, comes last.
-  for (const n of ['Combo2', 'Slider1', 'Combo1', 'exp', 'cmbm']) windowed.append(el.get(n));
+  // overlaps another. The info panel's close box, last of the order, comes
+  // with its panel, over the movie, at the very end.
+  for (const n of table.tabOrder) if (el.get(n).parentElement === windowed) windowed.append(el.get(n));
   windowed.append(frame);
 
   const accessName = (control) => access.get(control)?.name || control;

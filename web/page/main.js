@@ -65,6 +65,8 @@ async function start() {
     if ($('hint').textContent !== hint) $('hint').textContent = hint;
     const title = screen.machineName ? `RZ47 — ${screen.machineName}` : 'RZ47';
     if (document.title !== title) document.title = title;
+    // The way back to a record is open once a pick has left its machine.
+    menus.setEnabled('torna al record', Boolean(screen.leftRecord));
   };
 
   // One event to the machine, its effects carried out and its screen drawn.
@@ -221,11 +223,12 @@ async function start() {
     $('ended').hidden = false;
   };
 
-  const menus = buildMenus($('menubar'), (caption) => {
+  const menus = buildMenus($('menubar'), table.menus, (name) => {
     if (!core || ended) return;
-    switch (caption) {
+    switch (name) {
       case 'apri': $('open-file').click(); break;
       case 'salva': records.save(); break;
+      case 'torna al record': raise({ event: 'torna al record' }); break;
       case 'esci': end(); break;
       case 'Mostra': core.tutor.command('show'); tutorView?.wake(); break;
       case 'Nascondi': core.tutor.command('hide'); tutorView?.wake(); break;
@@ -237,13 +240,23 @@ async function start() {
       case 'quaderno': toggleNotebook(); break;
     }
   });
+  menus.setEnabled('torna al record', false);
+
+  // The entries' keys from the menu table: a key of its own ("Ctrl+="), and
+  // the browser's own zoom keys for the standard ones.
+  const STANDARD_KEYS = { zoomIn: ['Ctrl++', 'Ctrl+='], zoomOut: ['Ctrl+-'] };
+  const keyed = new Map();
+  for (const menu of table.menus)
+    for (const entry of menu.entries)
+      for (const key of [...(STANDARD_KEYS[entry.standardKey] || []), entry.key].filter(Boolean))
+        keyed.set(key.toLowerCase(), entry.name);
+  const keyOf = (e) => ((e.ctrlKey || e.metaKey) && e.key.length === 1 ? `ctrl+${e.key.toLowerCase()}` : '');
 
   addEventListener('keydown', (e) => {
     if (ended || !core) return;
     const ctrl = e.ctrlKey || e.metaKey;
-    if (ctrl && (e.key === '+' || e.key === '=')) { e.preventDefault(); stepZoom(1); }
-    else if (ctrl && e.key === '-') { e.preventDefault(); stepZoom(-1); }
-    else if (ctrl && e.key === '0') { e.preventDefault(); setZoom(100); }
+    const entry = keyed.get(keyOf(e));
+    if (entry) { e.preventDefault(); menus.act(entry); }
     else if (e.key === 'F10') { e.preventDefault(); menus.focus(); }
     else if (ctrl && e.key === 's' && $('notebook').contains(document.activeElement)) { e.preventDefault(); keeping?.handIn(); }
     else if (e.key === 'Escape' && !e.defaultPrevented) {

@@ -1,16 +1,8 @@
-// The menu bar: titles left to right, each with its entries or acting
-// itself when it has none; arrows, Enter, Escape and F10 as menu bars go.
-// Entries in CHECKED are ticked on and off.
-const CHECKED = new Set(['contrasto alto']);
-export const MENUS = [
-  { caption: 'file', entries: ['apri', 'salva', 'esci'] },
-  { caption: 'Bix', entries: ['Mostra', 'Nascondi'] },
-  { caption: 'Informazioni' },
-  { caption: 'vista', entries: ['ingrandisci', 'riduci', 'dimensione normale', 'contrasto alto'] },
-  { caption: 'quaderno' },
-];
-
-export function buildMenus(bar, act) {
+// The menu bar, built from the menu table the module hands over: titles
+// left to right, each with its entries or acting itself when it has none;
+// arrows, Enter, Escape and F10 as menu bars go. `act` gets the entry's
+// object name; checkable entries are ticked on and off by the page.
+export function buildMenus(bar, table, act) {
   const titles = [];
   let openMenu = null;
 
@@ -38,18 +30,19 @@ export function buildMenus(bar, act) {
     else next.title.focus();
   };
 
-  MENUS.forEach((menu, i) => {
+  const idOf = (name) => `menu-${name.replace(/ /g, '-')}`;
+  table.forEach((menu, i) => {
     const li = document.createElement('li');
     li.setAttribute('role', 'none');
     const title = document.createElement('button');
     title.type = 'button';
-    title.id = `menu-${menu.caption}`;
+    title.id = idOf(menu.name);
     title.setAttribute('role', 'menuitem');
     title.textContent = menu.caption;
     title.tabIndex = i === 0 ? 0 : -1;
     li.append(title);
     const t = { title, list: null, items: [] };
-    if (menu.entries) {
+    if (menu.entries.length) {
       title.setAttribute('aria-haspopup', 'menu');
       title.setAttribute('aria-expanded', 'false');
       const list = document.createElement('ul');
@@ -57,17 +50,21 @@ export function buildMenus(bar, act) {
       list.setAttribute('aria-label', menu.caption);
       list.hidden = true;
       t.list = list;
-      menu.entries.forEach((caption, k) => {
+      menu.entries.forEach((entry, k) => {
         const item = document.createElement('li');
         item.setAttribute('role', 'none');
         const b = document.createElement('button');
         b.type = 'button';
-        b.setAttribute('role', CHECKED.has(caption) ? 'menuitemcheckbox' : 'menuitem');
-        if (CHECKED.has(caption)) b.setAttribute('aria-checked', 'false');
+        b.setAttribute('role', entry.checkable ? 'menuitemcheckbox' : 'menuitem');
+        if (entry.checkable) b.setAttribute('aria-checked', 'false');
         b.tabIndex = -1;
-        b.id = `menu-${caption.replace(/ /g, '-')}`;
-        b.textContent = caption;
-        b.addEventListener('click', () => { close(false); act(caption); });
+        b.id = idOf(entry.name);
+        b.textContent = entry.caption;
+        b.addEventListener('click', () => {
+          if (b.getAttribute('aria-disabled') === 'true') return;
+          close(false);
+          act(entry.name);
+        });
         b.addEventListener('keydown', (e) => {
           if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
             e.preventDefault();
@@ -91,7 +88,7 @@ export function buildMenus(bar, act) {
       li.append(list);
       title.addEventListener('click', () => (openMenu === t ? close(false) : open(t)));
     } else {
-      title.addEventListener('click', () => { close(false); act(menu.caption); });
+      title.addEventListener('click', () => { close(false); act(menu.name); });
     }
     title.addEventListener('keydown', (e) => {
       if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
@@ -111,10 +108,16 @@ export function buildMenus(bar, act) {
     if (openMenu && !bar.contains(e.target)) close(false);
   });
   return {
+    act,
     focus: () => titles[0].title.focus(),
     close: () => close(false),
-    setChecked(caption, on) {
-      document.getElementById(`menu-${caption.replace(/ /g, '-')}`)?.setAttribute('aria-checked', on ? 'true' : 'false');
+    setChecked(name, on) {
+      document.getElementById(idOf(name))?.setAttribute('aria-checked', on ? 'true' : 'false');
+    },
+    // A disabled entry stays in the keyboard's round, as menus' entries do,
+    // and does nothing.
+    setEnabled(name, on) {
+      document.getElementById(idOf(name))?.setAttribute('aria-disabled', on ? 'false' : 'true');
     },
   };
 }

@@ -181,6 +181,9 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
     }
     // Anything done before the store was read is saved now.
     save();
+    // A tab closed before the save after the last paint still saves.
+    addEventListener('pagehide', save);
+    document.addEventListener('visibilitychange', () => { if (document.hidden) save(); });
   }
 
   // --- the hand-in

@@ -68,7 +68,10 @@ function chart(W, H, title, xTitle, yTitle, xAxis, yAxis, impossibleLevel, serie
     yLabel(impossibleLevel, 'impossibile');
     v += yAxis[2];
   }
-  for (; v <= yAxis[1] + yAxis[2] / 2; v += yAxis[2]) yLabel(v, label(v));
+  // As many as the height holds, each some 16 pixels apart.
+  let yStep = yAxis[2];
+  while (((yAxis[1] - v) / yStep) * 16 > ph && yStep < yAxis[1] - yAxis[0]) yStep *= 2;
+  for (; v <= yAxis[1] + yAxis[2] / 2; v += yStep) yLabel(v, label(v));
   svg.append(grid, svgEl('rect', { x: M.left, y: M.top, width: pw, height: ph, fill: 'none', stroke: '#888' }), labels);
   svg.append(svgEl('text', { x: M.left + pw / 2, y: M.top + ph + 27, 'text-anchor': 'middle', class: 'nb-plot-axis' }, xTitle));
   svg.append(svgEl('text', { x: 12, y: M.top + ph / 2, 'text-anchor': 'middle', class: 'nb-plot-axis',
@@ -101,10 +104,14 @@ export function makeNotebookPlot() {
   const element = document.createElement('div');
   element.className = 'nb-plot-box';
   let last = null;
+  // Drawn at the box's size as last seen (the box tells each change of it),
+  // so that drawing reads nothing of the page's layout.
+  let width = 400;
+  let height = 230;
   function show(plot) {
     last = plot;
-    const W = Math.max(200, element.clientWidth);
-    const H = Math.max(120, element.clientHeight - 2);
+    const W = Math.max(200, width);
+    const H = Math.max(100, height - 2);
     const series = [
       ...OUTPUTS.map((style, i) => ({ style, points: plot.outputs[i], impossible: false })),
       ...OUTPUTS.map((style, i) => ({ style, points: plot.impossible[i], impossible: true })),
@@ -122,12 +129,13 @@ export function makeNotebookPlot() {
     element.replaceChildren(...charts);
   }
   // After the box changed its size.
-  let size = '';
-  const fit = () => {
-    const now = `${element.clientWidth}x${element.clientHeight}`;
-    if (last && now !== size) show(last);
-    size = now;
-  };
-  new ResizeObserver(fit).observe(element);
-  return { element, show, fit };
+  new ResizeObserver(([entry]) => {
+    const w = Math.round(entry.contentRect.width);
+    const h = Math.round(entry.contentRect.height);
+    if (!w || (w === width && h === height)) return;
+    width = w;
+    height = h;
+    if (last) show(last);
+  }).observe(element);
+  return { element, show };
 }

@@ -12,10 +12,14 @@ const el = (tag, props = {}, ...children) => {
   return node;
 };
 // Lines drawn above and below those in sight, so a scroll shows no gap.
-const SPARE = 6;
+const SPARE = 4;
+// Every line as high (notebook.css says the same), so the table never
+// measures one.
+const LINE = 22;
+const HEAD = 24;
 // The columns' widths, in parts of the whole: n., livello, ingranaggi,
 // ingresso, then each output and its prediction.
-const WIDTHS = [3, 6, 7, 3.5, 7, 7.5, 7, 7.5];
+const WIDTHS = [2.6, 6, 7, 3, 6.4, 8, 6.4, 8];
 
 export function makeNotebookTable({ id, label, titles, columns, fetch, count, onPick }) {
   const box = el('div', { className: 'nb-table-box' });
@@ -41,8 +45,8 @@ export function makeNotebookTable({ id, label, titles, columns, fetch, count, on
   grid.append(el('thead', {}, headRow), body);
   box.append(grid);
 
-  let lineHeight = 0;
   let shown = { first: 0, last: 0, total: -1 };
+  let seenHeight = -1;
   let total = 0;
   let current = -1;
   let atNewest = true;
@@ -71,12 +75,13 @@ export function makeNotebookTable({ id, label, titles, columns, fetch, count, on
 
   // Draws the lines in sight; `fresh` when the lines near the end may
   // have changed (a heading waits for its section's first experiment).
-  function draw(fresh = false) {
+  // `height` and `top`: the box's, when known, so that the table reads
+  // nothing of the page's layout in between its changes.
+  function draw(fresh = false, height = box.clientHeight, top = box.scrollTop) {
     total = count();
     grid.setAttribute('aria-rowcount', String(total + 1));
-    const h = lineHeight || 22;
-    const sight = Math.ceil(box.clientHeight / h) + 1;
-    const first = Math.max(0, Math.floor(box.scrollTop / h) - SPARE);
+    const sight = Math.ceil(height / LINE) + 1;
+    const first = Math.max(0, Math.floor(top / LINE) - SPARE);
     const last = Math.min(total, first + sight + 2 * SPARE);
     const touchesEnd = last >= total - 1 || shown.last >= shown.total - 1;
     if (first === shown.first && last === shown.last && total === shown.total && !(fresh && touchesEnd)) return;
@@ -84,11 +89,9 @@ export function makeNotebookTable({ id, label, titles, columns, fetch, count, on
     const rows = lines.map((line, i) => lineOf(line, first + i));
     while (gapAbove.nextSibling !== gapBelow) gapAbove.nextSibling.remove();
     gapAbove.after(...rows);
-    if (!lineHeight && rows.length) lineHeight = rows[rows.length - 1].getBoundingClientRect().height || 22;
-    const lh = lineHeight || 22;
-    gapAbove.style.height = `${first * lh}px`;
+    gapAbove.style.height = `${first * LINE}px`;
     gapAbove.hidden = first === 0;
-    gapBelow.style.height = `${(total - last) * lh}px`;
+    gapBelow.style.height = `${(total - last) * LINE}px`;
     gapBelow.hidden = total === last;
     shown = { first, last, total };
     // The active row is named only while it is drawn.
@@ -98,17 +101,32 @@ export function makeNotebookTable({ id, label, titles, columns, fetch, count, on
 
   // After the notebook changed: the new lines at the end, and the box kept
   // to the newest while the pupil leaves it there.
+  // The box's height as last seen, or as laid out when first shown.
+  const knownHeight = () => (seenHeight > 0 ? seenHeight : box.clientHeight);
   function grow() {
-    const keep = atNewest;
-    draw(true);
-    if (keep) toNewest();
+    if (atNewest) toNewest(knownHeight(), false);
+    else draw(true, knownHeight(), box.scrollTop);
   }
-  function toNewest() {
-    box.scrollTop = box.scrollHeight;
-    draw();
+  // The window of the last lines is drawn where the box will stand once
+  // scrolled to its end, then the box is scrolled there: at once, or (`now`
+  // false) in the next frame, before its paint, so the scroll adds no
+  // layout of the page to the one the frame makes anyway.
+  let scrollQueued = false;
+  const scrollToEnd = () => {
+    scrollQueued = false;
+    if (!atNewest) return;
     box.scrollTop = box.scrollHeight;
     ownTop = box.scrollTop;
+  };
+  function toNewest(height = box.clientHeight, now = true) {
+    const end = Math.max(0, HEAD + count() * LINE - height);
+    draw(true, height, end);
     atNewest = true;
+    if (now) scrollToEnd();
+    else if (!scrollQueued) {
+      scrollQueued = true;
+      requestAnimationFrame(scrollToEnd);
+    }
   }
   box.addEventListener('scroll', () => {
     if (box.scrollTop !== ownTop) atNewest = box.scrollTop + box.clientHeight >= box.scrollHeight - 2;
@@ -116,23 +134,27 @@ export function makeNotebookTable({ id, label, titles, columns, fetch, count, on
   }, { passive: true });
   // The parts of the panel above the table grow and shrink: the box keeps
   // to its newest line through them.
-  new ResizeObserver(() => (atNewest ? toNewest() : draw())).observe(box);
+  new ResizeObserver(([entry]) => {
+    const height = box.clientHeight;
+    if (height === seenHeight || !entry) return;
+    seenHeight = height;
+    if (atNewest) toNewest(height);
+    else draw(false, height);
+  }).observe(box);
 
   function setCurrent(index) {
     if (total === 0) return;
     current = Math.max(0, Math.min(total - 1, index));
-    const h = lineHeight || 22;
-    const headHeight = headRow.getBoundingClientRect().height;
-    const top = current * h;
+    const top = current * LINE;
     if (top < box.scrollTop) box.scrollTop = top;
-    else if (top + h + headHeight > box.scrollTop + box.clientHeight) box.scrollTop = top + h + headHeight - box.clientHeight;
+    else if (top + LINE + HEAD > box.scrollTop + box.clientHeight) box.scrollTop = top + LINE + HEAD - box.clientHeight;
     shown.total = -1;
     draw();
     const [line] = fetch(current, 1);
     if (line) onPick?.(line.s);
   }
   grid.addEventListener('keydown', (e) => {
-    const page = Math.max(1, Math.floor(box.clientHeight / (lineHeight || 22)) - 1);
+    const page = Math.max(1, Math.floor(box.clientHeight / LINE) - 1);
     const step = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page }[e.key];
     if (step !== undefined) setCurrent(current < 0 ? (step > 0 ? 0 : total - 1) : current + step);
     else if (e.key === 'Home') setCurrent(0);

@@ -147,7 +147,6 @@ export function makeNotebookView(panel, { nb, runExperiment, handInButtons }) {
     arrow.textContent = open ? '▾' : '▸';
     modelBody.hidden = !open;
     if (open) formulas[0].focus();
-    layOutViews();
   };
   toggle.addEventListener('click', () => setOpen(modelBody.hidden));
   exportHistory.addEventListener('click', () => {
@@ -237,9 +236,16 @@ export function makeNotebookView(panel, { nb, runExperiment, handInButtons }) {
     if (followNewest || newSection) {
       plotted = state.sections - 1;
       followNewest = true;
-      plot.show(nb.plot(plotted));
+      // As on the desktop, the plot joins on the first show, after the
+      // table is on the screen.
+      if (plotShown) plot.show(nb.plot(plotted));
+      else if (!panel.hidden) {
+        plotShown = true;
+        requestAnimationFrame(() => setTimeout(() => plot.show(nb.plot(plotted)), 0));
+      }
     }
   }
+  let plotShown = false;
   // The notebook was put back whole (a kept notebook continued): the panel
   // starts again from it.
   function rebuild() {
@@ -250,16 +256,11 @@ export function makeNotebookView(panel, { nb, runExperiment, handInButtons }) {
     table.toNewest();
   }
   let changed = () => {};
-  function layOutViews() {
-    table.draw();
-    plot.fit();
-  }
-  addEventListener('resize', layOutViews);
 
   return {
     refresh,
     rebuild,
-    focus: () => predict[0].focus(),
+    focus: () => predict[0].focus({ preventScroll: true }),
     onChange(callback) { changed = callback; },
     shownLines: () => lineCount,
   };

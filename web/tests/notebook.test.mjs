@@ -141,6 +141,7 @@ test('the panel at 2000 experiments: the table grows by its new lines, the plot 
   assert.deepEqual([last[0], last[1], last[2], last[4]], ['2000', String(outs[1999][0]), outs[1999][1], outs[1999][2]]);
   // One mark per distinct (input, output) pair of each output.
   const distinct = [1, 2].map((k) => new Set(outs.map((o) => `${o[0]} ${o[k]}`)).size);
+  await page.waitForSelector('.nb-plot');
   const marks = await page.$$eval('.nb-plot', (svgs) => svgs[0].lastElementChild.previousElementSibling.children.length);
   assert.equal(marks, distinct[0] + distinct[1]);
   // The arrows walk the lines; End and Home reach both ends.
@@ -172,7 +173,11 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     await opened.page.click('#modelToggle');
     await opened.page.fill('#formula1', 'x × 2');
     await opened.page.press('#formula1', 'Enter');
-    await opened.page.evaluate(() => document.getElementById('exp').click());
+    // Closed as soon as the last experiment's outputs are on the screen.
+    await opened.page.evaluate(() => new Promise((shown) => {
+      document.getElementById('exp').click();
+      requestAnimationFrame(shown);
+    }));
     await opened.page.close({ runBeforeUnload: true });
 
     opened = await openPage(context, PAGE, SIZES[0]);
@@ -193,10 +198,14 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     // Once more, and a new notebook: the old one stays beside under its date.
     opened = await openPage(context, PAGE, SIZES[0]);
     page = opened.page;
-    await page.click('#riprendi button:has-text("comincia un quaderno nuovo")');
+    // The notice is on the hint's line until the machine's next hint.
+    const said = await page.evaluate(() => {
+      [...document.querySelectorAll('#riprendi button')].find((b) => b.textContent === 'comincia un quaderno nuovo').click();
+      return document.getElementById('hint').textContent;
+    });
+    assert.match(said, /^Il quaderno di prima resta in «quaderno-\d{4}-\d\d-\d\d-\d{4}\.json»\.$/);
     await page.click('#menu-quaderno');
     assert.equal(await page.getAttribute('#experiments', 'aria-rowcount'), '2');
-    await page.waitForFunction(() => /^Il quaderno di prima resta in «quaderno-\d{4}-\d\d-\d\d-\d{4}\.json»\.$/.test(document.getElementById('hint').textContent));
     await runAt(page, 'livello1', [6]);
     await page.waitForFunction(() => document.documentElement.dataset.notebookSaved);
     const kept = await page.evaluate(() => new Promise((resolve) => {
@@ -208,6 +217,47 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     assert.equal(kept.length, 2);
     assert.match(kept[0], /^quaderno-\d{4}-\d\d-\d\d-\d{4}\.json$/);
     assert.equal(kept[1], 'quaderno.json');
+    await done(opened);
+  } finally {
+    await close();
+  }
+});
+
+test('nothing lost: a kept notebook that cannot be read is put aside, said so, and never written over', async () => {
+  const { context, close } = await launch();
+  try {
+    let opened = await openPage(context, PAGE, SIZES[1]);
+    await opened.page.evaluate(() => new Promise((resolve) => {
+      indexedDB.open('rz47').onsuccess = (e) => {
+        const tx = e.target.result.transaction('quaderno', 'readwrite');
+        tx.objectStore('quaderno').put(new TextEncoder().encode('{"formato":"rz47-quaderno","versione":1,"sez'), 'quaderno.json');
+        tx.oncomplete = resolve;
+      };
+    }));
+    await opened.page.close();
+    opened = await openPage(context, PAGE, SIZES[1]);
+    const { page } = opened;
+    assert.match(await page.textContent('#riprendi'),
+      /^Il quaderno di prima non si può leggere \(.+\): è stato messo da parte in «(quaderno-illeggibile-[^»]+\.json)»\. va bene$/);
+    const aside = /«([^»]+)»/.exec(await page.textContent('#riprendi'))[1];
+    await page.click('#riprendi button:has-text("va bene")');
+    await runAt(page, 'livello1', [5]);
+    await page.waitForFunction(() => Number(document.documentElement.dataset.notebookSaved) >= 2);
+    const stored = await page.evaluate(() => new Promise((resolve) => {
+      indexedDB.open('rz47').onsuccess = (e) => {
+        const store = e.target.result.transaction('quaderno').objectStore('quaderno');
+        const all = {};
+        store.openCursor().onsuccess = (c) => {
+          const cursor = c.target.result;
+          if (!cursor) { resolve(all); return; }
+          all[cursor.key] = new TextDecoder().decode(cursor.value);
+          cursor.continue();
+        };
+      };
+    }));
+    assert.deepEqual(Object.keys(stored).sort(), [aside, 'quaderno.json']);
+    assert.equal(stored[aside], '{"formato":"rz47-quaderno","versione":1,"sez', 'the damaged notebook is kept as it was');
+    assert.equal(JSON.parse(stored['quaderno.json']).sezioni[0].esperimenti.length, 1);
     await done(opened);
   } finally {
     await close();
@@ -256,7 +306,9 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   await page.click('#modelToggle');
   await page.fill('#formula1', 'x : 2');
   await page.press('#formula1', 'Enter');
-  await page.click('#consegna');
+  // Ctrl+S in the panel, as on the desktop.
+  await page.focus('#predict1');
+  await page.keyboard.press('Control+s');
   await page.waitForSelector('#nome-alunno[open]');
   await page.fill('#alunno', 'Rossi Anna');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#nome-alunno button:has-text("consegna")')]);

@@ -129,6 +129,9 @@ for (const size of SIZES) {
     const { page } = opened;
     const focused = () => page.evaluate(() => document.activeElement.id);
     assert.equal(await focused(), 'Slider1', 'the slider has the focus at start');
+    // Tab goes as on the desktop: level, gear, input, run.
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), 'Combo1');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(), 'Combo2');
     await page.keyboard.press('ArrowDown');
@@ -136,17 +139,17 @@ for (const size of SIZES) {
     await page.keyboard.press('Enter');
     assert.equal(await page.inputValue('#Combo2'), 'livello2');
     await page.keyboard.press('Tab');
-    assert.equal(await focused(), 'Slider1');
-    for (let i = 0; i < 7; ++i) await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('PageUp');
-    assert.equal(await text(page, 'in1'), '12');
-    await page.keyboard.press('Tab');
     assert.equal(await focused(), 'Combo1');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
     assert.equal(await page.inputValue('#Combo1'), 'blu');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'Slider1');
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('PageUp');
+    assert.equal(await text(page, 'in1'), '12');
     await page.keyboard.press('Tab');
     assert.equal(await focused(), 'exp');
     await page.keyboard.press('Enter');
@@ -178,9 +181,10 @@ for (const size of SIZES) {
     await page.waitForFunction(() => {
       const headings = document.querySelectorAll('#experiments tr.nb-heading');
       const last = headings[headings.length - 1];
-      return last && /^Sezione 2/.test(last.textContent) &&
-        last.parentNode.querySelectorAll('tr.nb-heading ~ tr[aria-rowindex]:not(.nb-heading)').length >= 2 &&
-        !last.nextElementSibling.nextElementSibling.nextElementSibling.hasAttribute('aria-rowindex');
+      if (!last || !/^Sezione 2/.test(last.textContent)) return false;
+      let rows = 0;
+      for (let n = last.nextElementSibling; n && n.hasAttribute('aria-rowindex'); n = n.nextElementSibling) ++rows;
+      return rows === 2;
     });
     await page.screenshot({ path: path.join(SHOTS, `keyboard-${name}.png`) });
     await page.keyboard.press('Escape');
@@ -243,6 +247,59 @@ test('records: a damaged file and a missing record are told in Italian, and the 
   await page.waitForFunction(() => document.getElementById('Combo1').value === 'blu');
   assert.equal(await page.inputValue('#Combo2'), 'livello3');
   assert.equal(await page.isVisible('#chooser'), false, 'one record loads without a chooser');
+  await done(opened);
+});
+
+test('records: file › torna al record brings back the machine a pick has left, as the hint says', async () => {
+  const opened = await open();
+  const { page } = opened;
+  const torna = '#menu-torna-al-record';
+  await page.click('#menu-file');
+  assert.equal(await page.getAttribute(torna, 'aria-disabled'), 'true');
+  await page.keyboard.press('Escape');
+  await page.setInputFiles('#open-file', { name: 'due.txt', mimeType: 'text/plain',
+    buffer: Buffer.from(recordLine('livello2', 'verde', 3) + recordLine('livello3', 'blu', 6)) });
+  await page.waitForSelector('#chooser[open]');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('Combo1').value === 'blu');
+  assert.equal(await page.title(), 'RZ47 — record 2 di due.txt');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("rosso")');
+  assert.equal(await text(page, 'hint'),
+    'La macchina non è più quella del record 2 di due.txt: ora calcola in un modo nuovo. Per tornarci: menù file › torna al record.');
+  assert.equal(await page.title(), 'RZ47');
+  await page.click('#menu-file');
+  assert.equal(await page.getAttribute(torna, 'aria-disabled'), 'false');
+  await page.click(torna);
+  assert.equal(await page.inputValue('#Combo1'), 'blu');
+  assert.equal(await page.inputValue('#Combo2'), 'livello3');
+  assert.equal(await page.title(), 'RZ47 — record 2 di due.txt');
+  await page.click('#menu-file');
+  assert.equal(await page.getAttribute(torna, 'aria-disabled'), 'true');
+  await page.keyboard.press('Escape');
+  await done(opened);
+});
+
+test('a character file that claims huge frames, or is cut short, is refused and the game goes on with Bix as he was', async () => {
+  const opened = await open();
+  const { page } = opened;
+  await bixClearOfControls(page);
+  const refused = await page.evaluate(() => {
+    const good = JSON.parse(document.getElementById('rz47-movies').textContent).character;
+    const huge = good.replace(/^size \d+ \d+$/m, 'size 60000 60000');
+    return [huge !== good, window.rz47.tutor.load(huge), window.rz47.tutor.load(good.slice(0, 200))];
+  });
+  assert.deepEqual(refused, [true, null, null]);
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello1")');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("rosso")');
+  await page.focus('#Slider1');
+  await page.keyboard.press('ArrowRight');
+  await page.click('#exp');
+  assert.ok(isResult(await text(page, 'out1')));
+  assert.equal(await page.isVisible('#bix'), true, 'Bix is still there');
   await done(opened);
 });
 

@@ -117,8 +117,10 @@ void AccessNamesTest::displaysReadTheirCaptions()
         QCOMPARE(accessibleOf(f, row.display)->text(QAccessible::Value), QString());
     }
 
-    f.machine.screen.out1 = "impossibile";
-    f.machine.screen.out2 = "-12";
+    restore(f.machine, [&](MachineState&, DisplayTexts& d) {
+        d.out1 = "impossibile";
+        d.out2 = "-12";
+    });
     f.window->render();
     QCOMPARE(accessibleOf(f, "out1")->text(QAccessible::Name), QStringLiteral("risultato 1: impossibile"));
     QCOMPARE(accessibleOf(f, "out2")->text(QAccessible::Value), QStringLiteral("-12"));

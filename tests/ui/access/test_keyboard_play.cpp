@@ -112,7 +112,7 @@ void KeyboardPlayTest::clickKeys()
     QVERIFY(f.start());
     auto* slider = f.control<InputSlider>("Slider1");
     // Set as the program sets it, which is no move of the pupil's.
-    rz47::Controls controls = f.machine.state.controls;
+    rz47::Controls controls = f.machine.state().controls;
     controls.slider = 7;
     f.machine.setControls(controls);
     f.window->render();
@@ -256,8 +256,8 @@ void KeyboardPlayTest::wholeGameOnKeys()
         const QString shown = caption(f, "out1") + " | " + caption(f, "out2") + " | " + caption(f, "in1");
         QCOMPARE(shown, QString::fromLatin1(step.out1) + " | " + step.out2 + " | " + step.in1);
     }
-    QCOMPARE(QString::fromStdString(f.machine.screen.level), QStringLiteral("livello4"));
-    QCOMPARE(QString::fromStdString(f.machine.screen.gear), QStringLiteral("blu"));
+    QCOMPARE(QString::fromStdString(f.machine.screen().level), QStringLiteral("livello4"));
+    QCOMPARE(QString::fromStdString(f.machine.screen().gear), QStringLiteral("blu"));
     QCOMPARE(f.beeper.calls.count(QStringLiteral("beep 400 100")), 7);
     QCOMPARE(f.tutor.calls.count(speech(kFirstInputLine)), 1);
 }

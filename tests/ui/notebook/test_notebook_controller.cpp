@@ -40,7 +40,12 @@ struct PanelFixture {
     WindowFixture f;
     NotebookController quaderno{*f.window, notebook, nullptr, QStringLiteral(RZ47_PLOT_MODULE)};
 
-    PanelFixture() { f.machine.ports.observer = &notebook; }
+    PanelFixture()
+    {
+        Ports wired = f.machine.ports();
+        wired.observer = &notebook;
+        f.machine.setPorts(wired);
+    }
 
     NotebookPanel* panel() const { return quaderno.panel(); }
 
@@ -322,7 +327,7 @@ void TestNotebookController::enterInAPredictionRuns()
     QTest::keyClicks(second, "impossibile");
     QTest::keyClick(second, Qt::Key_Return);
 
-    QCOMPARE(p.f.machine.state.experimentCount, 1);
+    QCOMPARE(p.f.machine.state().experimentCount, 1);
     QCOMPARE(p.notebook.rowCount(), std::size_t{1});
     const NotebookRow& row = p.notebook.currentSection().rows.back();
     QCOMPARE(row.predictions[0], (std::optional<Prediction>{{false, 3}}));
@@ -479,7 +484,7 @@ void TestNotebookController::outputsArePaintedBeforeTheNotebook()
     QTRY_VERIFY(model->rowCount() > rows);
     QVERIFY(!rowsAtPaint.empty());
     QCOMPARE(rowsAtPaint.front(), rows);
-    QCOMPARE(p.f.machine.state.experimentCount, 1);
+    QCOMPARE(p.f.machine.state().experimentCount, 1);
 }
 
 QTEST_MAIN(TestNotebookController)

@@ -79,7 +79,9 @@ struct KeepingFixture {
         : path(std::move(keptAt)), keeper(notebook, path),
           keeping(*f.window, notebook, keeper, quaderno, &dialogs, std::move(write))
     {
-        f.machine.ports.observer = &notebook;
+        Ports wired = f.machine.ports();
+        wired.observer = &notebook;
+        f.machine.setPorts(wired);
     }
 
     void experiment()

@@ -154,10 +154,10 @@ void TestRecordDialogs::apriLoadsAndRedraws()
     m_chooser.answer = m_dir->filePath("prova.txt");
     m_commands->apri();
     QCOMPARE(m_chooser.filters, QStringList{"open Documenti(*.txt)"});
-    QCOMPARE(m_machine->screen.level, std::string("livello2"));
-    QCOMPARE(m_machine->screen.gear, std::string("verde"));
-    QCOMPARE(m_machine->state.paramTable.at(4, 4), rz47::i16(6));
-    QCOMPARE(m_machine->state.paramTable.at(1, 2), rz47::i16(8));
+    QCOMPARE(m_machine->screen().level, std::string("livello2"));
+    QCOMPARE(m_machine->screen().gear, std::string("verde"));
+    QCOMPARE(m_machine->state().paramTable.at(4, 4), rz47::i16(6));
+    QCOMPARE(m_machine->state().paramTable.at(1, 2), rz47::i16(8));
     QCOMPARE(m_renders, 1);
     QCOMPARE(m_sink.shown, QStringList());
 }
@@ -183,7 +183,7 @@ void TestRecordDialogs::refusalTellsPupil()
     QFETCH(QString, expected);
     m_chooser.answer = m_dir->filePath("prova.txt");
     if (situation == "no cells")
-        m_machine->state.row2 = 0;
+        restore(*m_machine, [](rz47::MachineState& s, rz47::DisplayTexts&) { s.row2 = 0; });
     else if (situation == "star")
         typeGear(*m_machine, "b*u");
     else if (situation == "folder")
@@ -283,7 +283,7 @@ void TestRecordDialogs::apriChoosesAmongRecords()
     m_chooser.answer = m_dir->filePath("prova.txt");
     m_commands->apri();
     QCOMPARE(m_records.offered, offered.isEmpty() ? QStringList() : QStringList{offered});
-    QCOMPARE(QString::fromStdString(m_machine->screen.level), level);
+    QCOMPARE(QString::fromStdString(m_machine->screen().level), level);
     QCOMPARE(m_renders, answer >= 0 ? 1 : 0);
     QCOMPARE(m_sink.shown, QStringList());
 }

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "model/machine_state.h"
+#include "model/machine.h"
 #include "model/tutor_lines.h"
 #include "tutor/character_file.h"
 #include "tutor/speech_script.h"
@@ -521,8 +521,8 @@ private slots:
         machine.slider1Click(controls);
         for (int i = 0; i < 7; ++i)
             machine.expClick(controls);
-        QCOMPARE(int(machine.state.experimentCount), 7);
-        QCOMPARE(machine.screen.in1, std::string("7"));
+        QCOMPARE(int(machine.state().experimentCount), 7);
+        QCOMPARE(machine.screen().in1, std::string("7"));
     }
 
     void aDamagedCharacterFileIsRefused_data()

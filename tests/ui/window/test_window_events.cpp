@@ -218,7 +218,7 @@ void WindowEventsTest::pupilActions()
     QCOMPARE(f.tutor.calls, tutor);
     QCOMPARE(f.movie.calls, movie);
     QCOMPARE(f.beeper.calls, beeps);
-    QCOMPARE(QString::fromStdString(f.machine.screen.level), level);
+    QCOMPARE(QString::fromStdString(f.machine.screen().level), level);
     QCOMPARE(f.control<CaptionLabel>("out1")->text(), out1);
     QCOMPARE(f.control<CaptionLabel>("in1")->text(), in1);
 }
@@ -232,7 +232,7 @@ void WindowEventsTest::programTextsRaiseNothing()
     f.tutor.calls.clear();
 
     f.machine.combo1Change(Controls{"livello2", "verde", 20});
-    f.machine.screen.out1 = "5";
+    restore(f.machine, [&](MachineState&, DisplayTexts& d) { d.out1 = "5"; });
     f.window->render();
 
     QCOMPARE(f.movie.calls, gearLoad("verde.swf"));
@@ -303,7 +303,7 @@ void WindowEventsTest::boxesOpenWhereClicked()
     QTest::keyClicks(gear->lineEdit(), "rossx");
     QVERIFY(gear->unlisted());
     QVERIFY(gear->lineEdit()->font().italic());
-    QCOMPARE(QString::fromStdString(f.machine.screen.hint), q(std::string(kUnlistedGearHint)));
+    QCOMPARE(QString::fromStdString(f.machine.screen().hint), q(std::string(kUnlistedGearHint)));
     f.tutor.calls.clear();
     QTest::keyClick(gear->lineEdit(), Qt::Key_Return);
     QVERIFY(gear->view()->isVisible());
@@ -314,7 +314,7 @@ void WindowEventsTest::boxesOpenWhereClicked()
     QTest::keyClick(gear->lineEdit(), Qt::Key_Backspace);
     QTest::keyClick(gear->lineEdit(), Qt::Key_O);
     QVERIFY(!gear->unlisted());
-    QCOMPARE(QString::fromStdString(f.machine.screen.hint), QString());
+    QCOMPARE(QString::fromStdString(f.machine.screen().hint), QString());
     QTest::keyClick(gear->lineEdit(), Qt::Key_Return);
     QCOMPARE(f.tutor.calls, gearPickedByTutor());
 }
@@ -359,7 +359,7 @@ void WindowEventsTest::wholeGame()
             f.random.draws.push_back(drawFor(value));
     f.random.draws.insert(f.random.draws.end(), {0.1, 0.1, 0.9, 0.9, 0.6, 0.3});
     QVERIFY(f.start());
-    QCOMPARE(f.machine.state.mechanism, i16{3});
+    QCOMPARE(f.machine.state().mechanism, i16{3});
 
     auto* level = f.control<QComboBox>("Combo2");
     auto* gear = f.control<QComboBox>("Combo1");
@@ -455,11 +455,11 @@ void WindowEventsTest::esciEndsAtOnce()
     QVERIFY(f.window->ended());
 
     // Nothing reaches the machine any more.
-    const i16 ticks = f.machine.state.tickCount;
+    const i16 ticks = f.machine.state().tickCount;
     QTest::mouseClick(f.control("exp"), Qt::LeftButton);
     f.window->tick();
     QVERIFY(f.beeper.calls.isEmpty());
-    QCOMPARE(f.machine.state.tickCount, ticks);
+    QCOMPARE(f.machine.state().tickCount, ticks);
     QVERIFY(!f.window->lampTimer().isActive());
 }
 

@@ -151,11 +151,11 @@ void WindowLampsTest::countAtItsLimit()
 {
     WindowFixture f;
     QVERIFY(f.start());
-    f.machine.state.tickCount = 32766;
+    restore(f.machine, [&](MachineState& s, DisplayTexts&) { s.tickCount = 32766; });
     QColor previous;
     for (int i = 0; i < 4; ++i) {
         f.window->tick();
-        QVERIFY(f.machine.state.tickCount > 0);
+        QVERIFY(f.machine.state().tickCount > 0);
         const QColor now = shownColour(f, 1);
         QCOMPARE_NE(std::pair(i, now), std::pair(i, previous));
         previous = now;
@@ -167,7 +167,7 @@ void WindowLampsTest::timerDrivesTheTicks()
     WindowFixture f;
     QCOMPARE(f.window->lampTimer().interval(), 1000);
     f.window->lampTimer().start(5);
-    QTRY_VERIFY(f.machine.state.tickCount >= 2);
+    QTRY_VERIFY(f.machine.state().tickCount >= 2);
 }
 
 // Each case breaks one media file; the rest of the machine must go on.
@@ -208,11 +208,14 @@ void WindowLampsTest::brokenMedia()
 
     // The window is built again on the broken folder.
     f.window.reset();
-    f.machine.ports.movie = nullptr;
+    Ports wired = f.machine.ports();
+    wired.movie = nullptr;
+    f.machine.setPorts(wired);
     f.window = std::make_unique<MainWindow>(f.machine, f.media.path(), &f.tutor);
     f.window->lampTimer().stop();
     f.movie.next = f.window->movie();
-    f.machine.ports.movie = &f.movie;
+    wired.movie = &f.movie;
+    f.machine.setPorts(wired);
     QVERIFY(f.start());
 
     QTest::keyClick(f.control("Combo2"), Qt::Key_Down);

@@ -183,10 +183,11 @@ void WindowLayoutTest::captionsFitTheirScreens()
         if (!window.isEmpty())
             f.window->resize(window);
         f.window->access().setZoom(zoom);
-        (display == QLatin1String("out1") ? f.machine.screen.out1
-                                          : display == QLatin1String("out2") ? f.machine.screen.out2
-                                                                             : f.machine.screen.in1) =
-            caption.toStdString();
+        restore(f.machine, [&](MachineState&, DisplayTexts& d) {
+            (display == QLatin1String("out1")   ? d.out1
+             : display == QLatin1String("out2") ? d.out2
+                                                : d.in1) = caption.toStdString();
+        });
         f.window->render();
         auto* label = f.control<CaptionLabel>(qPrintable(display));
         const ControlRow& row = *findControl(display.toStdString());
@@ -211,13 +212,13 @@ void WindowLayoutTest::labelGrowsToTheRight()
     auto* out1 = f.control<CaptionLabel>("out1");
     const QRect before = out1->geometry();
 
-    f.machine.screen.out1 = "impossibile";
+    restore(f.machine, [&](MachineState&, DisplayTexts& d) { d.out1 = "impossibile"; });
     f.window->render();
     QCOMPARE(out1->text(), QStringLiteral("impossibile"));
     QCOMPARE(out1->geometry().topLeft(), before.topLeft());
     QVERIFY(out1->width() > before.width());
 
-    f.machine.screen.out1 = "7";
+    restore(f.machine, [&](MachineState&, DisplayTexts& d) { d.out1 = "7"; });
     f.window->render();
     QCOMPARE(out1->geometry().topLeft(), before.topLeft());
     QVERIFY(out1->width() < before.width());
@@ -306,7 +307,7 @@ void WindowLayoutTest::paintedColours()
 void WindowLayoutTest::startUpSequence()
 {
     WindowFixture f;
-    QCOMPARE(f.machine.state.mechanism, i16{0});
+    QCOMPARE(f.machine.state().mechanism, i16{0});
     QVERIFY(f.tutor.calls.isEmpty());
     QVERIFY(f.start());
 
