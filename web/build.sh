@@ -21,9 +21,15 @@ if [ ! -f "$OUT/build.ninja" ]; then
 fi
 cmake --build "$OUT" >/dev/null
 
-# Each movie as one strip of its frames, so the page can show any frame.
+# Each movie of the gear table (its `.movie = "…"` fields, as the media's
+# build reads them) as one strip of its frames, so the page can show any
+# frame; movies/index.json lists them for the page, in the table's order.
 mkdir -p "$OUT/movies"
-for colour in rosso verde blu grigio; do
+mapfile -t colours < <(sed -nE 's/.*\.movie = "([^"]+)\.swf".*/\1/p' model/gear_table.h)
+[ ${#colours[@]} -gt 0 ] || { echo "no gear movie named in model/gear_table.h" >&2; exit 1; }
+listed=$(printf '"%s",' "${colours[@]}")
+echo "[${listed%,}]" > "$OUT/movies/index.json"
+for colour in "${colours[@]}"; do
   src=$MEDIA/$colour.swf
   sheet=$OUT/movies/$colour.webp
   if [ ! -f "$sheet" ] || [ "$src" -nt "$sheet" ]; then

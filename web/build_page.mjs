@@ -5,7 +5,8 @@
 //   node build_page.mjs BUILD_WEB MEDIA_DIR
 //
 // BUILD_WEB holds rz47_core.js (the module) and the gear movies as sprite
-// sheets (BUILD_WEB/movies/<colour>.webp with <colour>.json beside each);
+// sheets (BUILD_WEB/movies/<colour>.webp with <colour>.json beside each,
+// listed in BUILD_WEB/movies/index.json);
 // MEDIA_DIR is the desktop's program folder, with the lamp pictures and
 // Bix's character file the media generators drew.
 import { build } from 'esbuild';
@@ -29,7 +30,7 @@ for (const name of ['lucir.gif', 'luciv.gif', 'lucib.gif', 'lucig.gif', 'lr.gif'
   pictures[name] = dataUri('image/gif', fs.readFileSync(path.join(mediaDir, name)));
 
 const movies = {};
-for (const colour of ['rosso', 'verde', 'blu', 'grigio']) {
+for (const colour of JSON.parse(fs.readFileSync(path.join(buildWeb, 'movies', 'index.json'), 'utf8'))) {
   const info = JSON.parse(fs.readFileSync(path.join(buildWeb, 'movies', `${colour}.json`), 'utf8'));
   movies[`${colour}.swf`] = { ...info, sheet: dataUri('image/webp', fs.readFileSync(path.join(buildWeb, 'movies', `${colour}.webp`))) };
 }

@@ -10,8 +10,12 @@ finish() {
     echo "all checks passed"
 }
 
-# The names the game looks up in its program folder.
-required_media=(rosso.swf verde.swf blu.swf grigio.swf genie.acs)
+# The names the game looks up in its program folder: the gear table's movies
+# (its `.movie = "…"` fields, as the media's build reads them) and Bix.
+gear_table="$(dirname "${BASH_SOURCE[0]}")/../../model/gear_table.h"
+mapfile -t required_media < <(sed -nE 's/.*\.movie = "([^"]+)".*/\1/p' "$gear_table")
+[ ${#required_media[@]} -gt 0 ] || { echo "no gear movie named in $gear_table" >&2; exit 1; }
+required_media+=(genie.acs)
 media_globs=('*.gif' '*.swf' '*.png' '*.svg' '*.acs')
 
 # Lists the media files at the top of folder $1, one name a line, sorted.

@@ -3,6 +3,7 @@
 
 #include "picture_measures.h"
 
+#include <QColor>
 #include <QFile>
 #include <QImageReader>
 #include <QSvgRenderer>
@@ -150,10 +151,15 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<double>("hue");  // -1: grey
-        QTest::newRow("rosso") << QStringLiteral("rosso.swf") << 0.0;
-        QTest::newRow("verde") << QStringLiteral("verde.swf") << 128.0;
-        QTest::newRow("blu") << QStringLiteral("blu.swf") << 220.0;
-        QTest::newRow("grigio") << QStringLiteral("grigio.swf") << -1.0;
+        // Each movie in the hue of its big gear as the gear table gives it;
+        // a gear of little saturation is grey.
+        for (const rz47::GearRow& row : rz47::kGears) {
+            const rz47::Rgb big = row.movieGears[0];
+            const QColor colour(big.r, big.g, big.b);
+            const double hue = colour.hsvSaturationF() < 0.2 ? -1.0 : colour.hsvHueF() * 360;
+            QTest::newRow(row.movie.data())
+                << QString::fromLatin1(row.movie.data(), qsizetype(row.movie.size())) << hue;
+        }
     }
     void moviesTurnAndLoop()
     {

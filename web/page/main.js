@@ -161,7 +161,9 @@ async function start() {
     const desk = $('desk');
     const notebookWidth = $('notebook').hidden ? 0 : $('notebook').offsetWidth;
     const w = Math.max(200, desk.clientWidth - notebookWidth - 16);
-    const h = Math.max(150, innerHeight - $('bar').offsetHeight - $('hint').offsetHeight - 24);
+    // The kept notebook's question stands in the hint's place while asked.
+    const asked = $('riprendi')?.offsetHeight || 0;
+    const h = Math.max(150, innerHeight - $('bar').offsetHeight - $('hint').offsetHeight - asked - 24);
     const { width: cw, height: ch } = view.size;
     const right = Math.min((w - bw - 8) / cw, h / ch);
     const below = Math.min(w / cw, (h - bh) / ch);

@@ -109,10 +109,13 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
   }
 
   // The line over the hint: the kept notebook, to go on with or not.
+  // The machine's drawing is fitted again around the line.
+  const refit = () => dispatchEvent(new Event('resize'));
   function closeAsk() {
     ask?.remove();
     ask = null;
     hint.hidden = false;
+    refit();
   }
   function showAsk(text, choices) {
     ask = attrs(el('div', { id: 'riprendi' }), { role: 'group', 'aria-label': 'quaderno di prima' });
@@ -126,6 +129,7 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
     // While the question stands, it has the line to itself.
     hint.hidden = true;
     hint.after(ask);
+    refit();
   }
 
   function continueStored() {

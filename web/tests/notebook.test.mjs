@@ -184,6 +184,8 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     let { page } = opened;
     assert.match(await page.textContent('#riprendi'), /^Il quaderno del \d\d\/\d\d\/\d{4} \d\d:\d\d \(8 esperimenti\): continualo oppure comincia un quaderno nuovo$/);
     assert.equal(await page.isVisible('#hint'), false, 'the question has the line to itself');
+    const inSight = await page.$eval('#riprendi', (e) => e.getBoundingClientRect().bottom <= innerHeight);
+    assert.ok(inSight, 'the question is in sight under the machine');
     await page.click('#riprendi button:has-text("continualo")');
     assert.equal(await page.$('#riprendi'), null);
     await page.click('#menu-quaderno');
@@ -300,6 +302,13 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   if (outs[0][0] !== undefined) assert.deepEqual(shown.map((r) => [r[4], r[6]]), outs);
   await axe(page, 'a hand-in opened');
   await page.click('#consegna-aperta button:has-text("chiudi")');
+  // A file cut short is told, and nothing is shown.
+  const cut = fs.readFileSync(desktopFile).subarray(0, 200);
+  await page.setInputFiles('#open-handin', { name: 'rotto.rz47q', mimeType: 'application/json', buffer: cut });
+  await page.waitForSelector('#message[open]');
+  assert.match(await page.textContent('#message-text'), /^«rotto\.rz47q» non si può aprire: .+\.$/);
+  await page.click('#message button');
+  assert.equal(await page.isVisible('#consegna-aperta'), false);
 
   // The page's own hand-in: the pupil's name asked once, the file named after it.
   await runAt(page, 'livello4', [10, 20, 30]);
