@@ -58,16 +58,21 @@ void Machine::expClick(const Controls& controls)
         sendToTutor(experimentComment(m_state.commentCount));
     }
 
-    if (m_ports.observer) {
-        ExperimentRecord record;
-        record.number = m_state.experimentCount;
-        record.level = m_state.controls.level;
-        record.gear = m_state.controls.gear;
-        record.input = m_state.controls.slider;
-        record.out1 = m_screen.out1;
-        record.out2 = m_screen.out2;
-        m_ports.observer->experimentDone(record);
-    }
+    reportExperiment();
+}
+
+void Machine::reportExperiment()
+{
+    if (!m_ports.observer)
+        return;
+    ExperimentRecord record;
+    record.number = m_state.experimentCount;
+    record.level = m_state.controls.level;
+    record.gear = m_state.controls.gear;
+    record.input = m_state.controls.slider;
+    record.out1 = m_screen.out1;
+    record.out2 = m_screen.out2;
+    m_ports.observer->experimentDone(record);
 }
 
 const MissingStep* Machine::missingStep(std::optional<Level> level, std::optional<Gear> gear) const

@@ -65,7 +65,8 @@ public:
     void newMechanism();
     void cmbmClick();
 
-    // Controls. Each event brings the controls as they are when it is
+    // Controls: Combo2 is the level box, Combo1 the gear box, Slider1 the
+    // input slider. Each event brings the controls as they are when it is
     // raised; the machine keeps them and shows them back on the screen.
     // setControls takes them with no event: text typed into the level box,
     // which has no handler of its own, only changes what later readers (an
@@ -133,6 +134,8 @@ private:
     void recordLoaded(const Controls& controls, const std::string& name);
     // Drops the tutor's waiting requests that belong to `step`.
     void dropStale(TutorStep step);
+    // The observer hears of the experiment just run, its outputs written.
+    void reportExperiment();
     // Why the run about to happen would compute nothing, or none when it
     // will show outputs.
     const MissingStep* missingStep(std::optional<Level> level, std::optional<Gear> gear) const;

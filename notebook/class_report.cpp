@@ -132,29 +132,33 @@ Spread spreadOf(std::vector<int> values)
     return spread;
 }
 
-PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<std::string, MachineTable>& tables)
-{
-    PupilSummary s;
-    s.file = std::move(fileName);
-    s.pupil = file.pupil;
-    s.handedIn = file.handedIn;
-    s.machine = file.machine;
+namespace {
 
-    std::set<int> inputs;
-    std::int64_t first = 0, last = 0;
+// A run on the handed-in machine, with the version in force at it.
+struct Run {
+    const ExperimentRecord* record;
+    std::int64_t at;
+    const ModelVersion* version;
+};
+
+// When the notebook was first and last worked on.
+struct WorkSpan {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
     bool timed = false;
-    const auto stamp = [&](std::int64_t at) {
+    void stamp(std::int64_t at)
+    {
         first = timed ? std::min(first, at) : at;
         last = timed ? std::max(last, at) : at;
         timed = true;
-    };
-    // The runs on the handed-in machine, in order, with the version in force
-    // at each.
-    struct Run {
-        const ExperimentRecord* record;
-        std::int64_t at;
-        const ModelVersion* version;
-    };
+    }
+};
+
+// Counts the notebook's experiments, inputs and versions into `s` and their
+// times into `span`; the runs on the handed-in machine, in order.
+std::vector<Run> runsOnMachine(const NotebookFile& file, PupilSummary& s, WorkSpan& span)
+{
+    std::set<int> inputs;
     std::vector<Run> runs;
     const auto& config = file.machine.configuration;
     bool anyMachineKnown = false;
@@ -163,13 +167,13 @@ PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<
     for (const NotebookSection& section : file.sections) {
         s.versions += static_cast<int>(section.versions.size());
         for (const ModelVersion& v : section.versions)
-            stamp(v.at);
+            span.stamp(v.at);
         const bool onMachine =
             config && (section.configuration ? sameMachine(*section.configuration, *config) : !anyMachineKnown);
         for (const NotebookRow& row : section.rows) {
             ++s.experiments;
             inputs.insert(row.record.input);
-            stamp(row.at);
+            span.stamp(row.at);
             if (!onMachine)
                 continue;
             const ModelVersion* version = nullptr;
@@ -180,10 +184,14 @@ PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<
         }
     }
     s.distinctInputs = static_cast<int>(inputs.size());
-    s.timeSpent = timed ? last - first : 0;
+    return runs;
+}
 
-    // For each version, from the end backwards to its first run in force:
-    // the last run it gets wrong; it predicted every run after that one.
+// The first run (from 0) from which a version in force predicted every run
+// to the end. For each version, from the end backwards to its first run in
+// force: the last run it gets wrong; it predicted every run after that one.
+std::optional<std::size_t> settledRun(const std::vector<Run>& runs)
+{
     std::map<const ModelVersion*, std::size_t> firstInForce;
     for (std::size_t i = 0; i < runs.size(); ++i)
         if (runs[i].version)
@@ -201,25 +209,23 @@ PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<
         if (k < runs.size() && (!settled || k < *settled))
             settled = k;
     }
-    if (settled)
-        s.settledAt = static_cast<int>(*settled) + 1;
+    return settled;
+}
 
-    s.hasModel = file.model && (!(*file.model)[0].empty() || !(*file.model)[1].empty());
-    if (!config)
-        return s;
-    const std::string key = recordText(*config);
-    auto table = tables.find(key);
-    if (table == tables.end())
-        table = tables.emplace(key, machineTable(*config)).first;
+// Which output's rule the last model found, and how many runs came before
+// the first version (in the order written) whose formula was that rule;
+// `last` stands in for a rule found by no version.
+void findRules(const NotebookFile& file, const MachineTable& table, const std::vector<Run>& runs, std::int64_t last,
+               PupilSummary& s)
+{
     for (std::size_t o = 0; o < kOutputs; ++o) {
-        s.found[o] = s.hasModel && formulaMatches(table->second, o, (*file.model)[o]);
+        s.found[o] = s.hasModel && formulaMatches(table, o, (*file.model)[o]);
         if (!s.found[o])
             continue;
-        // The first version, in the order written, whose formula was the rule.
         std::optional<std::int64_t> foundAt;
         for (const NotebookSection& section : file.sections)
             for (const ModelVersion& v : section.versions)
-                if ((!foundAt || v.at < *foundAt) && formulaMatches(table->second, o, v.formulas[o]))
+                if ((!foundAt || v.at < *foundAt) && formulaMatches(table, o, v.formulas[o]))
                     foundAt = v.at;
         const std::int64_t when = foundAt.value_or(last);
         int before = 0;
@@ -227,10 +233,41 @@ PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<
             before += run.at < when ? 1 : 0;
         s.experimentsToFind[o] = before;
     }
+}
+
+}  // namespace
+
+PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<std::string, MachineTable>& tables)
+{
+    PupilSummary s;
+    s.file = std::move(fileName);
+    s.pupil = file.pupil;
+    s.handedIn = file.handedIn;
+    s.machine = file.machine;
+
+    WorkSpan span;
+    const std::vector<Run> runs = runsOnMachine(file, s, span);
+    s.timeSpent = span.timed ? span.last - span.first : 0;
+    if (const auto settled = settledRun(runs))
+        s.settledAt = static_cast<int>(*settled) + 1;
+
+    s.hasModel = file.model && (!(*file.model)[0].empty() || !(*file.model)[1].empty());
+    const auto& config = file.machine.configuration;
+    if (!config)
+        return s;
+    const std::string key = recordText(*config);
+    auto table = tables.find(key);
+    if (table == tables.end())
+        table = tables.emplace(key, machineTable(*config)).first;
+    findRules(file, table->second, runs, span.last, s);
     return s;
 }
 
-std::optional<ClassReport> classReport(const std::string& folder, std::string* why)
+namespace {
+
+// The hand-ins (files ending in .rz47q) of `folder`, sorted; none, with the
+// reason, when the folder cannot be read or holds none.
+std::optional<std::vector<std::string>> handInNames(const std::string& folder, std::string* why)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
@@ -251,13 +288,17 @@ std::optional<ClassReport> classReport(const std::string& folder, std::string* w
             *why = "nella cartella «" + folder + "» non c'è nessun quaderno consegnato (file .rz47q)";
         return std::nullopt;
     }
+    return names;
+}
 
-    ClassReport report;
-    report.folder = folder;
+// Each hand-in read and summed up; what could not be read, or lacks the
+// pupil's name, is told among the report's problems.
+std::vector<PupilSummary> readHandIns(const std::vector<std::string>& names, ClassReport& report)
+{
     std::map<std::string, MachineTable> tables;
     std::vector<PupilSummary> all;
     for (const std::string& name : names) {
-        const auto bytes = readWholeFile(folder + "/" + name, kMaxNotebookBytes);
+        const auto bytes = readWholeFile(report.folder + "/" + name, kMaxNotebookBytes);
         if (!bytes) {
             report.problems.push_back({name, "non si può leggere (o è troppo grande)"});
             continue;
@@ -274,8 +315,13 @@ std::optional<ClassReport> classReport(const std::string& folder, std::string* w
         if (all.back().pupil.empty())
             all.back().pupil = name;
     }
+    return all;
+}
 
-    // One pupil, one notebook: the one handed in last counts.
+// One pupil, one notebook: the one handed in last counts; which of `all`
+// count, each one left out told among the report's problems.
+std::vector<bool> latestHandIns(const std::vector<PupilSummary>& all, ClassReport& report)
+{
     std::map<std::string, std::size_t> byName;
     std::vector<bool> counted(all.size(), true);
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -289,8 +335,12 @@ std::optional<ClassReport> classReport(const std::string& folder, std::string* w
                                                           all[kept].file + "», più recente: conta quello"});
         it->second = kept;
     }
+    return counted;
+}
 
-    // The class's machine: the one most notebooks were made on.
+// The class's machine: the one most of the counted notebooks were made on.
+void chooseClassMachine(const std::vector<PupilSummary>& all, const std::vector<bool>& counted, ClassReport& report)
+{
     std::vector<std::pair<Record, int>> machines;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (!counted[i] || !all[i].machine.configuration)
@@ -303,16 +353,20 @@ std::optional<ClassReport> classReport(const std::string& folder, std::string* w
         else
             ++it->second;
     }
-    if (!machines.empty()) {
-        const auto most = std::max_element(machines.begin(), machines.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-        report.classMachine = most->first;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (counted[i] && all[i].machine.configuration && sameMachine(*all[i].machine.configuration, most->first) &&
-                report.classMachineText.empty())
-                report.classMachineText = machineLine(all[i].machine);
-    }
+    if (machines.empty())
+        return;
+    const auto most = std::max_element(machines.begin(), machines.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    report.classMachine = most->first;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (counted[i] && all[i].machine.configuration && sameMachine(*all[i].machine.configuration, most->first) &&
+            report.classMachineText.empty())
+            report.classMachineText = machineLine(all[i].machine);
+}
 
+// The counted pupils on the class's machine and apart from it, each by name.
+void sortPupils(std::vector<PupilSummary>& all, const std::vector<bool>& counted, ClassReport& report)
+{
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (!counted[i])
             continue;
@@ -325,6 +379,21 @@ std::optional<ClassReport> classReport(const std::string& folder, std::string* w
     };
     std::sort(report.pupils.begin(), report.pupils.end(), byPupil);
     std::sort(report.apart.begin(), report.apart.end(), byPupil);
+}
+
+}  // namespace
+
+std::optional<ClassReport> classReport(const std::string& folder, std::string* why)
+{
+    const auto names = handInNames(folder, why);
+    if (!names)
+        return std::nullopt;
+    ClassReport report;
+    report.folder = folder;
+    std::vector<PupilSummary> all = readHandIns(*names, report);
+    const std::vector<bool> counted = latestHandIns(all, report);
+    chooseClassMachine(all, counted, report);
+    sortPupils(all, counted, report);
 
     for (std::size_t o = 0; o < kOutputs; ++o) {
         std::vector<int> took;

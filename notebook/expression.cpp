@@ -106,124 +106,161 @@ struct LexResult {
 
 constexpr long long kLargest = std::numeric_limits<std::int16_t>::max();
 
-LexResult lex(std::string_view text)
+// Reads a formula's text into tokens, a step for each kind of token. The
+// first fault (a character no token starts with, a number past the
+// machine's range, an unknown name) ends the reading with its message.
+class Lexer {
+public:
+    explicit Lexer(std::string_view text) : m_text(text) {}
+    LexResult run();
+
+private:
+    // Each step reads the rest of the token whose first character (starting
+    // at byte `start`) has been read; false on a fault, kept in the result.
+    bool readNumber(Token& token, std::size_t start, char32_t first);
+    bool readWord(Token& token, std::size_t start);
+    bool readOutputNumber(Token& token);
+    bool readSign(Token& token, std::size_t start, char32_t sign);
+    bool fail(int column, std::string message);
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    int m_column = 1;
+    LexResult m_result;
+};
+
+LexResult Lexer::run()
 {
-    LexResult result;
-    std::size_t at = 0;
-    int column = 1;
-    const auto fail = [&](int where, std::string message) {
-        result.error = FormulaError{where, std::move(message)};
-        return result;
-    };
-    while (at < text.size()) {
-        const CodePoint c = decode(text, at);
-        const std::size_t start = at;
-        const int startColumn = column;
-        at += c.bytes;
-        ++column;
+    while (m_at < m_text.size()) {
+        const CodePoint c = decode(m_text, m_at);
+        const std::size_t start = m_at;
+        Token token;
+        token.column = m_column;
+        m_at += c.bytes;
+        ++m_column;
         if (isBlank(c.value))
             continue;
-
-        Token token;
-        token.column = startColumn;
-        if (isDigit(c.value)) {
-            long long value = c.value - '0';
-            bool tooLarge = false;
-            while (at < text.size() && isDigit(static_cast<unsigned char>(text[at]))) {
-                value = value * 10 + (text[at] - '0');
-                if (value > kLargest)
-                    tooLarge = true, value = kLargest + 1;
-                ++at;
-                ++column;
-            }
-            if (tooLarge)
-                return fail(startColumn, "il numero " + quoted(text.substr(start, at - start)) +
-                                             " è troppo grande: la macchina conta fino a 32767");
-            token.kind = Tok::number;
-            token.number = value;
-            token.text = std::string(text.substr(start, at - start));
-            result.tokens.push_back(token);
-            continue;
-        }
-        if (isLetter(c.value)) {
-            while (at < text.size()) {
-                const CodePoint next = decode(text, at);
-                if (!isLetter(next.value))
-                    break;
-                at += next.bytes;
-                ++column;
-            }
-            const std::string word = std::string(text.substr(start, at - start));
-            const std::string lower = lowered(word);
-            token.text = word;
-            if (lower == "x" || lower == "ingresso") {
-                token.kind = Tok::input;
-            } else if (lower == "impossibile") {
-                token.kind = Tok::impossible;
-            } else if (lower == "uscita") {
-                // "uscita 1", "uscita1": the number belongs to the name.
-                std::size_t look = at;
-                int lookColumn = column;
-                while (look < text.size() && (text[look] == ' ' || text[look] == '\t'))
-                    ++look, ++lookColumn;
-                if (look < text.size() && (text[look] == '1' || text[look] == '2') &&
-                    (look + 1 >= text.size() || !isDigit(static_cast<unsigned char>(text[look + 1])))) {
-                    token.kind = text[look] == '1' ? Tok::output1 : Tok::output2;
-                    token.text = std::string("uscita ") + text[look];
-                    at = look + 1;
-                    column = lookColumn + 1;
-                } else {
-                    return fail(startColumn,
-                                "dopo " + quoted("uscita") + " scrivi il numero dell'uscita: " + quoted("uscita 1"));
-                }
-            } else {
-                return fail(startColumn, quoted(word) + " non è un nome che il modello conosce: scrivi x (l'ingresso) "
-                                                        "oppure uscita 1");
-            }
-            result.tokens.push_back(token);
-            continue;
-        }
-
-        token.text = std::string(text.substr(start, at - start));
-        switch (c.value) {
-        case '+': token.kind = Tok::plus; break;
-        case '-':
-        case 0x2212:
-        case 0x2013: token.kind = Tok::minus; break;
-        case '*':
-        case 0xD7:
-        case 0xB7:
-        case 0x22C5: token.kind = Tok::times; break;
-        case '/':
-        case ':':
-        case 0xF7: token.kind = Tok::divide; break;
-        case '(':
-        case '[':
-        case '{':
-            token.kind = Tok::open;
-            token.bracket = static_cast<char>(c.value);
-            break;
-        case ')':
-        case ']':
-        case '}':
-            token.kind = Tok::close;
-            token.bracket = static_cast<char>(c.value);
-            break;
-        case '|': token.kind = Tok::bar; break;
-        case '=': token.kind = Tok::equals; break;
-        default:
-            if (c.value == 0xFFFD || c.value < 0x20)
-                return fail(startColumn, "qui c'è un carattere che non si può usare in una formula");
-            return fail(startColumn, "il segno " + quoted(token.text) + " non si può usare in una formula");
-        }
-        result.tokens.push_back(token);
+        const bool read = isDigit(c.value)    ? readNumber(token, start, c.value)
+                          : isLetter(c.value) ? readWord(token, start)
+                                              : readSign(token, start, c.value);
+        if (!read)
+            return std::move(m_result);
+        m_result.tokens.push_back(std::move(token));
     }
     Token end;
     end.kind = Tok::end;
-    end.column = column;
-    result.tokens.push_back(end);
-    return result;
+    end.column = m_column;
+    m_result.tokens.push_back(end);
+    return std::move(m_result);
 }
+
+bool Lexer::fail(int column, std::string message)
+{
+    m_result.error = FormulaError{column, std::move(message)};
+    return false;
+}
+
+bool Lexer::readNumber(Token& token, std::size_t start, char32_t first)
+{
+    long long value = static_cast<long long>(first - '0');
+    bool tooLarge = false;
+    while (m_at < m_text.size() && isDigit(static_cast<unsigned char>(m_text[m_at]))) {
+        value = value * 10 + (m_text[m_at] - '0');
+        if (value > kLargest)
+            tooLarge = true, value = kLargest + 1;
+        ++m_at;
+        ++m_column;
+    }
+    token.text = std::string(m_text.substr(start, m_at - start));
+    if (tooLarge)
+        return fail(token.column,
+                    "il numero " + quoted(token.text) + " è troppo grande: la macchina conta fino a 32767");
+    token.kind = Tok::number;
+    token.number = value;
+    return true;
+}
+
+bool Lexer::readWord(Token& token, std::size_t start)
+{
+    while (m_at < m_text.size()) {
+        const CodePoint next = decode(m_text, m_at);
+        if (!isLetter(next.value))
+            break;
+        m_at += next.bytes;
+        ++m_column;
+    }
+    token.text = std::string(m_text.substr(start, m_at - start));
+    const std::string lower = lowered(token.text);
+    if (lower == "x" || lower == "ingresso") {
+        token.kind = Tok::input;
+        return true;
+    }
+    if (lower == "impossibile") {
+        token.kind = Tok::impossible;
+        return true;
+    }
+    if (lower == "uscita")
+        return readOutputNumber(token);
+    return fail(token.column, quoted(token.text) + " non è un nome che il modello conosce: scrivi x (l'ingresso) "
+                                                   "oppure uscita 1");
+}
+
+// "uscita 1", "uscita1": the number belongs to the name.
+bool Lexer::readOutputNumber(Token& token)
+{
+    std::size_t look = m_at;
+    int lookColumn = m_column;
+    while (look < m_text.size() && (m_text[look] == ' ' || m_text[look] == '\t'))
+        ++look, ++lookColumn;
+    const bool numbered = look < m_text.size() && (m_text[look] == '1' || m_text[look] == '2') &&
+                          (look + 1 >= m_text.size() || !isDigit(static_cast<unsigned char>(m_text[look + 1])));
+    if (!numbered)
+        return fail(token.column, "dopo " + quoted("uscita") + " scrivi il numero dell'uscita: " + quoted("uscita 1"));
+    token.kind = m_text[look] == '1' ? Tok::output1 : Tok::output2;
+    token.text = std::string("uscita ") + m_text[look];
+    m_at = look + 1;
+    m_column = lookColumn + 1;
+    return true;
+}
+
+bool Lexer::readSign(Token& token, std::size_t start, char32_t sign)
+{
+    token.text = std::string(m_text.substr(start, m_at - start));
+    switch (sign) {
+    case '+': token.kind = Tok::plus; break;
+    case '-':
+    case 0x2212:
+    case 0x2013: token.kind = Tok::minus; break;
+    case '*':
+    case 0xD7:
+    case 0xB7:
+    case 0x22C5: token.kind = Tok::times; break;
+    case '/':
+    case ':':
+    case 0xF7: token.kind = Tok::divide; break;
+    case '(':
+    case '[':
+    case '{':
+        token.kind = Tok::open;
+        token.bracket = static_cast<char>(sign);
+        break;
+    case ')':
+    case ']':
+    case '}':
+        token.kind = Tok::close;
+        token.bracket = static_cast<char>(sign);
+        break;
+    case '|': token.kind = Tok::bar; break;
+    case '=': token.kind = Tok::equals; break;
+    default:
+        if (sign == 0xFFFD || sign < 0x20)
+            return fail(token.column, "qui c'è un carattere che non si può usare in una formula");
+        return fail(token.column, "il segno " + quoted(token.text) + " non si può usare in una formula");
+    }
+    return true;
+}
+
+LexResult lex(std::string_view text) { return Lexer(text).run(); }
 
 char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 

@@ -445,7 +445,11 @@ NotebookFile notebookFile(const Notebook& notebook, std::string pupil, std::int6
     return file;
 }
 
-std::string notebookJson(const NotebookFile& file)
+namespace {
+
+// The notebook's own fields before its sections: format, pupil, times, the
+// machine it was made on, and the model.
+Json headJson(const NotebookFile& file)
 {
     Json top;
     top["formato"] = std::string(kNotebookFormat);
@@ -471,28 +475,42 @@ std::string notebookJson(const NotebookFile& file)
     }
     if (file.model)
         top["modello"] = Json{{"uscita1", (*file.model)[0]}, {"uscita2", (*file.model)[1]}};
+    return top;
+}
 
+// A section's fields before its experiments and versions.
+Json sectionHeadJson(const NotebookSection& section)
+{
+    Json head;
+    head["numero"] = section.number;
+    head["causa"] = std::string(causeName(section.cause));
+    if (!section.machine.empty())
+        head["nomeMacchina"] = section.machine;
+    if (section.configuration)
+        head["macchina"] = recordJson(*section.configuration);
+    head["serie"] = section.streak;
+    head["serieIngressi"] = section.streakInputs;
+    head["ultimoEsito"] = std::string(kCheckNames[static_cast<std::size_t>(section.lastCheck)]);
+    return head;
+}
+
+}  // namespace
+
+std::string notebookJson(const NotebookFile& file)
+{
     // One experiment or version a line, so the file reads as a table and
     // stays small.
     const auto dump = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
     std::string out = "{\n";
-    for (const auto& [key, value] : top.items())
+    const Json head = headJson(file);
+    for (const auto& [key, value] : head.items())
         out += " " + dump(Json(key)) + ": " + dump(value) + ",\n";
     out += " \"sezioni\": [";
     for (std::size_t si = 0; si < file.sections.size(); ++si) {
         const NotebookSection& s = file.sections[si];
         out += si == 0 ? "\n  {" : ",\n  {";
-        Json head;
-        head["numero"] = s.number;
-        head["causa"] = std::string(causeName(s.cause));
-        if (!s.machine.empty())
-            head["nomeMacchina"] = s.machine;
-        if (s.configuration)
-            head["macchina"] = recordJson(*s.configuration);
-        head["serie"] = s.streak;
-        head["serieIngressi"] = s.streakInputs;
-        head["ultimoEsito"] = std::string(kCheckNames[static_cast<std::size_t>(s.lastCheck)]);
-        for (const auto& [key, value] : head.items())
+        const Json sectionHead = sectionHeadJson(s);
+        for (const auto& [key, value] : sectionHead.items())
             out += dump(Json(key)) + ": " + dump(value) + ", ";
         out += "\n   \"esperimenti\": [";
         for (std::size_t ri = 0; ri < s.rows.size(); ++ri) {

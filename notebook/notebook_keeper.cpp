@@ -119,23 +119,38 @@ NotebookFile NotebookKeeper::file(std::optional<std::int64_t> handedIn) const
 
 std::string NotebookKeeper::saveIfChanged()
 {
+    std::string why;
+    const std::optional<PendingSave> pending = takeSave(why);
+    if (!pending)
+        return why;
+    why = writeSave(*pending);
+    if (!why.empty())
+        saveFailed();
+    return why;
+}
+
+std::optional<NotebookKeeper::PendingSave> NotebookKeeper::takeSave(std::string& why)
+{
+    why.clear();
     if (!m_changed || m_path.empty())
-        return {};
-    if (!m_mayWrite)
-        return "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
+        return std::nullopt;
+    if (!m_mayWrite) {
+        why = "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
+        return std::nullopt;
+    }
     // While the pupil has not said whether to go on with the kept notebook,
     // it stays as it is; work begun meanwhile is a new notebook, and the
     // kept one goes beside it under its date.
     if (m_stored.status == StoredNotebook::Status::found) {
         if (m_notebook.rowCount() == 0 && !m_notebook.hasModel())
-            return {};
+            return std::nullopt;
         startNew();
     }
-    const std::string why = writeWholeFile(m_path, notebookJson(file()));
-    if (why.empty())
-        m_changed = false;
-    return why;
+    m_changed = false;
+    return PendingSave{m_path, file()};
 }
+
+std::string NotebookKeeper::writeSave(const PendingSave& save) { return writeWholeFile(save.path, notebookJson(save.file)); }
 
 std::string NotebookKeeper::handIn(const std::string& path, const std::string& pupil)
 {

@@ -56,6 +56,22 @@ public:
     // (or nothing to do), the Italian reason otherwise. The front end calls
     // it once the experiment's outputs are on the screen.
     std::string saveIfChanged();
+
+    // The same save in two steps, for a front end that writes off its
+    // window's thread. takeSave() is the part that reads the notebook (and
+    // puts a kept notebook aside first, as saveIfChanged does), on the
+    // notebook's own thread: a copy of the file's contents, the notebook then
+    // counted as saved; nothing when there is nothing to save, and `why`
+    // set when the save is refused. writeSave() makes the file's text and
+    // writes it whole, on any thread; when it fails, saveFailed() counts the
+    // notebook as changed again.
+    struct PendingSave {
+        std::string path;
+        NotebookFile file;
+    };
+    std::optional<PendingSave> takeSave(std::string& why);
+    static std::string writeSave(const PendingSave& save);
+    void saveFailed() { m_changed = true; }
     bool changed() const { return m_changed; }
     const std::string& path() const { return m_path; }
 

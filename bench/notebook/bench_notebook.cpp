@@ -5,8 +5,12 @@
 //   - heap per 1000 experiments: the notebook alone, and with the panel
 //     shown and painting each one;
 //   - the first open of the panel at 1000 rows, against a first open at
-//     none, each in a fresh window, interleaved.
-//   rz47-bench-notebook [MEDIA_FOLDER] [CLICKS] [OPENS]
+//     none, each in a fresh window, interleaved;
+//   - the save after an experiment at 10 000 rows: how long the window's
+//     thread is held by it, the whole save made there (as the driver still
+//     makes it) against the notebook's contents handed to the writer's
+//     thread, interleaved, and the time until the file is on the disk.
+//   rz47-bench-notebook [MEDIA_FOLDER] [CLICKS] [OPENS] [SAVES]
 #include <malloc.h>
 
 #include <algorithm>
@@ -20,14 +24,17 @@
 #include <QElapsedTimer>
 #include <QSlider>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "model/machine.h"
 #include "model/system_ports.h"
 #include "notebook/notebook.h"
+#include "notebook/notebook_keeper.h"
 #include "ui/machine/control_table.h"
 #include "ui/window/main_window.h"
 #include "ui/notebook/notebook_controller.h"
+#include "ui/notebook/notebook_keeping.h"
 
 namespace {
 
@@ -144,6 +151,7 @@ int main(int argc, char* argv[])
     const QString media = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath();
     const int clicks = argc > 2 ? std::max(2, atoi(argv[2])) : 40;
     const int opens = argc > 3 ? std::max(1, atoi(argv[3])) : 10;
+    const int saves = argc > 4 ? std::max(1, atoi(argv[4])) : 10;
 
     // First opens, each in a fresh window: 1000 rows against none.
     Figures openFull, openEmpty;
@@ -220,6 +228,34 @@ int main(int argc, char* argv[])
         (panelShown ? withPanel : withoutPanel).ms.push_back(msSince(start));
     }
 
+    // The save at 10 000 rows, in a window of its own with the panel hidden.
+    Figures savedOnThread, handedOff, onDisk;
+    std::size_t bigRows = 0;
+    {
+        QTemporaryDir folder;
+        Game big(media);
+        if (!big.ready())
+            return 1;
+        fill(big.notebook, 10000, false);
+        rz47::NotebookKeeper keeper(big.notebook, folder.filePath(QStringLiteral("quaderno.json")).toStdString());
+        rz47::NotebookKeeping keeping(big.window, big.notebook, keeper, big.quaderno);
+        for (int i = 0; i < 2 * saves; ++i) {
+            big.notebook.experimentDone(record(static_cast<int>(big.notebook.rowCount()) + 1));
+            const auto start = Clock::now();
+            if (i % 2 == 0) {
+                if (!keeper.saveIfChanged().empty())
+                    return 1;
+                savedOnThread.ms.push_back(msSince(start));
+            } else {
+                keeping.save();
+                handedOff.ms.push_back(msSince(start));
+                keeping.finishSaving();
+                onDisk.ms.push_back(msSince(start));
+            }
+        }
+        bigRows = big.notebook.rowCount();
+    }
+
     std::printf("notebook at %zu rows at the end\n", game.notebook.rowCount());
     withPanel.print("click to outputs, panel shown, 2000+ rows");
     withoutPanel.print("click to outputs, panel hidden (baseline)");
@@ -230,6 +266,12 @@ int main(int argc, char* argv[])
     const double openRatio = openFull.median() / openEmpty.median();
     std::printf("%-44s %.2f  (goal: <= 1.1: %s)\n", "ratio 1000 / 0 rows", openRatio,
                 openRatio <= 1.1 ? "met" : "NOT met");
+    std::printf("save at %zu rows:\n", bigRows);
+    savedOnThread.print("  whole save on the window's thread (baseline)");
+    handedOff.print("  window's thread, handed to the writer");
+    onDisk.print("  handed off to on the disk");
+    std::printf("%-44s %.3f  (goal: <= 0.1)\n", "ratio window's thread / baseline",
+                handedOff.median() / savedOnThread.median());
     std::printf("%-44s %.3f MiB\n", "heap per 1000 rows, notebook alone", core / 1048576.0);
     std::printf("%-44s %.3f MiB  (goal <= 1 MiB: %s)\n", "heap per 1000 rows, notebook + panel shown",
                 panel / 1048576.0, panel <= 1048576 ? "met" : "NOT met");

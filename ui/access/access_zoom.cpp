@@ -78,6 +78,11 @@ void placeControl(QWidget& widget, const ControlRow& row, double scale)
             slider->setScale(scale);
         widget.setGeometry(box);
         break;
+    case ControlKind::combo:
+        if (auto* combo = qobject_cast<TextCombo*>(&widget))
+            combo->setScale(scale);
+        widget.setGeometry(box);
+        break;
     default: widget.setGeometry(box); break;
     }
 }

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 
 #include "ui/machine/media_budget.h"
 
@@ -297,6 +298,58 @@ void InputSlider::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved();
 }
 
+// The application's style with the box's arrow grown by a factor: a wider
+// button, the text's field narrower by as much, and the arrow drawn to the
+// button's size (the style's own keeps one size at every scale).
+class TextCombo::ScaledStyle : public QProxyStyle {
+public:
+    double scale = 1;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        QRect box = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control != CC_ComboBox || (part != SC_ComboBoxArrow && part != SC_ComboBoxEditField))
+            return box;
+        const int own = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget).width();
+        const int more = std::max(0, static_cast<int>(std::lround(own * scale)) - own);
+        if (part == SC_ComboBoxArrow)
+            box.setLeft(box.left() - more);
+        else
+            box.setRight(box.right() - more);
+        return box;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (control != CC_ComboBox || !combo) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // The frame and the button as the style draws them, the arrow ours.
+        QStyleOptionComboBox rest = *combo;
+        rest.subControls &= ~SC_ComboBoxArrow;
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+        if (!(combo->subControls & SC_ComboBoxArrow))
+            return;
+        const QRectF button = subControlRect(control, option, SC_ComboBoxArrow, widget);
+        const double across = button.width() * 0.5;
+        const QPointF middle = button.center();
+        const QPointF arrow[] = {{middle.x() - across / 2, middle.y() - across / 4},
+                                 {middle.x() + across / 2, middle.y() - across / 4},
+                                 {middle.x(), middle.y() + across / 4}};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        const QPalette::ColorGroup group = combo->state & State_Enabled ? QPalette::Active : QPalette::Disabled;
+        painter->setBrush(combo->palette.color(group, QPalette::ButtonText));
+        painter->drawPolygon(arrow, 3);
+        painter->restore();
+    }
+};
+
 TextCombo::TextCombo(const QStringList& entries, const QString& text, QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
@@ -331,6 +384,8 @@ void TextCombo::mousePressEvent(QMouseEvent* event)
 
 void TextCombo::openListFrom(const QMouseEvent* event)
 {
+    // Picked with the mouse, the box is a list, not a field to type in.
+    showCaret(false);
     setFocus(Qt::MouseFocusReason);
     m_clickAt = event->globalPosition().toPoint();
     m_clickOpened.start();
@@ -366,6 +421,8 @@ bool TextCombo::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: return static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            showCaret(true);
         // A menu's access key that matched no entry would type its letter.
         if ((key->modifiers() & Qt::AltModifier) && !key->text().isEmpty())
             return true;
@@ -383,6 +440,50 @@ bool TextCombo::eventFilter(QObject* watched, QEvent* event)
     }
     default: return false;
     }
+}
+
+void TextCombo::showCaret(bool shown)
+{
+    // A read-only field draws no cursor; the text and the list stay as they are.
+    if (lineEdit()->isReadOnly() == !shown)
+        return;
+    lineEdit()->setReadOnly(!shown);
+}
+
+void TextCombo::keyPressEvent(QKeyEvent* event)
+{
+    // A key, not the mouse: the pupil may type from here on. Tab leaves.
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        showCaret(true);
+    QComboBox::keyPressEvent(event);
+}
+
+void TextCombo::focusInEvent(QFocusEvent* event)
+{
+    // Reached by a key (Tab, an access key): a field to type in. Back from
+    // its own list or from another window, it stays as it was.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason &&
+        event->reason() != Qt::ActiveWindowFocusReason)
+        showCaret(true);
+    QComboBox::focusInEvent(event);
+}
+
+void TextCombo::setScale(double scale)
+{
+    // At every scale, so that the arrow keeps one proportion to the text.
+    if (!m_style) {
+        m_style = new ScaledStyle;
+        m_style->setParent(this);
+        setStyle(m_style);
+    }
+    if (m_style->scale == scale)
+        return;
+    m_style->scale = scale;
+    updateGeometry();
+    // The text's field is laid out again beside the wider arrow.
+    QResizeEvent again(size(), size());
+    QCoreApplication::sendEvent(this, &again);
+    update();
 }
 
 void TextCombo::showText(const QString& text)

@@ -235,6 +235,9 @@ public:
     // A text that is no entry of the list is shown as not chosen: slanted.
     void setUnlisted(bool unlisted);
     bool unlisted() const { return m_unlisted; }
+    // The scale the drawing is laid out at: the arrow grows with it as the
+    // text does, its button never narrower than the style's own.
+    void setScale(double scale);
 
 signals:
     void picked();
@@ -243,17 +246,25 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    class ScaledStyle;
+
     void syncEntryToText();
     void applySlant();
     void openListFrom(const QMouseEvent* event);
+    // The text cursor blinks in the box only while the pupil may type
+    // there: from a key or a Tab into it, not after the mouse opened the list.
+    void showCaret(bool shown);
 
     bool m_typed = false;  // the text was typed since it was last picked or shown
     QPoint m_clickAt;  // where the click that opened the list was, on the screen
     QElapsedTimer m_clickOpened;
     bool m_unlisted = false;
+    ScaledStyle* m_style = nullptr;
 };
 
 }  // namespace rz47

@@ -134,9 +134,13 @@ public:
 }  // namespace
 
 NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper,
-                                 NotebookController& quaderno, HandInDialogs* dialogs)
+                                 NotebookController& quaderno, HandInDialogs* dialogs, NotebookWriter::Write write)
     : QObject(&window), m_window(window), m_notebook(notebook), m_keeper(keeper), m_quaderno(quaderno),
-      m_dialogs(dialogs)
+      m_dialogs(dialogs), m_writer(std::make_unique<NotebookWriter>(
+                              [this](const std::string& why) {
+                                  QMetaObject::invokeMethod(this, [this, why] { saveDone(why); }, Qt::QueuedConnection);
+                              },
+                              std::move(write)))
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<QtHandInDialogs>();
@@ -166,7 +170,13 @@ NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, Noteboo
     }
 }
 
-NotebookKeeping::~NotebookKeeping() { m_notebook.removeListener(this); }
+NotebookKeeping::~NotebookKeeping()
+{
+    m_notebook.removeListener(this);
+    // The saves handed in are written before the game goes: the writer ends
+    // here, joined, while the keeper and the notebook still stand.
+    m_writer.reset();
+}
 
 void NotebookKeeping::ask(const QString& html)
 {
@@ -252,7 +262,8 @@ bool NotebookKeeping::event(QEvent* event)
 void NotebookKeeping::save()
 {
     const bool wasAsking = m_keeper.canContinue();
-    const std::string why = m_keeper.saveIfChanged();
+    std::string why;
+    std::optional<NotebookKeeper::PendingSave> pending = m_keeper.takeSave(why);
     if (wasAsking && !m_keeper.canContinue() && m_ask) {
         // Work began before the answer: it is a new notebook.
         closeAsk();
@@ -260,10 +271,19 @@ void NotebookKeeping::save()
             m_window.showNotice(QStringLiteral("Quaderno nuovo; quello di prima resta in «%1».")
                                     .arg(QFileInfo(toQString(m_keeper.keptAs())).fileName()));
     }
+    if (pending)
+        m_writer->write(std::move(*pending));
+    else if (!why.empty())
+        saveDone(why);
+}
+
+void NotebookKeeping::saveDone(const std::string& why)
+{
     if (why.empty()) {
         m_failureTold = false;
         return;
     }
+    m_keeper.saveFailed();
     if (!m_failureTold)
         m_window.showNotice(QStringLiteral("Il quaderno non è stato salvato: %1.").arg(toQString(why)));
     m_failureTold = true;

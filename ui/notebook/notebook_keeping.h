@@ -13,6 +13,7 @@
 
 #include "notebook/notebook.h"
 #include "notebook/notebook_keeper.h"
+#include "ui/notebook/notebook_writer.h"
 
 class QLabel;
 class QWidget;
@@ -39,8 +40,9 @@ class NotebookKeeping : public QObject, private NotebookListener {
     Q_OBJECT
 public:
     // `dialogs` null: the toolkit's own. All must outlive this object.
+    // `write` writes each save on the writer's thread (see NotebookWriter).
     NotebookKeeping(MainWindow& window, Notebook& notebook, NotebookKeeper& keeper, NotebookController& quaderno,
-                    HandInDialogs* dialogs = nullptr);
+                    HandInDialogs* dialogs = nullptr, NotebookWriter::Write write = NotebookKeeper::writeSave);
     ~NotebookKeeping() override;
 
     // The line of the start's question or of a notebook put aside; null
@@ -57,9 +59,12 @@ public slots:
     void openHandIn();
     // The machine was loaded from record `number` of `path`.
     void recordLoaded(const QString& path, int number);
-    // Saves now if the notebook changed; a failure is told on the line
-    // under the machine, once until a save succeeds again.
+    // Saves now if the notebook changed: takes the notebook's contents and
+    // hands them to the writer's thread. A failure is told on the line under
+    // the machine, once until a save succeeds again.
     void save();
+    // Returns once every save taken so far is on the disk.
+    void finishSaving() { m_writer->finish(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -69,6 +74,8 @@ private:
     void ask(const QString& html);
     void closeAsk();
     void addHandInButtons(NotebookPanel* panel);
+    // A save's outcome, on the window's thread.
+    void saveDone(const std::string& why);
 
     MainWindow& m_window;
     Notebook& m_notebook;
@@ -82,6 +89,7 @@ private:
     QString m_recordFolder;
     bool m_saveQueued = false;
     bool m_failureTold = false;
+    std::unique_ptr<NotebookWriter> m_writer;
 };
 
 }  // namespace rz47

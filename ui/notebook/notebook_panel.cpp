@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,6 +33,33 @@
 #include "ui/machine/qt_text.h"
 
 namespace rz47 {
+
+namespace {
+
+// The table's cells as the style draws them, but a section's heading, which
+// spans the whole row, wraps onto as many lines as it needs instead of
+// being cut short: the rows of experiments keep one line each.
+class HeadingDelegate : public QStyledItemDelegate {
+public:
+    HeadingDelegate(const NotebookTableModel& model, QObject* parent) : QStyledItemDelegate(parent), m_model(model)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_model.isHeading(index.row())) {
+            option->features |= QStyleOptionViewItem::WrapText;
+            option->textElideMode = Qt::ElideNone;
+        }
+    }
+
+private:
+    const NotebookTableModel& m_model;
+};
+
+}  // namespace
 
 namespace {
 
@@ -162,12 +190,24 @@ void NotebookPanel::buildTable()
     // The arrows walk the rows; Tab leaves the table in one step.
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
+    m_table->setItemDelegate(new HeadingDelegate(*m_tableModel, m_table));
     m_table->setMinimumHeight(120);
     for (int row = 0; row < m_tableModel->rowCount(); ++row)
         if (m_tableModel->isHeading(row))
             m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
-    connect(m_tableModel, &NotebookTableModel::headingInserted, this,
-            [this](int row) { m_table->setSpan(row, 0, 1, NotebookTableModel::colCount); });
+    connect(m_tableModel, &NotebookTableModel::headingInserted, this, [this](int row) {
+        m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
+        fitHeading(row);
+    });
+    // A heading's text changes while its section has no rows yet (its cause
+    // may still change), and its room with the columns' widths.
+    connect(m_tableModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int row = from.row(); row <= to.row(); ++row)
+                    if (m_tableModel->isHeading(row))
+                        fitHeading(row);
+            });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitHeadings(); });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) { rowPicked(now.row()); });
     // The table keeps to its newest row while the pupil leaves it there:
@@ -252,12 +292,42 @@ void NotebookPanel::fitColumns()
             narrow += widthOf(c, NotebookTableModel::shortTitle(c));
     }
     m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    fitHeadings();
     // The narrow table whole, with its scroll bar, its frame, the tabs' frame
     // and the panel's margins.
     const QMargins margins = m_layout ? m_layout->contentsMargins() : QMargins(6, 6, 6, 6);
     m_narrowWidth = narrow + m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth() +
                     margins.left() + margins.right() + 8;
     updateGeometry();
+}
+
+void NotebookPanel::fitHeading(int row)
+{
+    const QModelIndex heading = m_tableModel->index(row, 0);
+    const int width = m_table->visualRect(heading).width();
+    const int line = m_table->verticalHeader()->defaultSectionSize();
+    if (width <= 0) {
+        m_table->setRowHeight(row, line);
+        return;
+    }
+    QStyleOptionViewItem option;
+    option.initFrom(m_table->viewport());
+    option.font = m_table->font();
+    option.fontMetrics = m_table->fontMetrics();
+    option.widget = m_table;
+    option.rect = QRect(0, 0, width, line);
+    // As the view lays out its own rows: the text's lines and the air the
+    // other rows have around their one line.
+    const int text = m_table->itemDelegate()->sizeHint(option, heading).height();
+    const int air = line - m_table->fontMetrics().height();
+    m_table->setRowHeight(row, std::max(line, text + air));
+}
+
+void NotebookPanel::fitHeadings()
+{
+    for (int row = 0; row < m_tableModel->rowCount(); ++row)
+        if (m_tableModel->isHeading(row))
+            fitHeading(row);
 }
 
 QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, QWidget::sizeHint().height()}; }

@@ -110,6 +110,10 @@ private:
     void refreshPlot();
     void refreshFacts();
     void fitColumns();
+    // A section's heading row as high as its text needs, wrapped across the
+    // table's width; every heading at once when the widths change.
+    void fitHeading(int row);
+    void fitHeadings();
     bool writeChosenFile(const QString& caption, const QString& fileName, const QString& filter, const QString& suffix,
                          const QByteArray& bytes, const QString& what);
 

@@ -109,20 +109,26 @@ SaveWaitDialog::SaveWaitDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("attesaSalvataggio"));
     setWindowTitle(QStringLiteral("Salvataggio in attesa"));
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel;
-    label->setObjectName(QStringLiteral("testo"));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void SaveWaitDialog::showText(const QString& text)
 {
-    findChild<QLabel*>(QStringLiteral("testo"))->setText(text);
+    // Its contents are made when first needed: the button's icon is looked
+    // up in the desktop's icon theme, a walk through its folders that would
+    // otherwise hold up the game's first frame.
+    auto* label = findChild<QLabel*>(QStringLiteral("testo"));
+    if (!label) {
+        auto* layout = new QVBoxLayout(this);
+        label = new QLabel;
+        label->setObjectName(QStringLiteral("testo"));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    label->setText(text);
     show();
     raise();
 }

@@ -95,12 +95,12 @@ public:
     // Makes exit() stop every drawing and wait for it before any static goes.
     // Handlers and statics go in the reverse order of their making, so the
     // drawing's statics are made first, by one tiny drawing on this thread.
-    void stopAtExit(const std::string& svg)
+    void stopAtExit(const std::string& svg, DrawSvg draw)
     {
         if (m_stopsAtExit)
             return;
         m_stopsAtExit = true;
-        drawFrames({svg}, QSize(8, 8), 1.0);
+        drawFrames({svg}, QSize(8, 8), 1.0, draw);
         QThreadPool::globalInstance();
         std::atexit([] {
             DrawingJobs& jobs = instance();
@@ -295,19 +295,21 @@ void Agent::startDrawing()
     const unsigned generation = ++*m_drawGeneration;
     const QSize size = characterSize();
     const qreal ratio = drawRatio(size, m_svgs.size());
+    // The SVG module is loaded here, when Bix is first to show.
+    const DrawSvg draw = svgDrawer(m_options.drawingModule);
     if (!m_options.drawInBackground || m_svgs.empty()) {
-        framesDrawn(generation, drawFrames(m_svgs, size, ratio));
+        framesDrawn(generation, drawFrames(m_svgs, size, ratio, draw));
         return;
     }
     DrawingJobs& jobs = DrawingJobs::instance();
-    jobs.stopAtExit(m_svgs.front());
+    jobs.stopAtExit(m_svgs.front(), draw);
     jobs.started();
     // A copy of the drawings travels with the job; the agent waits for the
     // job when it goes, and a job of an older generation gives up.
-    QThreadPool::globalInstance()->start([&jobs, generation, size, ratio, svgs = m_svgs, live = m_drawGeneration,
+    QThreadPool::globalInstance()->start([&jobs, generation, size, ratio, draw, svgs = m_svgs, live = m_drawGeneration,
                                           self = QPointer<Agent>(this)] {
         const auto stale = [&] { return jobs.stopping() || live->load() != generation; };
-        DrawnFrames frames = drawFrames(svgs, size, ratio, stale);
+        DrawnFrames frames = drawFrames(svgs, size, ratio, draw, stale);
         if (!stale())
             QMetaObject::invokeMethod(
                 qApp,

@@ -45,6 +45,9 @@ struct AgentOptions {
     // A worker never outlives the toolkit: the agent's end waits for its
     // drawing to stop, and so does the program's exit(), whoever calls it.
     bool drawInBackground = true;
+    // The module that draws the pictures from SVG; empty: rz47-svg.so in the
+    // program's folder.
+    QString drawingModule;
 };
 
 class Agent : public QObject {

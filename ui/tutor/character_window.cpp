@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QWindow>
 #include <algorithm>
 
@@ -113,9 +112,11 @@ void PackedPicture::unpackInto(QImage& image) const
     }
 }
 
-DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio,
+DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio, DrawSvg draw,
                        const std::function<bool()>& stopped)
 {
+    if (!draw)
+        return {};
     DrawnFrames out;
     const auto pool = std::make_shared<PackedPicture::Pool>();
     out.pictures.reserve(svgs.size());
@@ -123,15 +124,16 @@ DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal p
     for (const auto& svg : svgs) {
         if (stopped && stopped())
             return {};
-        QSvgRenderer renderer(QByteArray::fromStdString(svg));
         QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
-        if (!renderer.isValid() || image.isNull())
+        if (image.isNull())
             return {};
         image.setDevicePixelRatio(pixelRatio);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        const QRectF target(QPointF(0, 0), QSizeF(size));
+        if (!draw(svg.data(), svg.size(), &painter, &target))
+            return {};
         painter.end();
         out.shapes.push_back(outline(image));
         out.pictures.emplace_back(image, pool);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/tutor/frame_drawing.h"
+
 namespace rz47 {
 
 // Whether the windowing system can shape, fade and stack our windows: the
@@ -73,9 +75,10 @@ struct DrawnFrames {
     std::vector<PackedPicture> pictures;
     std::vector<QRegion> shapes;
 };
-// Empty when any frame is not a drawing, or when `stopped`, asked before
-// each frame, says to give up.
-DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio,
+// Drawn with `draw`, the SVG module's function (frame_drawing.h). Empty when
+// there is no such function, when any frame is not a drawing, or when
+// `stopped`, asked before each frame, says to give up.
+DrawnFrames drawFrames(const std::vector<std::string>& svgs, QSize size, qreal pixelRatio, DrawSvg draw,
                        const std::function<bool()>& stopped = {});
 
 class CharacterWindow : public QWidget {

@@ -53,7 +53,11 @@ void Tutor::loadTutor()
 {
     if (m_agent)
         return;
-    auto agent = std::make_unique<Agent>(m_options.agent);
+    AgentOptions options = m_options.agent;
+    // The drawing module lies in the program's folder, with the character.
+    if (options.drawingModule.isEmpty())
+        options.drawingModule = QDir(m_folder).filePath(QStringLiteral("rz47-svg.so"));
+    auto agent = std::make_unique<Agent>(std::move(options));
     const QString id = QString::fromLatin1(kCharacterId);
     if (!agent->load(id, QDir(m_folder).filePath(id + QStringLiteral(".acs"))))
         return;  // the game goes on without a tutor

@@ -2,10 +2,13 @@
 // scaled as a whole from there in steps of 25 %, scrolled only while zoomed
 // (by the keys too), and the focus always ringed.
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -78,6 +81,8 @@ private slots:
     void zoomKeys();
     void viewMenu();
     void picturesAndColoursScale();
+    void boxArrowsScale_data();
+    void boxArrowsScale();
     void scrollsOnlyWhenZoomed_data();
     void scrollsOnlyWhenZoomed();
     void focusRingFollowsTheFocus();
@@ -307,6 +312,58 @@ void ZoomTest::picturesAndColoursScale()
     for (const auto& point : points)
         QCOMPARE(std::pair(point.what, QColor(shot.pixelColor(point.at * 3 * shot.devicePixelRatio()).rgb())),
                  std::pair(point.what, QColor(point.colour.rgb())));
+}
+
+// clang-format off
+void ZoomTest::boxArrowsScale_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("1024x768") << QSize(1024, 740) << kZoomNormal;
+    QTest::newRow("1920x1080") << QSize(1920, 1050) << kZoomNormal;
+    QTest::newRow("1920x1080 at the largest zoom") << QSize(1920, 1050) << kZoomLargest;
+    QTest::newRow("3840x2160") << QSize(3840, 2130) << kZoomNormal;
+}
+// clang-format on
+
+// The boxes' arrows grow with the drawing as their text does: the arrow as
+// drawn is at least half as wide as a line of the box's text is high.
+void ZoomTest::boxArrowsScale()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, zoom);
+    WindowFixture f;
+    QVERIFY(f.start());
+    f.window->resize(window);
+    f.window->access().setZoom(zoom);
+    QTest::qWait(0);
+    for (const char* name : {"Combo2", "Combo1"}) {
+        auto* box = f.control<QComboBox>(name);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QRect button = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        const QImage shot = box->grab().toImage();
+        const QColor ink = box->palette().color(QPalette::ButtonText);
+        int left = button.right(), right = button.left();
+        for (int y = button.top(); y <= button.bottom(); ++y)
+            for (int x = button.left(); x <= button.right(); ++x) {
+                const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+                if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                        std::abs(c.blue() - ink.blue()) <
+                    60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        const int line = QFontMetrics(box->font()).height();
+        QVERIFY2(
+            right - left + 1 >= line / 2,
+            qPrintable(QStringLiteral("%1: arrow %2 px, text line %3 px").arg(name).arg(right - left + 1).arg(line)));
+        // The text's field stays clear of the wider arrow.
+        QVERIFY2(box->lineEdit()->geometry().right() < button.left(), name);
+    }
 }
 
 // A window smaller than the drawing: at 100 % nothing scrolls, as always;

@@ -68,7 +68,7 @@ int loadInChild(const QString& kind, const QString& folder)
             for (std::string_view name : tick % 2 ? kLampsOdd : kLampsEven)
                 loaded += lamps.picture(QString::fromLatin1(name.data(), qsizetype(name.size()))).isNull() ? 0 : 1;
     } else if (kind == QLatin1String("character")) {
-        Agent agent(AgentOptions{{}, nullptr, false, false});
+        Agent agent(AgentOptions{{}, nullptr, false, false, true, QStringLiteral(RZ47_MEDIA_DIR "/rz47-svg.so")});
         loaded = agent.load(QStringLiteral("genie"), QDir(folder).filePath(QStringLiteral("genie.acs"))) ? 1 : 0;
     } else if (kind == QLatin1String("all")) {
         // Everything the game holds at once: a movie, the lamps of both
@@ -86,7 +86,7 @@ int loadInChild(const QString& kind, const QString& folder)
         const QPixmap icon = QPixmap::fromImage(held.back());
         for (const QImage& picture : held)
             loaded += picture.isNull() ? 0 : 1;
-        Agent agent(AgentOptions{{}, nullptr, false, false, false});
+        Agent agent(AgentOptions{{}, nullptr, false, false, false, QStringLiteral(RZ47_MEDIA_DIR "/rz47-svg.so")});
         if (agent.load(QStringLiteral("genie"), QDir(folder).filePath(QStringLiteral("genie.acs")))) {
             agent.show();
             agent.tick();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QChart>
+#include <QChartView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScatterSeries>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "notebook/notebook.h"
 #include "tests/notebook/notebook_steps.h"
@@ -150,6 +152,10 @@ void TestNotebookController::besideTheMachine()
     p.f.window->resize(window);
     p.quaderno.show();
     play(p.notebook, {run(5, "10", "12"), run(6, "11", "13"), run(7, "12", "14")});
+    // A section whose heading names the class's record it left: the longest
+    // a heading grows.
+    p.notebook.machineNamed("non più il record 12 di classe-terza-B-esperimenti-di-marzo.txt");
+    play(p.notebook, {change(ConfigurationChange::gearPicked), run(8, "13", "15", {}, {}, "livello3", "blu")});
     QTest::qWait(0);
 
     const QWidget* w = p.f.window.get();
@@ -202,6 +208,56 @@ void TestNotebookController::besideTheMachine()
     const QFontMetrics cells(table->font());
     QVERIFY(cells.horizontalAdvance(QStringLiteral("impossibile ✓")) <
             table->columnWidth(NotebookTableModel::colPrediction1));
+
+    // Every section's heading whole: its words laid out on as many lines as
+    // the table's width leaves them fit its row, and they are painted there
+    // on all those lines (the heading's ink reaches down to the last).
+    const QImage painted = table->viewport()->grab().toImage();
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    int headings = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (!p.panel()->tableModel()->isHeading(row))
+            continue;
+        ++headings;
+        const QModelIndex index = table->model()->index(row, 0);
+        const QString text = index.data().toString();
+        const QRect cell = table->visualRect(index);
+        const QFontMetrics metrics(qvariant_cast<QFont>(index.data(Qt::FontRole)).resolve(table->font()));
+        const QRect words = metrics.boundingRect(cell.adjusted(margin, 0, -margin, 0), Qt::TextWordWrap, text);
+        QVERIFY2(words.width() <= cell.width() - 2 * margin && words.height() <= cell.height(),
+                 qPrintable(QStringLiteral("%1: %2 px of text in a row %3 px high")
+                                .arg(text)
+                                .arg(words.height())
+                                .arg(cell.height())));
+        const QColor ink = qvariant_cast<QBrush>(index.data(Qt::ForegroundRole)).color();
+        int highest = -1, lowest = -1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right() && lowest < y; ++x) {
+                const QColor c = painted.pixelColor(QPoint(x, y) * painted.devicePixelRatio());
+                if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                        std::abs(c.blue() - ink.blue()) <
+                    90) {
+                    highest = highest < 0 ? y : highest;
+                    lowest = y;
+                }
+            }
+        // One line of ink is never taller than a line; more lines are.
+        QVERIFY2(highest >= 0 && lowest - highest + 1 > words.height() - metrics.height(), qPrintable(text));
+    }
+    QCOMPARE(headings, 2);
+
+    // The charts' titles whole in their views, on one line or two.
+    if (tabbed)
+        p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentWidget(plot);
+    QTest::qWait(20);
+    for (const char* name : {"inputPlot", "cascadePlot"}) {
+        const auto* view = plot->findChild<QChartView*>(name);
+        QVERIFY2(view && view->isVisible(), name);
+        const QChart* chart = view->chart();
+        const int room = view->width() - chart->margins().left() - chart->margins().right();
+        for (const QString& line : chart->title().split(QStringLiteral("<br>")))
+            QVERIFY2(QFontMetrics(chart->titleFont()).horizontalAdvance(line) <= room, qPrintable(line));
+    }
 }
 
 // The newest row is whole in sight after every run, also once the model's

@@ -1,9 +1,15 @@
 // The notebook kept on the disk, in the window: the start's one-line
-// question, the save after each experiment, the hand-in and its view.
+// question, the save after each experiment (written off the window's
+// thread, and joined at the end), the hand-in and its view.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_keeper.h"
@@ -69,8 +75,9 @@ struct KeepingFixture {
     FakeHandInDialogs dialogs;
     NotebookKeeping keeping;
 
-    explicit KeepingFixture(std::string keptAt)
-        : path(std::move(keptAt)), keeper(notebook, path), keeping(*f.window, notebook, keeper, quaderno, &dialogs)
+    explicit KeepingFixture(std::string keptAt, NotebookWriter::Write write = NotebookKeeper::writeSave)
+        : path(std::move(keptAt)), keeper(notebook, path),
+          keeping(*f.window, notebook, keeper, quaderno, &dialogs, std::move(write))
     {
         Ports wired = f.machine.ports();
         wired.observer = &notebook;
@@ -94,6 +101,8 @@ private slots:
     void continuesTheKeptNotebook();
     void startsANewOneKeepingTheOld();
     void savesAfterEachExperiment();
+    void savesOffTheWindowsThread();
+    void failedSaveIsMadeAgain();
     void tellsOfAnUnreadableNotebook();
     void handsInAndShowsIt();
 };
@@ -148,6 +157,63 @@ void TestNotebookKeeping::savesAfterEachExperiment()
     QTRY_COMPARE(keptRows(path), std::size_t{1});
     k.f.control<QPushButton>("exp")->click();
     QTRY_COMPARE(keptRows(path), std::size_t{2});
+}
+
+// A disk slow to write holds up only the writer's thread: the window hands
+// the save over and goes on, saves made meanwhile are written after it, and
+// the game's end waits for the last of them.
+void TestNotebookKeeping::savesOffTheWindowsThread()
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    const std::thread::id window = std::this_thread::get_id();
+    std::atomic<bool> writtenByTheWindow = false;
+    {
+        KeepingFixture k(path, [&](const NotebookKeeper::PendingSave& save) {
+            if (std::this_thread::get_id() == window)
+                writtenByTheWindow = true;
+            std::this_thread::sleep_for(300ms);
+            return NotebookKeeper::writeSave(save);
+        });
+        QVERIFY(k.f.start());
+        k.experiment();
+        QElapsedTimer held;
+        held.start();
+        k.keeping.save();
+        QVERIFY2(held.elapsed() < 150, qPrintable(QStringLiteral("%1 ms").arg(held.elapsed())));
+        for (int i = 0; i < 3; ++i) {
+            k.f.control<QPushButton>("exp")->click();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(held.elapsed() < 300);
+        QVERIFY(keptRows(path) < 4);
+    }
+    QCOMPARE(keptRows(path), std::size_t{4});
+    QVERIFY(!writtenByTheWindow);
+}
+
+// A save that failed on the writer's thread leaves the notebook to be saved
+// again: the next save writes it all.
+void TestNotebookKeeping::failedSaveIsMadeAgain()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    std::atomic<bool> full = true;
+    std::atomic<int> tries = 0;
+    KeepingFixture k(path, [&](const NotebookKeeper::PendingSave& save) {
+        ++tries;
+        return full ? std::string("il disco è pieno") : NotebookKeeper::writeSave(save);
+    });
+    QVERIFY(k.f.start());
+    k.experiment();
+    QTRY_COMPARE(tries.load(), 1);
+    QTRY_VERIFY(k.keeper.changed());
+    QCOMPARE(keptRows(path), std::size_t{0});
+    full = false;
+    k.f.control<QPushButton>("exp")->click();
+    QTRY_COMPARE(keptRows(path), std::size_t{2});
+    QTRY_VERIFY(!k.keeper.changed());
 }
 
 void TestNotebookKeeping::tellsOfAnUnreadableNotebook()

@@ -87,6 +87,7 @@ private slots:
         waitUntilStarted(voice);
         AgentOptions options;
         options.voice = &voice;
+        options.drawingModule = QStringLiteral(RZ47_BIN_DIR "/rz47-svg.so");
         Agent agent(options);
         QVERIFY(agent.load(QStringLiteral("genie"), QStringLiteral(RZ47_BIN_DIR "/genie.acs")));
         agent.show();

@@ -390,7 +390,7 @@ private slots:
         for (const auto& frame : character->frames)
             svgs.push_back(frame.svg);
         const QSize size(character->width, character->height);
-        const DrawnFrames drawn = drawFrames(svgs, size, 1.0);
+        const DrawnFrames drawn = drawFrames(svgs, size, 1.0, svgDrawer(QStringLiteral(RZ47_BIN_DIR "/rz47-svg.so")));
         QCOMPARE(drawn.pictures.size(), svgs.size());
         QImage back;
         for (std::size_t i = 0; i < svgs.size(); i += 5) {
@@ -409,6 +409,7 @@ private slots:
     {
         AgentOptions o;
         o.systemVoice = false;
+        o.drawingModule = QStringLiteral(RZ47_BIN_DIR "/rz47-svg.so");
         Agent agent(o);
         QVERIFY(agent.load(QStringLiteral("genie"), QStringLiteral(RZ47_BIN_DIR "/genie.acs")));
         QVERIFY(!agent.framesReady());  // loading draws nothing
@@ -523,6 +524,23 @@ private slots:
             machine.expClick(controls);
         QCOMPARE(int(machine.state().experimentCount), 7);
         QCOMPARE(machine.screen().in1, std::string("7"));
+    }
+
+    void withoutItsDrawingModuleBixStaysUnseen()
+    {
+        Fixture f;
+        TutorOptions o = f.options();
+        o.agent.drawingModule = QStringLiteral(RZ47_BIN_DIR "/no-such-module.so");
+        Tutor tutor(QStringLiteral(RZ47_BIN_DIR), o);
+        tutor.loadTutor();
+        QVERIFY(tutor.agent());
+        tutor.introduceTutor();
+        for (int t = 0; t < 3000; t += 20) {
+            f.clock += 20;
+            tutor.agent()->tick();
+        }
+        QVERIFY(!tutor.agent()->framesReady());
+        QVERIFY(tutor.agent()->characterWindow()->isHidden());
     }
 
     void aDamagedCharacterFileIsRefused_data()

@@ -22,7 +22,7 @@ namespace {
 // to draw, and the program ended `delayMs` after the show.
 int endWhileDrawing(const char* how, int delayMs)
 {
-    auto agent = std::make_unique<Agent>(AgentOptions{{}, nullptr, false, true, true});
+    auto agent = std::make_unique<Agent>(AgentOptions{{}, nullptr, false, true, true, QStringLiteral(RZ47_BIN_DIR "/rz47-svg.so")});
     if (!agent->load(QStringLiteral("genie"), QStringLiteral(RZ47_BIN_DIR "/genie.acs")))
         return 3;
     agent->setCharacterScale(2.0);

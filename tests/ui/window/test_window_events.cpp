@@ -4,10 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +58,20 @@ bool pickWithMouse(QComboBox* box, int entry)
     return !list->isVisible();
 }
 
+// Whether the text cursor blinks in `box`'s field: the field drawn alike or
+// not over one and a half blinks.
+bool caretBlinks(QComboBox* box)
+{
+    const QImage first = box->lineEdit()->grab().toImage();
+    const int period = QGuiApplication::styleHints()->cursorFlashTime();
+    for (int waited = 0; waited < period * 3 / 2; waited += period / 10) {
+        QTest::qWait(period / 10);
+        if (box->lineEdit()->grab().toImage() != first)
+            return true;
+    }
+    return false;
+}
+
 QPoint handleCentre(QSlider* slider)
 {
     QStyleOptionSlider option;
@@ -99,6 +115,7 @@ private slots:
     void pupilActions();
     void programTextsRaiseNothing();
     void boxesOpenWhereClicked();
+    void caretOnlyWhenTyping();
     void wholeGame();
     void esciEndsAtOnce();
 };
@@ -300,6 +317,34 @@ void WindowEventsTest::boxesOpenWhereClicked()
     QCOMPARE(QString::fromStdString(f.machine.screen().hint), QString());
     QTest::keyClick(gear->lineEdit(), Qt::Key_Return);
     QCOMPARE(f.tutor.calls, gearPickedByTutor());
+}
+
+// A box is a list to the mouse: picked from its list with clicks, it shows
+// no text cursor; a key makes it a field to type in again.
+void WindowEventsTest::caretOnlyWhenTyping()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    for (const char* name : {"Combo2", "Combo1"}) {
+        auto* box = f.control<TextCombo>(name);
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {}, box->lineEdit()->rect().center());
+        QAbstractItemView* list = box->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QPoint entry = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTest::mouseMove(list->viewport(), entry);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentIndex(), 1);
+        QVERIFY2(box->hasFocus(), name);
+        QVERIFY2(!caretBlinks(box), name);
+
+        const QString picked = box->currentText();
+        QTest::keyClick(box, Qt::Key_End);
+        QVERIFY2(caretBlinks(box), name);
+        QTest::keyClick(box, Qt::Key_X);
+        QCOMPARE(box->currentText(), picked + "x");
+    }
 }
 
 void WindowEventsTest::wholeGame()

@@ -3,6 +3,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QPainter>
@@ -163,7 +164,10 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
     m_cascadeChart->addAxis(m_secondAxis, Qt::AlignLeft);
     m_cascade = makeSeries(kCascadeStyle);
     attach(m_cascadeChart, m_cascade, m_firstAxis, m_secondAxis);
-    m_cascadeChart->setTitle(QStringLiteral("uscita 2 rispetto a uscita 1"));
+    m_titles[1] = QString::fromUtf8(kCascadeStyle.name);
+    // Its one series is what the title names: a legend would only say it
+    // again, in less room.
+    m_cascadeChart->legend()->hide();
 
     m_inputView = new QChartView(m_inputChart, this);
     m_cascadeView = new QChartView(m_cascadeChart, this);
@@ -193,8 +197,10 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
 void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
 {
     const QString heading = title.isEmpty() ? QStringLiteral("uscite e ingresso") : title;
-    if (m_inputChart->title() != heading)
-        m_inputChart->setTitle(heading);
+    if (m_titles[0] != heading) {
+        m_titles[0] = heading;
+        fitTitles();
+    }
 
     AxesShown now{plot.inputAxis, plot.valueAxis, plot.firstAxis, plot.secondAxis, plot.impossibleLevel, {},
                   plot.cascade};
@@ -273,8 +279,33 @@ bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event)
     return NotebookPlotArea::eventFilter(watched, event);
 }
 
+void NotebookPlotView::fitTitles()
+{
+    const std::array<std::pair<QChart*, QChartView*>, 2> charts{{{m_inputChart, m_inputView},
+                                                                 {m_cascadeChart, m_cascadeView}}};
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        const auto [chart, view] = charts[i];
+        const QString& title = m_titles[i];
+        // The chart's margins and its rounded background's edge on each side.
+        const int room = view->width() - chart->margins().left() - chart->margins().right() - 16;
+        QString shown = title.toHtmlEscaped();
+        const int middle = static_cast<int>(title.size()) / 2;
+        if (QFontMetrics(chart->titleFont()).horizontalAdvance(title) > room) {
+            // At the space nearest the middle, so both lines are short.
+            const int before = static_cast<int>(title.lastIndexOf(QLatin1Char(' '), middle));
+            const int after = static_cast<int>(title.indexOf(QLatin1Char(' '), middle));
+            const int at = before < 0 ? after : after < 0 || middle - before <= after - middle ? before : after;
+            if (at > 0)
+                shown = title.left(at).toHtmlEscaped() + QStringLiteral("<br>") + title.mid(at + 1).toHtmlEscaped();
+        }
+        if (chart->title() != shown)
+            chart->setTitle(shown);
+    }
+}
+
 void NotebookPlotView::relabel()
 {
+    fitTitles();
     // An axis cuts its labels short to the room it had when they were set,
     // and keeps them so: labels set while the chart was small stay "..."
     // however large it grows. Setting them again, once the size has

@@ -44,6 +44,8 @@ protected:
 private:
     void fitInputTicks();
     void relabel();
+    // Each chart's title on one line where it fits, else broken onto two.
+    void fitTitles();
 
 private:
     QBoxLayout* m_layout = nullptr;
@@ -70,6 +72,7 @@ private:
     std::optional<AxesShown> m_axesShown;
     PlotAxis m_inputRange;
     QTimer m_relabel;  // after a change of size
+    std::array<QString, 2> m_titles;  // the input chart's and the cascade's, on one line
 };
 
 }  // namespace rz47
