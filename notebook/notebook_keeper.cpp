@@ -179,4 +179,29 @@ std::string handInFileName(const std::string& pupil)
     return name + std::string(kHandInSuffix);
 }
 
+std::string shownTime(std::int64_t milliseconds)
+{
+    const std::string stamp = localStamp(milliseconds);  // 2026-12-30-1415
+    return stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(0, 4) + " " + stamp.substr(11, 2) +
+           ":" + stamp.substr(13, 2);
+}
+
+std::string NotebookKeeper::question() const
+{
+    if (m_stored.status == StoredNotebook::Status::setAside) {
+        const std::string where =
+            m_stored.asidePath.empty()
+                ? "è rimasto dov'era e non verrà sovrascritto"
+                : "è stato messo da parte in «" + m_stored.asidePath.substr(m_stored.asidePath.rfind('/') + 1) + "»";
+        return "Il quaderno di prima non si può leggere (" + m_stored.why + "): " + where;
+    }
+    if (!canContinue())
+        return {};
+    std::size_t rows = 0;
+    for (const NotebookSection& section : m_stored.file.sections)
+        rows += section.rows.size();
+    return "Il quaderno del " + shownTime(m_stored.file.started) + " (" + std::to_string(rows) +
+           (rows == 1 ? " esperimento)" : " esperimenti)");
+}
+
 }  // namespace rz47

@@ -35,6 +35,11 @@ public:
     const StoredNotebook& stored() const { return m_stored; }
     // Whether there is a kept notebook with anything in it to go on with.
     bool canContinue() const;
+    // What the start asks of the kept notebook, without the answers the
+    // front end adds as links: "Il quaderno del 30/12/2026 14:15
+    // (3 esperimenti)" when it can be continued; why it could not be read and
+    // where it went when it was put aside; empty when there is nothing to ask.
+    std::string question() const;
     // The pupil's answer: go on with the kept notebook, or start a new one,
     // the kept one staying beside under its date.
     void continueStored();
@@ -95,6 +100,10 @@ private:
     bool m_changed = false;
     bool m_mayWrite = true;  // false while an unreadable file could not be moved aside
 };
+
+// "30/12/2026 14:15": a moment of the notebook as the pupil reads it, in
+// local time.
+std::string shownTime(std::int64_t milliseconds);
 
 // A hand-in's file name from the pupil's name: "Rossi Anna" gives
 // "rossi-anna.rz47q"; letters and digits kept, everything else a dash.

@@ -65,13 +65,7 @@ std::string trimmed(std::string_view text)
     return std::string(text);
 }
 
-// "30/12/2026 14:15", the local time of a WallClock time.
-std::string localTime(std::int64_t ms)
-{
-    const std::string stamp = localStamp(ms);  // 2026-12-30-1415
-    return stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(0, 4) + " " + stamp.substr(11, 2) +
-           ":" + stamp.substr(13, 2);
-}
+std::string localTime(std::int64_t ms) { return shownTime(ms); }
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -476,21 +470,13 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_keep()
     if (!p.keeper)
         p.keeper.emplace(gameNotebook(), std::string(kKeptFolder) + "/" + std::string(kStoredNotebookName));
     const NotebookKeeper& keeper = *p.keeper;
-    const StoredNotebook& stored = keeper.stored();
     std::string out = "{\"ask\":";
-    if (stored.status == StoredNotebook::Status::setAside) {
-        const std::string where = stored.asidePath.empty()
-                                      ? "è rimasto dov'era e non verrà sovrascritto"
-                                      : "è stato messo da parte in «" + baseName(stored.asidePath) + "»";
+    if (keeper.stored().status == StoredNotebook::Status::setAside) {
         out += "\"illeggibile\",\"text\":";
-        appendString(out, "Il quaderno di prima non si può leggere (" + stored.why + "): " + where + ".");
+        appendString(out, keeper.question() + ".");
     } else if (keeper.canContinue()) {
-        std::size_t rows = 0;
-        for (const NotebookSection& section : stored.file.sections)
-            rows += section.rows.size();
         out += "\"continua\",\"text\":";
-        appendString(out, "Il quaderno del " + localTime(stored.file.started) + " (" + std::to_string(rows) +
-                              " esperimenti):");
+        appendString(out, keeper.question() + ":");
     } else {
         out += "null,\"text\":\"\"";
     }

@@ -74,12 +74,7 @@ QString machineText(const NotebookMachine& machine)
     return QStringLiteral("nessuna macchina scelta");
 }
 
-QString localTime(std::int64_t ms)
-{
-    const std::string stamp = localStamp(ms);  // 2026-12-30-1415
-    return toQString(stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(0, 4) + " " +
-                     stamp.substr(11, 2) + ":" + stamp.substr(13, 2));
-}
+QString localTime(std::int64_t ms) { return toQString(shownTime(ms)); }
 
 // The hand-in's notebook, apart from the pupil's own. A base of the view,
 // so it outlives the view's table, which is destroyed with the dialog.
@@ -149,25 +144,12 @@ NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, Noteboo
     m_notebook.addListener(this);
     connect(&m_quaderno, &NotebookController::built, this, &NotebookKeeping::addHandInButtons);
 
-    const StoredNotebook& stored = m_keeper.stored();
-    if (stored.status == StoredNotebook::Status::setAside) {
-        const QString where = stored.asidePath.empty()
-                                  ? QStringLiteral("è rimasto dov'era e non verrà sovrascritto")
-                                  : QStringLiteral("è stato messo da parte in «%1»")
-                                        .arg(QFileInfo(toQString(stored.asidePath)).fileName());
-        ask(QStringLiteral("Il quaderno di prima non si può leggere (%1): %2. "
-                           "<a href=\"ok\">va bene</a>")
-                .arg(toQString(stored.why).toHtmlEscaped(), where.toHtmlEscaped()));
-    } else if (m_keeper.canContinue()) {
-        std::size_t rows = 0;
-        for (const NotebookSection& section : stored.file.sections)
-            rows += section.rows.size();
-        ask(QStringLiteral("Il quaderno del %1 (%2 esperimenti): "
-                           "<a href=\"continua\">continualo</a> oppure "
-                           "<a href=\"nuovo\">comincia un quaderno nuovo</a>")
-                .arg(localTime(stored.file.started))
-                .arg(rows));
-    }
+    const QString question = toQString(m_keeper.question()).toHtmlEscaped();
+    if (m_keeper.stored().status == StoredNotebook::Status::setAside)
+        ask(question + QStringLiteral(". <a href=\"ok\">va bene</a>"));
+    else if (m_keeper.canContinue())
+        ask(question + QStringLiteral(": <a href=\"continua\">continualo</a> oppure "
+                                      "<a href=\"nuovo\">comincia un quaderno nuovo</a>"));
 }
 
 NotebookKeeping::~NotebookKeeping()
@@ -193,11 +175,11 @@ void NotebookKeeping::ask(const QString& html)
                        .arg(QString(html).replace(QStringLiteral("<a "),
                                                   QStringLiteral("<a style=\"color:#ffffff\" "))));
     if (hint) {
-        m_ask->setFont(hint->font());
-        m_ask->setGeometry(hint->geometry());
         // While the question stands, it has the line to itself.
         hint->hide();
         m_hiddenHint = hint;
+        followHint();
+        m_window.canvas()->installEventFilter(this);
     }
     m_ask->setAccessibleName(QStringLiteral("quaderno di prima"));
     connect(m_ask, &QLabel::linkActivated, this, [this](const QString& link) {
@@ -212,8 +194,27 @@ void NotebookKeeping::ask(const QString& html)
     m_ask->raise();
 }
 
+void NotebookKeeping::followHint()
+{
+    if (!m_ask || !m_hiddenHint)
+        return;
+    m_ask->setFont(m_hiddenHint->font());
+    m_ask->setGeometry(m_hiddenHint->geometry());
+}
+
+bool NotebookKeeping::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window places the hint line on the same resize, after this
+    // filter: the question follows once it has.
+    if (watched == m_window.canvas() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &NotebookKeeping::followHint, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
 void NotebookKeeping::closeAsk()
 {
+    if (m_window.canvas())
+        m_window.canvas()->removeEventFilter(this);
     if (m_ask)
         m_ask->deleteLater();
     m_ask = nullptr;

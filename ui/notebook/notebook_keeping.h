@@ -68,11 +68,15 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void notebookChanged() override;
     void ask(const QString& html);
     void closeAsk();
+    // The question stands where the hint line stands, in its font: the line
+    // is placed anew whenever the drawing is scaled to the window.
+    void followHint();
     void addHandInButtons(NotebookPanel* panel);
     // A save's outcome, on the window's thread.
     void saveDone(const std::string& why);
@@ -84,7 +88,7 @@ private:
     HandInDialogs* m_dialogs;
     std::unique_ptr<HandInDialogs> m_ownDialogs;
     QLabel* m_ask = nullptr;
-    QWidget* m_hiddenHint = nullptr;
+    QPointer<QWidget> m_hiddenHint;
     QPointer<QWidget> m_view;
     QString m_recordFolder;
     bool m_saveQueued = false;

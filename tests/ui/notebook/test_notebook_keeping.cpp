@@ -99,6 +99,7 @@ class TestNotebookKeeping : public QObject {
     Q_OBJECT
 private slots:
     void continuesTheKeptNotebook();
+    void asksOnTheHintLineAsItIsPlaced();
     void startsANewOneKeepingTheOld();
     void savesAfterEachExperiment();
     void savesOffTheWindowsThread();
@@ -125,6 +126,26 @@ void TestNotebookKeeping::continuesTheKeptNotebook()
     QCOMPARE(k.notebook.rowCount(), std::size_t{3});
     k.experiment();
     QTRY_COMPARE(keptRows(path), std::size_t{4});
+}
+
+// The question is where the hint line is and in its font, also once the
+// drawing is scaled anew to a bigger window; one experiment is one.
+void TestNotebookKeeping::asksOnTheHintLineAsItIsPlaced()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    keepEarlier(path, 1);
+    KeepingFixture k(path);
+    QVERIFY(k.f.start());
+    QLabel* ask = k.keeping.askLine();
+    QVERIFY(ask);
+    QVERIFY(ask->text().contains("(1 esperimento)"));
+    auto* hint = k.f.window->findChild<QLabel*>("hint");
+    const QRect before = hint->geometry();
+    k.f.window->resize(k.f.window->size() * 3 / 2);
+    QTRY_VERIFY(hint->geometry() != before);
+    QTRY_COMPARE(ask->geometry(), hint->geometry());
+    QCOMPARE(ask->font(), hint->font());
 }
 
 void TestNotebookKeeping::startsANewOneKeepingTheOld()
