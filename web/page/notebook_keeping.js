@@ -63,19 +63,21 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
   let kept = false;
   let failureTold = false;
   let ask = null;
-  let writes = Promise.resolve();
 
   const tellFailure = (why) => {
     if (!failureTold) showNotice(why);
     failureTold = true;
   };
 
-  // Writes `names` of the folder into the store and drops `gone`; each
-  // write waits for the one before, so the store never goes back in time.
+  // Writes `names` of the folder into the store and drops `gone`. The
+  // transaction is opened at once, not after the one before: the store runs
+  // its read-write transactions in the order they were opened, so it never
+  // goes back in time, and a save made as the tab closes is already on its
+  // way when the page goes.
   function mirror(names, gone = []) {
-    if (!db) return writes;
+    if (!db) return Promise.resolve();
     const files = names.map((name) => [name, FS.readFile(`${FOLDER}/${name}`)]);
-    writes = writes.then(() => new Promise((resolve) => {
+    return new Promise((resolve) => {
       let tx;
       try {
         tx = db.transaction(STORE, 'readwrite', { durability: 'strict' });
@@ -96,8 +98,7 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
         resolve();
       };
       tx.commit?.();
-    }));
-    return writes;
+    });
   }
   const folderFiles = () => FS.readdir(FOLDER).filter((n) => n !== '.' && n !== '..');
   let mirrored = [];
