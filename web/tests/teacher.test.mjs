@@ -82,7 +82,11 @@ test('the solution sheet of a level-1 and a level-4 record holds the machine\'s 
     await page.waitForSelector('#chooser[open]');
     for (let i = 1; i < number; ++i) await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
-    await page.waitForSelector('#paper:not([hidden])');
+    // The paper of the record before stays up until the chosen one replaces it.
+    await page.waitForFunction((n) => {
+      const paper = document.querySelector('#paper:not([hidden]) .part-byline');
+      return paper && paper.textContent.startsWith(`Record n. ${n} `);
+    }, number);
     assert.match(await page.textContent('#paper .part-byline'), new RegExp(`Record n\\. ${number} del file «classe\\.txt»`));
     const rows = await paperRows(page);
     const titles = await page.$eval('#paper .paper-table thead tr', (r) => [...r.children].map((c) => c.textContent));
