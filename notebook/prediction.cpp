@@ -95,4 +95,14 @@ Verdict judge(const std::optional<Prediction>& prediction, std::string_view disp
     return Verdict::none;
 }
 
+const char* verdictMark(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::none: return "";
+    case Verdict::right: return " ✓";
+    case Verdict::wrong: return " ✗";
+    }
+    return "";
+}
+
 }  // namespace rz47

@@ -43,4 +43,7 @@ enum class Verdict { none, right, wrong };
 // A missing prediction, or a display that holds no result, gives no verdict.
 Verdict judge(const std::optional<Prediction>& prediction, std::string_view displayText);
 
+// What the notebook writes after a judged prediction: " ✓", " ✗", or nothing.
+const char* verdictMark(Verdict verdict);
+
 }  // namespace rz47

@@ -113,16 +113,6 @@ const char* verdictName(Verdict v)
     return "";
 }
 
-const char* verdictMark(Verdict v)
-{
-    switch (v) {
-    case Verdict::none: return "";
-    case Verdict::right: return " ✓";
-    case Verdict::wrong: return " ✗";
-    }
-    return "";
-}
-
 // Lines [from, from + count) of `table` as a JSON array: {"s":section,
 // "h":heading} or {"s":section,"c":[eight cells],"v":[verdicts],
 // "i":[output shown "impossibile"]}.

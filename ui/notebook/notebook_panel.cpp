@@ -280,7 +280,7 @@ void NotebookPanel::fitColumns()
         else if (c == NotebookTableModel::colOut1 || c == NotebookTableModel::colOut2)
             cell = italicMetrics.horizontalAdvance(toQString(kImpossible));
         else if (c == NotebookTableModel::colPrediction1 || c == NotebookTableModel::colPrediction2)
-            cell = metrics.horizontalAdvance(toQString(kImpossible) + QStringLiteral(" ✓"));
+            cell = metrics.horizontalAdvance(toQString(kImpossible) + QString::fromUtf8(verdictMark(Verdict::right)));
         return std::max(cell, titleMetrics.horizontalAdvance(title)) + room;
     };
     const bool shortTitles = width() < kNarrowTable;

@@ -15,15 +15,14 @@ const std::array<const char*, NotebookTableModel::colCount> kColumnTitles = {
 };
 
 struct VerdictLook {
-    const char* mark;
     QColor text;
     QColor back;
 };
 // Indexed by Verdict: none, right, wrong.
 const std::array<VerdictLook, 3> kVerdictLooks = {{
-    {"", QColor(0x33, 0x33, 0x33), QColor()},
-    {" ✓", QColor(0x1b, 0x7f, 0x3b), QColor(0xe3, 0xf4, 0xe6)},
-    {" ✗", QColor(0xb0, 0x2a, 0x1e), QColor(0xfb, 0xe4, 0xe1)},
+    {QColor(0x33, 0x33, 0x33), QColor()},
+    {QColor(0x1b, 0x7f, 0x3b), QColor(0xe3, 0xf4, 0xe6)},
+    {QColor(0xb0, 0x2a, 0x1e), QColor(0xfb, 0xe4, 0xe1)},
 }};
 
 // Output i's display text and column, and its prediction's column.
@@ -186,9 +185,9 @@ QVariant NotebookTableModel::rowData(const NotebookRow& row, int column, int rol
             const VerdictLook& look = kVerdictLooks[static_cast<std::size_t>(row.verdicts[i])];
             switch (role) {
             case Qt::DisplayRole:
-                return row.predictions[i]
-                           ? toQString(predictionText(*row.predictions[i])) + QString::fromUtf8(look.mark)
-                           : QString();
+                return row.predictions[i] ? toQString(predictionText(*row.predictions[i])) +
+                                                QString::fromUtf8(verdictMark(row.verdicts[i]))
+                                          : QString();
             case Qt::ForegroundRole: return QBrush(look.text);
             case Qt::BackgroundRole: return look.back.isValid() ? QVariant(QBrush(look.back)) : QVariant();
             default: return {};
