@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "records/record_format.h"
+
 namespace rz47 {
 
 namespace {
@@ -184,6 +186,16 @@ std::string shownTime(std::int64_t milliseconds)
     const std::string stamp = localStamp(milliseconds);  // 2026-12-30-1415
     return stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(0, 4) + " " + stamp.substr(11, 2) +
            ":" + stamp.substr(13, 2);
+}
+
+std::string machineText(const NotebookMachine& machine)
+{
+    if (machine.origin)
+        return "record " + std::to_string(machine.origin->number) + " del file «" + machine.origin->file +
+               "»: " + recordText(machine.origin->record);
+    if (machine.configuration)
+        return "macchina nuova: " + recordText(*machine.configuration);
+    return {};
 }
 
 std::string NotebookKeeper::question() const

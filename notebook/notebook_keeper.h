@@ -105,6 +105,12 @@ private:
 // local time.
 std::string shownTime(std::int64_t milliseconds);
 
+// The machine a notebook was kept on, as the pupil and the teacher read it:
+// "record 3 del file «classe.txt»: livello3 blu …" or "macchina nuova:
+// livello3 blu …"; empty while no machine was chosen, which each reader
+// words on its own.
+std::string machineText(const NotebookMachine& machine);
+
 // A hand-in's file name from the pupil's name: "Rossi Anna" gives
 // "rossi-anna.rz47q"; letters and digits kept, everything else a dash.
 std::string handInFileName(const std::string& pupil);

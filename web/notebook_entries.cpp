@@ -284,14 +284,10 @@ void appendFormulaError(std::string& out, const std::optional<FormulaError>& err
     out += '}';
 }
 
-std::string machineText(const NotebookMachine& machine)
+std::string machineLine(const NotebookMachine& machine)
 {
-    if (machine.origin)
-        return "record " + std::to_string(machine.origin->number) + " del file «" + machine.origin->file +
-               "»: " + recordText(machine.origin->record);
-    if (machine.configuration)
-        return "macchina nuova: " + recordText(*machine.configuration);
-    return "nessuna macchina scelta";
+    const std::string text = machineText(machine);
+    return text.empty() ? "nessuna macchina scelta" : text;
 }
 
 // The pupil's notebook as the panel shows it, and its keeping.
@@ -544,7 +540,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_open_hand_in(const char* path, const ch
     std::string out = "{\"pupil\":";
     appendString(out, file.pupil.empty() ? "(senza nome)" : file.pupil);
     out += ",\"machine\":";
-    appendString(out, "Macchina: " + machineText(file.machine));
+    appendString(out, "Macchina: " + machineLine(file.machine));
     std::string when = "Iniziato il " + localTime(file.started);
     if (file.handedIn)
         when += ", consegnato il " + localTime(*file.handedIn);

@@ -63,15 +63,10 @@ public:
     }
 };
 
-QString machineText(const NotebookMachine& machine)
+QString machineLine(const NotebookMachine& machine)
 {
-    if (machine.origin)
-        return QStringLiteral("record %1 del file «%2»: %3")
-            .arg(machine.origin->number)
-            .arg(toQString(machine.origin->file), toQString(recordText(machine.origin->record)));
-    if (machine.configuration)
-        return QStringLiteral("macchina nuova: %1").arg(toQString(recordText(*machine.configuration)));
-    return QStringLiteral("nessuna macchina scelta");
+    const std::string text = machineText(machine);
+    return text.empty() ? QStringLiteral("nessuna macchina scelta") : toQString(text);
 }
 
 QString localTime(std::int64_t ms) { return toQString(shownTime(ms)); }
@@ -94,7 +89,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         QString head = QStringLiteral("<b>%1</b><br>Macchina: %2<br>Iniziato il %3")
                            .arg(file.pupil.empty() ? QStringLiteral("(senza nome)") : toQString(file.pupil).toHtmlEscaped(),
-                                machineText(file.machine).toHtmlEscaped(), localTime(file.started));
+                                machineLine(file.machine).toHtmlEscaped(), localTime(file.started));
         if (file.handedIn)
             head += QStringLiteral(", consegnato il %1").arg(localTime(*file.handedIn));
         QString versions;
