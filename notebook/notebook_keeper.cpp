@@ -198,6 +198,23 @@ std::string machineText(const NotebookMachine& machine)
     return {};
 }
 
+HandInHeading handInHeading(const NotebookFile& file)
+{
+    HandInHeading heading;
+    heading.pupil = file.pupil.empty() ? "(senza nome)" : file.pupil;
+    const std::string machine = machineText(file.machine);
+    heading.machine = "Macchina: " + (machine.empty() ? "nessuna macchina scelta" : machine);
+    heading.when = "Iniziato il " + shownTime(file.started);
+    if (file.handedIn)
+        heading.when += ", consegnato il " + shownTime(*file.handedIn);
+    for (const NotebookSection& section : file.sections)
+        for (const ModelVersion& v : section.versions)
+            heading.versions.push_back("Sezione " + std::to_string(section.number) + ", versione " +
+                                       std::to_string(v.number) + " (" + shownTime(v.at) +
+                                       "): uscita 1 = " + v.formulas[0] + "; uscita 2 = " + v.formulas[1]);
+    return heading;
+}
+
 std::string NotebookKeeper::question() const
 {
     if (m_stored.status == StoredNotebook::Status::setAside) {
