@@ -64,11 +64,12 @@ async function runAt(page, level, inputs) {
 const shownRows = (page) => page.$$eval('#experiments tbody tr[aria-rowindex]:not(.nb-heading)',
   (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
 // Waits until the table holds at least `atLeast` experiments under their
-// section's heading and its newest line is drawn: the panel catches up after
-// the outputs are on the screen, not within the click.
+// section's heading and its newest line is drawn and scrolled into sight: the
+// panel catches up after the outputs are on the screen, not within the click.
 const notebookShown = (page, atLeast = 1) => page.waitForFunction((atLeast) => {
   const lines = Number(document.getElementById('experiments').getAttribute('aria-rowcount')) - 1;
-  return lines >= atLeast + 1 && document.querySelector(`#experiments tr[aria-rowindex="${lines + 1}"]`);
+  const newest = document.querySelector(`#experiments tr[aria-rowindex="${lines + 1}"]`);
+  return lines >= atLeast + 1 && newest && newest.getBoundingClientRect().bottom <= innerHeight;
 }, atLeast);
 
 test('the panel: predictions judged, Enter runs the experiment, the model fills the next ones, its faults marked', async () => {
