@@ -77,6 +77,7 @@ void NotebookKeeper::continueStored()
     if (!file.pupil.empty())
         m_pupil = file.pupil;
     m_origin = file.machine.origin;
+    m_continuedOn = file.machine.configuration;
     m_notebook.restore(std::move(file.sections), file.model);
     file = NotebookFile{};
     m_stored.status = StoredNotebook::Status::none;
@@ -96,10 +97,15 @@ NotebookMachine NotebookKeeper::machine() const
     machine.configuration = m_notebook.configuration();
     if (m_origin && machine.configuration && sameMachine(m_origin->record, *machine.configuration))
         machine.origin = m_origin;
-    if (!machine.configuration && m_origin) {
-        machine.origin = m_origin;
+    if (machine.configuration)
+        return machine;
+    // No cell chosen on the game's machine yet: the notebook is still on the
+    // machine the pupil last set, the record loaded or the one it was kept with.
+    machine.origin = m_origin;
+    if (m_origin)
         machine.configuration = m_origin->record;
-    }
+    else
+        machine.configuration = m_continuedOn;
     return machine;
 }
 

@@ -51,7 +51,8 @@ public:
     // The record the machine was loaded from, as the pupil's apri chose it.
     void recordLoaded(RecordOrigin origin) { m_origin = std::move(origin); }
     // The machine as a hand-in names it: the record it was loaded from while
-    // the machine is still that record's, or the configuration of its own.
+    // the machine is still that record's, or the configuration of its own;
+    // while no cell is chosen, that of the notebook continued.
     NotebookMachine machine() const;
 
     // The pupil's name, kept beside the notebook once given.
@@ -96,6 +97,7 @@ private:
     StoredNotebook m_stored;
     std::string m_keptAs;
     std::optional<RecordOrigin> m_origin;
+    std::optional<Record> m_continuedOn;  // the machine a continued notebook was kept with
     std::string m_pupil;
     std::int64_t m_started = 0;
     bool m_changed = false;

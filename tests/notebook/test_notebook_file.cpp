@@ -68,6 +68,8 @@ private slots:
     void textsAsWritten_data();
     void textsAsWritten();
     void keptAndRestored();
+    void continuedOnItsMachine_data();
+    void continuedOnItsMachine();
     void unreadableKeptAside();
     void newNotebookKeepsTheOld();
     void fullDiskKeepsTheLastSave();
@@ -231,6 +233,56 @@ void TestNotebookFile::keptAndRestored()
     QCOMPARE(next.rowCount(), std::size_t{4});
     QVERIFY(next.hasModel());
     QCOMPARE(next.sections().front().configuration->mechanism, kRecord.mechanism);
+}
+
+void TestNotebookFile::continuedOnItsMachine_data()
+{
+    QTest::addColumn<bool>("fromRecord");
+    QTest::newRow("macchina nuova") << false;
+    QTest::newRow("record of a file") << true;
+}
+
+// Continued on a game whose machine has no cell chosen yet, the notebook is
+// still on the machine it was kept with: its save and its hand-in name that
+// machine until the pupil sets another.
+void TestNotebookFile::continuedOnItsMachine()
+{
+    QFETCH(bool, fromRecord);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    NotebookMachine kept;
+    {
+        Fixture f;
+        NotebookKeeper keeper(f.notebook, path);
+        if (fromRecord)
+            keeper.recordLoaded(RecordOrigin{"classe.txt", 3, kRecord});
+        QCOMPARE(keeper.saveIfChanged(), std::string());
+        kept = keeper.machine();
+    }
+    QCOMPARE(kept.origin.has_value(), fromRecord);
+    QVERIFY(kept.configuration == kRecord);
+
+    std::optional<Record> fresh;  // the new game's machine, no cell chosen yet
+    Notebook next;
+    next.setMachineProbe([&fresh] { return fresh; });
+    next.configurationChanged(ConfigurationChange::newMechanism);
+    NotebookKeeper keeper(next, path);
+    keeper.continueStored();
+    const auto sameAsKept = [&kept](const NotebookMachine& machine) {
+        return machine.origin == kept.origin && machine.configuration == kept.configuration;
+    };
+    QVERIFY(sameAsKept(keeper.machine()));
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    QVERIFY(sameAsKept(readNotebookJson(readFile(path)).file.machine));
+    const std::string handedIn = dir.filePath("rossi-anna.rz47q").toStdString();
+    QCOMPARE(keeper.handIn(handedIn, "Rossi Anna"), std::string());
+    QVERIFY(sameAsKept(readNotebookJson(readFile(handedIn)).file.machine));
+
+    // A gear picked on the new game's machine: the notebook goes on there.
+    fresh = Record{"livello1", "rosso", 1, 2, 1, 2, 4, 6, 6};
+    next.configurationChanged(ConfigurationChange::gearPicked);
+    QVERIFY(!keeper.machine().origin);
+    QVERIFY(keeper.machine().configuration == fresh);
 }
 
 void TestNotebookFile::unreadableKeptAside()
