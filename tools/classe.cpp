@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,15 +174,16 @@ bool drawReport(const PrintPaper& paper, QIODevice& device)
     return page.painter().end();
 }
 
-}  // namespace
+struct Options {
+    QString folder;
+    QString output;
+    QString csv;
+};
 
-int main(int argc, char** argv)
+// The command line's words into `options`; an exit status when the tool
+// stops there: the help asked for, or a mistake told.
+std::optional<int> readOptions(const QStringList& args, Options& options)
 {
-    startPaperTool(kProgram);
-    QGuiApplication app(argc, argv);
-
-    QString folder, output, csv;
-    const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -191,19 +193,35 @@ int main(int argc, char** argv)
         if (arg == QLatin1String("-o") || arg == QLatin1String("--csv")) {
             if (i + 1 >= args.size())
                 return fail(QStringLiteral("dopo %1 manca il nome del file\n%2").arg(arg, QString::fromUtf8(kUsage)));
-            (arg == QLatin1String("-o") ? output : csv) = args[++i];
+            (arg == QLatin1String("-o") ? options.output : options.csv) = args[++i];
             continue;
         }
         if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
             return fail(QStringLiteral("opzione sconosciuta «%1»\n%2").arg(arg, QString::fromUtf8(kUsage)));
-        if (!folder.isEmpty())
+        if (!options.folder.isEmpty())
             return fail(QStringLiteral("una sola cartella, per favore\n%1").arg(QString::fromUtf8(kUsage)));
-        folder = arg;
+        options.folder = arg;
     }
-    if (folder.isEmpty())
+    if (options.folder.isEmpty())
         return fail(QString::fromUtf8(kUsage));
-    if (output.isEmpty())
-        output = QDir(folder).filePath(QStringLiteral("resoconto-classe.pdf"));
+    if (options.output.isEmpty())
+        options.output = QDir(options.folder).filePath(QStringLiteral("resoconto-classe.pdf"));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    startPaperTool(kProgram);
+    QGuiApplication app(argc, argv);
+
+    Options options;
+    if (const std::optional<int> status = readOptions(app.arguments().mid(1), options))
+        return *status;
+    const QString& folder = options.folder;
+    const QString& output = options.output;
+    const QString& csv = options.csv;
 
     std::string why;
     const auto report = classReport(QFile::encodeName(folder).toStdString(), &why);

@@ -196,15 +196,10 @@ bool drawSheet(const PrintPaper& paper, QIODevice& pdf)
     return page.painter().end();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The command line's words into `options`; an exit status when the tool
+// stops there: the help asked for, or a mistake told.
+std::optional<int> readOptions(const QStringList& args, Options& options)
 {
-    startPaperTool(kProgram);
-    QGuiApplication app(argc, argv);
-
-    Options options;
-    const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -237,6 +232,19 @@ int main(int argc, char** argv)
         const QFileInfo info(options.input);
         options.output = info.dir().filePath(info.completeBaseName() + QStringLiteral("-soluzione.pdf"));
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    startPaperTool(kProgram);
+    QGuiApplication app(argc, argv);
+
+    Options options;
+    if (const std::optional<int> status = readOptions(app.arguments().mid(1), options))
+        return *status;
 
     // Numbered as the game numbers them, so that N is the number a save told.
     std::string why;
