@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "notebook/notebook.h"
 #include "notebook/notebook_json.h"
@@ -106,6 +107,23 @@ private:
 // "30/12/2026 14:15": a moment of the notebook as the pupil reads it, in
 // local time.
 std::string shownTime(std::int64_t milliseconds);
+
+// The machine a notebook was kept on, as the pupil and the teacher read it:
+// "record 3 del file «classe.txt»: livello3 blu …" or "macchina nuova:
+// livello3 blu …"; empty while no machine was chosen, which each reader
+// words on its own.
+std::string machineText(const NotebookMachine& machine);
+
+// What a hand-in opened for reading shows above its table, line by line.
+struct HandInHeading {
+    std::string pupil;  // the pupil's name, "(senza nome)" when not given
+    std::string machine;  // "Macchina: record 3 del file «classe.txt»: …"
+    std::string when;  // "Iniziato il 30/12/2026 14:15, consegnato il 30/12/2026 16:02"
+    // Every version of the model, section by section: "Sezione 1, versione 2
+    // (30/12/2026 14:20): uscita 1 = x + 3; uscita 2 = uscita 1 * 2".
+    std::vector<std::string> versions;
+};
+HandInHeading handInHeading(const NotebookFile& file);
 
 // A hand-in's file name from the pupil's name: "Rossi Anna" gives
 // "rossi-anna.rz47q"; letters and digits kept, everything else a dash.

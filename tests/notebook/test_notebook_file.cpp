@@ -75,6 +75,7 @@ private slots:
     void fullDiskKeepsTheLastSave();
     void handInName_data();
     void handInName();
+    void handInHeading();
 };
 
 void TestNotebookFile::roundTrip()
@@ -366,6 +367,48 @@ void TestNotebookFile::handInName()
     QFETCH(std::string, pupil);
     QFETCH(std::string, file);
     QCOMPARE(handInFileName(pupil), file);
+}
+
+// What a hand-in opened for reading says of itself above its table, for
+// each kind of machine it names and with or without the pupil's name.
+void TestNotebookFile::handInHeading()
+{
+    const std::int64_t started = 1'798'640'000'000;
+    const std::int64_t handedIn = 1'798'650'000'000;
+    const std::string recordLine = "livello3*blu*2*1*3*4*7*5*9";
+    NotebookSection first;
+    first.versions = {ModelVersion{1, started + 60'000, {"x + 5", "|uscita 1 − 5|"}, {}, 0, 0, {}},
+                      ModelVersion{2, started + 120'000, {"x × 2", ""}, {}, 0, 0, {}}};
+    NotebookSection third;
+    third.number = 3;
+    third.versions = {ModelVersion{3, started + 180'000, {"x", "uscita 1"}, {}, 0, 0, {}}};
+    const struct {
+        const char* name;
+        NotebookFile file;
+        HandInHeading heading;
+    } cases[] = {
+        {"nothing given",
+         NotebookFile{"", started, {}, {}, {}, {}},
+         {"(senza nome)", "Macchina: nessuna macchina scelta", "Iniziato il " + shownTime(started), {}}},
+        {"a record of a file, handed in",
+         NotebookFile{"Rossi Anna", started, handedIn, {RecordOrigin{"classe.txt", 3, kRecord}, kRecord}, {}, {}},
+         {"Rossi Anna", "Macchina: record 3 del file «classe.txt»: " + recordLine,
+          "Iniziato il " + shownTime(started) + ", consegnato il " + shownTime(handedIn),
+          {}}},
+        {"a machine of its own, models in two sections",
+         NotebookFile{"Bianchi Luca", started, {}, {{}, kRecord}, {first, NotebookSection{}, third}, {}},
+         {"Bianchi Luca", "Macchina: macchina nuova: " + recordLine, "Iniziato il " + shownTime(started),
+          {"Sezione 1, versione 1 (" + shownTime(started + 60'000) + "): uscita 1 = x + 5; uscita 2 = |uscita 1 − 5|",
+           "Sezione 1, versione 2 (" + shownTime(started + 120'000) + "): uscita 1 = x × 2; uscita 2 = ",
+           "Sezione 3, versione 3 (" + shownTime(started + 180'000) + "): uscita 1 = x; uscita 2 = uscita 1"}}},
+    };
+    for (const auto& c : cases) {
+        const HandInHeading heading = rz47::handInHeading(c.file);
+        QVERIFY2(heading.pupil == c.heading.pupil, c.name);
+        QVERIFY2(heading.machine == c.heading.machine, c.name);
+        QVERIFY2(heading.when == c.heading.when, c.name);
+        QVERIFY2(heading.versions == c.heading.versions, c.name);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestNotebookFile)

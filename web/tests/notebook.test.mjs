@@ -10,8 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
-import { launch, openPage } from './browser.mjs';
+import { axe, done, launch, openPage } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.join(here, '..', '..');
@@ -19,7 +18,6 @@ const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
 const DRIVE = process.env.RZ47_DRIVE || path.join(root, 'build', 'bin', 'rz47-drive');
 const SHOTS = process.env.RZ47_SHOTS || path.join(root, 'build-web', 'screens');
 const SIZES = [{ width: 1024, height: 768 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 }];
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 fs.mkdirSync(SHOTS, { recursive: true });
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rz47-notebook-'));
 
@@ -29,21 +27,6 @@ after(async () => {
   await browser?.close();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-async function done({ page, requests, errors }) {
-  await page.close();
-  assert.deepEqual(requests, [], 'the page asked the network');
-  assert.deepEqual(errors, [], 'the page reported errors');
-}
-
-async function axe(page, what) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  assert.deepEqual(found, [], `axe-core on ${what}`);
-}
 
 async function choose(page, combo, entry) {
   await page.click(`[data-control="${combo}"] .combo-open`);

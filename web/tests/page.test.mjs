@@ -8,15 +8,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
-import { launch, openPage } from './browser.mjs';
+import { axe, done, launch, openPage } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.join(here, '..', '..');
 const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
 const SHOTS = process.env.RZ47_SHOTS || path.join(root, 'build-web', 'screens');
 const SIZES = [{ width: 1024, height: 768 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 }];
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 fs.mkdirSync(SHOTS, { recursive: true });
 
 let browser;
@@ -28,22 +26,8 @@ async function open(size = SIZES[1], init) {
   const opened = await openPage(browser.context, PAGE, size);
   return opened;
 }
-async function done({ page, requests, errors }) {
-  await page.close();
-  assert.deepEqual(requests, [], 'the page asked the network');
-  assert.deepEqual(errors, [], 'the page reported errors');
-}
 const text = (page, id) => page.locator(`#${id}`).textContent();
 const isResult = (s) => /^(-?\d+|impossibile)$/.test(s);
-
-async function axe(page, what) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  assert.deepEqual(found, [], `axe-core on ${what}`);
-}
 
 // Bix, once he rests, covers none of the machine's controls.
 async function bixClearOfControls(page) {
