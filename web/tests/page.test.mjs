@@ -8,15 +8,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
-import { launch, openPage } from './browser.mjs';
+import { axe, done, launch, openPage } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.join(here, '..', '..');
 const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
 const SHOTS = process.env.RZ47_SHOTS || path.join(root, 'build-web', 'screens');
 const SIZES = [{ width: 1024, height: 768 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 }];
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 fs.mkdirSync(SHOTS, { recursive: true });
 
 let browser;
@@ -28,22 +26,8 @@ async function open(size = SIZES[1], init) {
   const opened = await openPage(browser.context, PAGE, size);
   return opened;
 }
-async function done({ page, requests, errors }) {
-  await page.close();
-  assert.deepEqual(requests, [], 'the page asked the network');
-  assert.deepEqual(errors, [], 'the page reported errors');
-}
 const text = (page, id) => page.locator(`#${id}`).textContent();
 const isResult = (s) => /^(-?\d+|impossibile)$/.test(s);
-
-async function axe(page, what) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  assert.deepEqual(found, [], `axe-core on ${what}`);
-}
 
 // Bix, once he rests, covers none of the machine's controls.
 async function bixClearOfControls(page) {
@@ -348,6 +332,31 @@ test('records: salva without the File System Access API downloads the whole file
   await page.waitForSelector('#chooser[open]');
   assert.match(await text(page, 'chooser-label'), /: 3 record\./);
   await page.keyboard.press('Escape');
+  await done(opened);
+});
+
+test('a notice stays readable over the machine\'s hint through the ticks, until the pupil acts on the machine', async () => {
+  const opened = await open(SIZES[0], () => { delete window.showSaveFilePicker; });
+  const { page } = opened;
+  await page.setInputFiles('#open-file', { name: 'due.txt', mimeType: 'text/plain',
+    buffer: Buffer.from(recordLine('livello2', 'verde', 3) + recordLine('livello3', 'blu', 6)) });
+  await page.waitForSelector('#chooser[open]');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('Combo1').value === 'verde');
+  const recordOn = await text(page, 'hint');
+  assert.match(recordOn, /record 1 di due\.txt/);
+  await page.click('#menu-file');
+  await page.click('#menu-salva');
+  await page.waitForSelector('#saver[open]');
+  await Promise.all([page.waitForEvent('download'), page.click('#saver-save')]);
+  const notice = await text(page, 'hint');
+  assert.match(notice, /^Configurazione salvata nel file esperimenti\.txt/);
+  // Two ticks of the machine's clock, and the pointer over the slider.
+  await page.waitForTimeout(2500);
+  await page.hover('#Slider1');
+  assert.equal(await text(page, 'hint'), notice);
+  await page.click('#exp');
+  assert.notEqual(await text(page, 'hint'), notice);
   await done(opened);
 });
 
