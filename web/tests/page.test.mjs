@@ -335,6 +335,31 @@ test('records: salva without the File System Access API downloads the whole file
   await done(opened);
 });
 
+test('a notice stays readable over the machine\'s hint through the ticks, until the pupil acts on the machine', async () => {
+  const opened = await open(SIZES[0], () => { delete window.showSaveFilePicker; });
+  const { page } = opened;
+  await page.setInputFiles('#open-file', { name: 'due.txt', mimeType: 'text/plain',
+    buffer: Buffer.from(recordLine('livello2', 'verde', 3) + recordLine('livello3', 'blu', 6)) });
+  await page.waitForSelector('#chooser[open]');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('Combo1').value === 'verde');
+  const recordOn = await text(page, 'hint');
+  assert.match(recordOn, /record 1 di due\.txt/);
+  await page.click('#menu-file');
+  await page.click('#menu-salva');
+  await page.waitForSelector('#saver[open]');
+  await Promise.all([page.waitForEvent('download'), page.click('#saver-save')]);
+  const notice = await text(page, 'hint');
+  assert.match(notice, /^Configurazione salvata nel file esperimenti\.txt/);
+  // Two ticks of the machine's clock, and the pointer over the slider.
+  await page.waitForTimeout(2500);
+  await page.hover('#Slider1');
+  assert.equal(await text(page, 'hint'), notice);
+  await page.click('#exp');
+  assert.notEqual(await text(page, 'hint'), notice);
+  await done(opened);
+});
+
 test('rz47.html is one file of at most 2 MB', () => {
   assert.ok(fs.statSync(PAGE).size <= 2 * 1024 * 1024);
 });
