@@ -297,6 +297,8 @@ void TestNotebookController::everyValueShownWhole()
     for (int x = 0; x <= 50; ++x)
         steps.push_back(run(x, std::to_string(x * 3 + 2), x % 7 == 0 ? "impossibile" : std::to_string(x * 27 + 18),
                             std::to_string(x), "impossibile", onLevel));
+    // A prediction longer than any display's number.
+    steps.push_back(run(7, "23", "207", "-999999999999999999", "", onLevel));
     play(p.notebook, steps);
     // The last experiment the machine counts, at the widest numbers a
     // display shows: 16 bits on output 1, a cascade's product of two on

@@ -212,6 +212,15 @@ double coarser(double step)
     return (mantissa < 1.5 ? 2 : mantissa < 3.5 ? 5 : 10) * magnitude;
 }
 
+// What a chart's rounded background's edges take of its width or height
+// within its margins.
+constexpr double kBackgroundEdges = 16;
+
+double insideWidth(const QChart* chart)
+{
+    return chart->size().width() - chart->margins().left() - chart->margins().right() - kBackgroundEdges;
+}
+
 std::vector<double> labelledNumbers(const PlotAxis& range, const NumberLabels& labels)
 {
     std::vector<double> numbers;
@@ -246,8 +255,7 @@ NumberLabels fittingLabels(const QChart* chart, const QCategoryAxis* axis, const
     const double length = vertical ? plot.height() : plot.width();
     NumberLabels labels{range.low, range.step};
     if (vertical) {
-        const double inside = chart->size().width() - chart->margins().left() - chart->margins().right();
-        const double across = 0.4 * inside - kLabelPadding - 1;
+        const double across = 0.4 * insideWidth(chart) - kLabelPadding - 1;
         double digit = metrics.horizontalAdvance(QLatin1Char('-'));
         for (char d = '0'; d <= '9'; ++d)
             digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
@@ -460,8 +468,8 @@ void NotebookPlotView::labelValueAxis(std::size_t index)
             across = std::max(across, std::ceil(metrics.horizontalAdvance(label)) + 1);
     const double title = std::ceil(QFontMetricsF(a.axis->titleFont()).height()) + 1;
     const QMarginsF margins = a.chart->margins();
-    const double inside = vertical ? a.chart->size().width() - margins.left() - margins.right()
-                                   : a.chart->size().height() - margins.top() - margins.bottom() -
+    const double inside = vertical ? insideWidth(a.chart)
+                                   : a.chart->size().height() - margins.top() - margins.bottom() - kBackgroundEdges -
                                          2 * QFontMetricsF(a.chart->titleFont()).height();
     a.axis->setTitleVisible(across + 4 + title + 2 * 2 <= 0.4 * inside);
     a.chart->layout()->invalidate();
@@ -516,8 +524,8 @@ void NotebookPlotView::fitTitles()
     for (std::size_t i = 0; i < charts.size(); ++i) {
         const auto [chart, view] = charts[i];
         const QString& title = m_titles[i];
-        // The chart's margins and its rounded background's edge on each side.
-        const int room = view->width() - chart->margins().left() - chart->margins().right() - 16;
+        const int room = view->width() - chart->margins().left() - chart->margins().right() -
+                         static_cast<int>(kBackgroundEdges);
         QString shown = title.toHtmlEscaped();
         const int middle = static_cast<int>(title.size()) / 2;
         if (QFontMetrics(chart->titleFont()).horizontalAdvance(title) > room) {
