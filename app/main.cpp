@@ -47,17 +47,25 @@ namespace {
 
 // With RZ47_BENCH set, the program reports on stderr where on the screen its
 // controls and menu entries lie each time the window settles in a new place
-// ("at NAME X Y W H"), so a benchmark can click them and a test find them from
-// outside; it changes nothing else. (The benchmark times the first frame on the X server itself.)
+// and each time the drawing moves within it, as when the notebook opens beside
+// it ("at NAME X Y W H"), so a benchmark can click them and a test find them
+// from outside; it changes nothing else. (The benchmark times the first frame
+// on the X server itself.)
 class BenchReporter : public QObject {
 public:
     explicit BenchReporter(QMainWindow& window) : m_window(window) {}
+
+    // After the events in hand: the widgets are in their new places by then.
+    void reportSoon()
+    {
+        QTimer::singleShot(0, this, [this] { reportPlaces(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-            QTimer::singleShot(0, this, [this] { reportPlaces(); });
+            reportSoon();
         return QObject::eventFilter(watched, event);
     }
 
@@ -342,8 +350,10 @@ int runGame(QApplication& app, QTranslator& toolkitItalian, const CommandLine& c
     window.installEventFilter(&endOnClose);
 
     BenchReporter reporter(window);
-    if (qEnvironmentVariableIsSet("RZ47_BENCH"))
+    if (qEnvironmentVariableIsSet("RZ47_BENCH")) {
         window.installEventFilter(&reporter);
+        QObject::connect(&window, &rz47::MainWindow::drawingMoved, &reporter, &BenchReporter::reportSoon);
+    }
 
     AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
         installToolkitItalian(app, toolkitItalian);

@@ -60,6 +60,43 @@ inline bool writeFile(const QString& path, const QByteArray& data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
+// Another program holding a record file as a save holds it: an open file
+// description's write lock over the whole file, until let go (from any
+// thread) or until the holder goes.
+class FileHolder {
+public:
+    explicit FileHolder(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && !lock(F_WRLCK)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+
+    // Whether the file is held: opened and locked.
+    bool holds() const { return m_fd >= 0; }
+    bool letGo() { return lock(F_UNLCK); }
+
+private:
+    bool lock(short type)
+    {
+        struct flock whole {};
+        whole.l_type = type;
+        whole.l_whence = SEEK_SET;
+        return ::fcntl(m_fd, F_OFD_SETLK, &whole) == 0;
+    }
+
+    int m_fd;
+};
+
 // While it lives, this thread opens files as a user whom the rights of a
 // file stop: the user itself, or for root, whom no right stops, the file
 // system's user "nobody" (which drops root's power over rights for the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "model/machine.h"
@@ -51,5 +52,10 @@ inline void configure(Machine& m)
         d.out2 = "29";
     });
 }
+
+// The same machine as the driver's state line sets it up.
+inline constexpr std::string_view kWorkedExampleState =
+    R"({"state":{"level":"livello3","gear":"blu","row2":2,"col2":1,"row1":3,"col1":4,)"
+    R"("mechanism":7,"paramTable":[[11,12,13,14],[9,22,23,24],[31,32,33,5],[41,42,43,44]]}})";
 
 }  // namespace rz47::test

@@ -178,10 +178,13 @@ void NotebookPanel::buildTable()
     m_tableModel = new NotebookTableModel(m_model, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("experiments"));
-    m_table->setModel(m_tableModel);
     m_table->verticalHeader()->hide();
     // Every row as high as the first: the view never measures the others.
+    // Their height is set before the rows come: set afterwards, the header
+    // resizes every row one by one, and the view repaints for each.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(lineHeight());
+    m_table->setModel(m_tableModel);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -291,7 +294,8 @@ void NotebookPanel::fitColumns()
         if (c != NotebookTableModel::colLevel && c != NotebookTableModel::colGear)
             narrow += widthOf(c, NotebookTableModel::shortTitle(c));
     }
-    m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    if (m_table->verticalHeader()->defaultSectionSize() != lineHeight())
+        m_table->verticalHeader()->setDefaultSectionSize(lineHeight());
     fitHeadings();
     // The narrow table whole, with its scroll bar, its frame, the tabs' frame
     // and the panel's margins.
@@ -300,6 +304,8 @@ void NotebookPanel::fitColumns()
                     margins.left() + margins.right() + 8;
     updateGeometry();
 }
+
+int NotebookPanel::lineHeight() const { return QFontMetrics(m_table->font()).height() + 6; }
 
 void NotebookPanel::fitHeading(int row)
 {

@@ -110,6 +110,8 @@ private:
     void refreshPlot();
     void refreshFacts();
     void fitColumns();
+    // A row of the table: one line of its font and some air.
+    int lineHeight() const;
     // A section's heading row as high as its text needs, wrapped across the
     // table's width; every heading at once when the widths change.
     void fitHeading(int row);

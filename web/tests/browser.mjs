@@ -44,6 +44,10 @@ export async function launch() {
 
 export const pageUrl = (file) => pathToFileURL(path.resolve(file)).href;
 
+// Whether a request of the page at `url` reaches past it: anything but the
+// page itself, the data it holds and the blobs it makes.
+export const outsideRequest = (u, url) => u !== url && !u.startsWith('data:') && !u.startsWith('blob:');
+
 // Opens the page at a window size and fails on any request other than the
 // page itself, the data it holds, and blobs it makes.
 export async function openPage(context, file, size) {
@@ -52,8 +56,7 @@ export async function openPage(context, file, size) {
   const url = pageUrl(file);
   const requests = [];
   page.on('request', (r) => {
-    const u = r.url();
-    if (u !== url && !u.startsWith('data:') && !u.startsWith('blob:')) requests.push(u);
+    if (outsideRequest(r.url(), url)) requests.push(r.url());
   });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));

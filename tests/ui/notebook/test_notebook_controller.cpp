@@ -65,11 +65,12 @@ QRect boxIn(const QWidget* window, const QWidget* widget)
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
-QScatterSeries* outputSeries(const NotebookPanel* panel)
+// The points marked for output 1.
+const QXYSeries* outputSeries(const NotebookPanel* panel)
 {
     for (QAbstractSeries* s : panel->plotView()->inputChart()->series())
         if (s->name() == QLatin1String("uscita 1"))
-            return qobject_cast<QScatterSeries*>(s);
+            return panel->plotView()->marks(s);
     return nullptr;
 }
 
@@ -415,7 +416,7 @@ void TestNotebookController::experimentAppendsOneRowAndPoint()
     play(p.notebook, before);
 
     NotebookTableModel* model = p.panel()->tableModel();
-    QScatterSeries* out1 = outputSeries(p.panel());
+    const QXYSeries* out1 = outputSeries(p.panel());
     QVERIFY(out1);
     const int rows = model->rowCount();
     const qsizetype held = out1->count();

@@ -4,7 +4,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
+#include <QGraphicsEllipseItem>
 #include <QGraphicsLayout>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
 #include <QLegendMarker>
 #include <QPainter>
 #include <QScatterSeries>
@@ -14,8 +17,105 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace rz47 {
+
+// The marks of a chart's scatter series, all painted by this one item. A
+// scatter series of QtCharts makes a graphics item for each of its points,
+// and a long notebook paid for them at every first open; so the chart's
+// series only give the marks their name, look and legend entry and hold no
+// points, and each layer's points are in a series of no chart.
+class MarksItem : public QGraphicsItem {
+public:
+    explicit MarksItem(QChart* chart) : QGraphicsItem(chart), m_chart(chart)
+    {
+        // Where QtCharts puts its series: over the grid and the axes, under
+        // the legend.
+        setZValue(chart->legend()->zValue() - 1);
+        setAcceptedMouseButtons(Qt::NoButton);
+        place(chart->plotArea());
+    }
+
+    // Marks `marks`'s points as `shown` marks its own, after (over) the
+    // layers added before.
+    void addLayer(QScatterSeries* shown, QScatterSeries* marks) { m_layers.push_back({shown, marks}); }
+    const QXYSeries* marksOf(const QAbstractSeries* shown) const
+    {
+        for (const Layer& layer : m_layers)
+            if (layer.shown == shown)
+                return layer.marks;
+        return nullptr;
+    }
+
+    void place(const QRectF& plotArea)
+    {
+        prepareGeometryChange();
+        m_area = plotArea;
+    }
+
+    QRectF boundingRect() const override { return m_area; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->save();
+        // As the series clip their marks: to the plot area.
+        painter->setClipRect(m_area);
+        for (const Layer& layer : m_layers) {
+            QScatterSeries* shown = layer.shown;
+            if (!shown->isVisible() || layer.marks->count() == 0)
+                continue;
+            const qreal size = shown->markerSize();
+            const QPen pen = shown->pen();
+            const QPointF half = cornerOffset(shown->markerShape(), size, pen);
+            painter->setPen(pen);
+            painter->setBrush(shown->brush());
+            painter->setOpacity(shown->opacity());
+            for (const QPointF& value : layer.marks->points()) {
+                const QPointF corner = m_chart->mapToPosition(value, shown) - half;
+                const QRectF box(corner, QSizeF(size, size));
+                switch (shown->markerShape()) {
+                case QScatterSeries::MarkerShapeCircle: painter->drawEllipse(box); break;
+                case QScatterSeries::MarkerShapeTriangle: painter->drawPolygon(triangle(box)); break;
+                default: painter->drawRect(box); break;
+                }
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    struct Layer {
+        QScatterSeries* shown;
+        QScatterSeries* marks;
+    };
+
+    static QPolygonF triangle(const QRectF& box)
+    {
+        return QPolygonF({box.bottomLeft(), box.bottomRight(), QPointF(box.center().x(), box.top())});
+    }
+
+    // QtCharts centres a marker's item, pen and all, on its point: the
+    // shape's corner lies half the item's box, stroke included, before the
+    // point. Measured on such an item, so the marks stand where they stood.
+    static QPointF cornerOffset(QScatterSeries::MarkerShape shape, qreal size, const QPen& pen)
+    {
+        std::unique_ptr<QAbstractGraphicsShapeItem> item;
+        const QRectF box(0, 0, size, size);
+        switch (shape) {
+        case QScatterSeries::MarkerShapeCircle: item = std::make_unique<QGraphicsEllipseItem>(box); break;
+        case QScatterSeries::MarkerShapeTriangle: item = std::make_unique<QGraphicsPolygonItem>(triangle(box)); break;
+        default: item = std::make_unique<QGraphicsRectItem>(box); break;
+        }
+        item->setPen(pen);
+        const QSizeF extent = item->boundingRect().size();
+        return QPointF(extent.width() / 2, extent.height() / 2);
+    }
+
+    QChart* m_chart;
+    QRectF m_area;
+    std::vector<Layer> m_layers;
+};
 
 namespace {
 
@@ -83,7 +183,7 @@ QList<QPointF> toPoints(const std::vector<PlotPoint>& points, std::size_t from =
 
 // Brings `series` to `points`: appends when they only add to what it holds,
 // else replaces them all.
-void follow(QScatterSeries* series, const std::vector<PlotPoint>& points)
+void follow(QXYSeries* series, const std::vector<PlotPoint>& points)
 {
     const qsizetype held = series->count();
     bool extends = static_cast<std::size_t>(held) <= points.size();
@@ -156,6 +256,15 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
         attach(m_inputChart, s, m_inputAxis, m_valueAxis);
     for (QScatterSeries* s : m_impossible)
         attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+    m_inputMarks = new MarksItem(m_inputChart);
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        m_outputMarks[i] = new QScatterSeries(this);
+        m_impossibleMarks[i] = new QScatterSeries(this);
+    }
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        m_inputMarks->addLayer(m_outputs[i], m_outputMarks[i]);
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        m_inputMarks->addLayer(m_impossible[i], m_impossibleMarks[i]);
 
     m_cascadeChart = makeChart();
     m_firstAxis = makeValueAxis(QStringLiteral("uscita 1"));
@@ -164,6 +273,12 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
     m_cascadeChart->addAxis(m_secondAxis, Qt::AlignLeft);
     m_cascade = makeSeries(kCascadeStyle);
     attach(m_cascadeChart, m_cascade, m_firstAxis, m_secondAxis);
+    m_cascadeMarks = new MarksItem(m_cascadeChart);
+    m_cascadePoints = new QScatterSeries(this);
+    m_cascadeMarks->addLayer(m_cascade, m_cascadePoints);
+    connect(m_inputChart, &QChart::plotAreaChanged, this, [this](const QRectF& area) { m_inputMarks->place(area); });
+    connect(m_cascadeChart, &QChart::plotAreaChanged, this,
+            [this](const QRectF& area) { m_cascadeMarks->place(area); });
     m_titles[1] = QString::fromUtf8(kCascadeStyle.name);
     // Its one series is what the title names: a legend would only say it
     // again, in less room.
@@ -219,9 +334,10 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
         m_inputChart->layout()->invalidate();
     }
     for (std::size_t i = 0; i < kOutputs; ++i) {
-        follow(m_outputs[i], plot.outputs[i]);
-        follow(m_impossible[i], plot.impossible[i]);
+        follow(m_outputMarks[i], plot.outputs[i]);
+        follow(m_impossibleMarks[i], plot.impossible[i]);
     }
+    m_inputMarks->update();
     if (!was || was->impossibleMarked != now.impossibleMarked) {
         // An empty "impossibile" series would only crowd the legend.
         for (std::size_t i = 0; i < kOutputs; ++i)
@@ -241,7 +357,8 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
         setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
         cascadeMoved = true;
     }
-    follow(m_cascade, plot.secondAgainstFirst);
+    follow(m_cascadePoints, plot.secondAgainstFirst);
+    m_cascadeMarks->update();
     if (cascadeMoved) {
         m_cascadeView->setVisible(plot.cascade);
         m_cascadeChart->layout()->invalidate();
@@ -322,6 +439,13 @@ void NotebookPlotView::relabel()
     setValueAxis(m_secondAxis, shown.second, std::nullopt);
     for (QChart* chart : {m_inputChart, m_cascadeChart})
         chart->layout()->invalidate();
+}
+
+const QXYSeries* NotebookPlotView::marks(const QAbstractSeries* series) const
+{
+    if (const QXYSeries* found = m_inputMarks->marksOf(series))
+        return found;
+    return m_cascadeMarks->marksOf(series);
 }
 
 bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }

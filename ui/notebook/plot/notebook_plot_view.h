@@ -20,6 +20,8 @@ QT_END_NAMESPACE
 
 namespace rz47 {
 
+class MarksItem;
+
 class NotebookPlotView : public NotebookPlotArea {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ public:
     QChart* inputChart() const override { return m_inputChart; }
     QChart* cascadeChart() const override { return m_cascadeChart; }
     bool cascadeShown() const override;
+    const QXYSeries* marks(const QAbstractSeries* series) const override;
 
     // The charts as they stand, for saving as a picture.
     QPixmap picture() const override;
@@ -55,12 +58,18 @@ private:
     QCategoryAxis* m_valueAxis = nullptr;
     std::array<QScatterSeries*, kOutputs> m_outputs{};
     std::array<QScatterSeries*, kOutputs> m_impossible{};
+    // The points of the series above, painted by m_inputMarks.
+    std::array<QScatterSeries*, kOutputs> m_outputMarks{};
+    std::array<QScatterSeries*, kOutputs> m_impossibleMarks{};
+    MarksItem* m_inputMarks = nullptr;
 
     QChart* m_cascadeChart = nullptr;
     QChartView* m_cascadeView = nullptr;
     QCategoryAxis* m_firstAxis = nullptr;
     QCategoryAxis* m_secondAxis = nullptr;
     QScatterSeries* m_cascade = nullptr;
+    QScatterSeries* m_cascadePoints = nullptr;
+    MarksItem* m_cascadeMarks = nullptr;
 
     // What the axes and legend show now, to leave them alone when unchanged.
     struct AxesShown {
