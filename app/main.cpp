@@ -47,17 +47,20 @@ namespace {
 
 // With RZ47_BENCH set, the program reports on stderr where on the screen its
 // controls and menu entries lie each time the window settles in a new place
-// ("at NAME X Y W H"), so a benchmark can click them and a test find them from
-// outside; it changes nothing else. (The benchmark times the first frame on the X server itself.)
+// and once its first frame is drawn, the controls placed ("at NAME X Y W H"),
+// so a benchmark can click them and a test find them from outside; it
+// changes nothing else. (The benchmark times the first frame on the X server itself.)
 class BenchReporter : public QObject {
 public:
     explicit BenchReporter(QMainWindow& window) : m_window(window) {}
+
+    void reportSoon() { QTimer::singleShot(0, this, [this] { reportPlaces(); }); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-            QTimer::singleShot(0, this, [this] { reportPlaces(); });
+            reportSoon();
         return QObject::eventFilter(watched, event);
     }
 
@@ -342,10 +345,13 @@ int runGame(QApplication& app, QTranslator& toolkitItalian, const CommandLine& c
     window.installEventFilter(&endOnClose);
 
     BenchReporter reporter(window);
-    if (qEnvironmentVariableIsSet("RZ47_BENCH"))
+    const bool bench = qEnvironmentVariableIsSet("RZ47_BENCH");
+    if (bench)
         window.installEventFilter(&reporter);
 
-    AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
+    AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian, &reporter, bench] {
+        if (bench)
+            reporter.reportSoon();
         installToolkitItalian(app, toolkitItalian);
         app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
     });

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QWindow>
 
 #include "ui/access/access_focus.h"
 #include "ui/access/access_keys.h"
@@ -65,6 +66,34 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
     for (std::string_view name : kDisplays)
         if (auto* display = qobject_cast<CaptionLabel*>(named(name)))
             m_captions.insert(display, display->text());
+    // The controls are placed, in their fonts, when the window is first
+    // exposed, at the scale it has then: a window shown maximized only has
+    // its size from the window manager by then, and a placement at the size
+    // before would measure every caption in fonts that are never shown.
+    m_scroller->setContent(drawingRect(scale()));
+    m_view.window.installEventFilter(this);
+}
+
+bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* handle = m_view.window.windowHandle();
+    if (watched == &m_view.window && event->type() == QEvent::Show) {
+        m_view.window.removeEventFilter(this);
+        if (handle)
+            handle->installEventFilter(this);
+        else
+            startPlacing();
+    } else if (handle && watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+        // Before the window's own handling of the event paints it.
+        handle->removeEventFilter(this);
+        startPlacing();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AccessSupport::startPlacing()
+{
+    m_placing = true;
     layOut();
 }
 
@@ -122,7 +151,7 @@ void AccessSupport::setFittedScale(double scale)
 void AccessSupport::layOut()
 {
     const double now = scale();
-    if (now == m_laidOut)
+    if (now == m_laidOut || !m_placing)
         return;
     m_laidOut = now;
     QWidget& canvas = m_view.canvas;

@@ -72,9 +72,13 @@ signals:
     // The pupil ticked or cleared "contrasto alto".
     void highContrastChosen(bool high);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildViewMenu(Menus& menus);
     void focusMoved(QWidget* now);
+    void startPlacing();
     void layOut();
     QWidget* controlOf(QWidget* widget) const;
 
@@ -91,6 +95,7 @@ private:
     int m_zoom = 100;
     double m_fit = 1.0;
     double m_laidOut = 0;  // the scale the controls were last placed at
+    bool m_placing = false;  // set once the window is first exposed
 };
 
 }  // namespace rz47

@@ -39,13 +39,9 @@ void ShapeItem::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(box.right() - w + 1, box.top() + w, w, box.height() - 2 * w), m_border);
 }
 
-CaptionLabel::CaptionLabel(const QString& text, QColor colour, const QFont& font, QWidget* parent)
+CaptionLabel::CaptionLabel(const QString& text, QColor colour, QWidget* parent)
     : QWidget(parent), m_text(text), m_colour(colour)
 {
-    m_holdFit = true;
-    setFont(font);
-    m_holdFit = false;
-    refit();
 }
 
 namespace {
@@ -63,6 +59,8 @@ QFont CaptionLabel::shownFont() const { return m_shown; }
 
 void CaptionLabel::refit()
 {
+    if (!m_sized)
+        return;
     m_shown = font();
     int width = inkWidth(m_shown, m_text);
     if (m_room > 0 && !m_text.isEmpty()) {
@@ -110,9 +108,10 @@ void CaptionLabel::setFontAndRoom(const QFont& font, int width)
     m_holdFit = true;
     setFont(font);
     m_holdFit = false;
-    if (width == m_room && this->font() == before)
+    if (m_sized && width == m_room && this->font() == before)
         return;
     m_room = width;
+    m_sized = true;
     refit();
 }
 

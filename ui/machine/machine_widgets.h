@@ -50,7 +50,8 @@ private:
 class CaptionLabel : public QWidget {
     Q_OBJECT
 public:
-    CaptionLabel(const QString& text, QColor colour, const QFont& font, QWidget* parent);
+    // Measured, and sized, once it has its font and room (setFontAndRoom).
+    CaptionLabel(const QString& text, QColor colour, QWidget* parent);
 
     void setText(const QString& text);
     QString text() const { return m_text; }
@@ -80,6 +81,7 @@ private:
     QFont m_shown;
     QSize m_size;  // sizeHint(), measured as the caption is fitted
     bool m_holdFit = false;  // a font change fits nothing while set
+    bool m_sized = false;  // given its font and room once
 };
 
 // A picture stretched to fill its box. A file that is missing or holds no
