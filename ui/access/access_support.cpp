@@ -72,6 +72,14 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
     // before would measure every caption in fonts that are never shown.
     m_scroller->setContent(drawingRect(scale()));
     m_view.window.installEventFilter(this);
+    // A panel's own controls are placed while it is shown, and as it is
+    // shown: the info panel, hidden at the start, would have its captions
+    // and its close box measured in fonts the first frame does not show.
+    for (const ControlRow& row : controlTable())
+        if (QWidget* panel = row.parent.empty() ? nullptr : named(row.parent); panel && !m_placedInside.contains(panel)) {
+            m_placedInside.insert(panel, 0);
+            panel->installEventFilter(this);
+        }
 }
 
 bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
@@ -87,6 +95,9 @@ bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
         // Before the window's own handling of the event paints it.
         handle->removeEventFilter(this);
         startPlacing();
+    } else if (auto* panel = qobject_cast<QWidget*>(watched); panel && event->type() == QEvent::Show) {
+        if (m_placedInside.contains(panel))
+            placeInside(panel);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -158,12 +169,25 @@ void AccessSupport::layOut()
     canvas.setFixedSize(zoomedCanvasSize(now));
     m_view.drawnLayer.setGeometry(canvas.rect());
     for (const ControlRow& row : controlTable())
-        if (QWidget* widget = m_view.control(row.name))
+        if (QWidget* widget = row.parent.empty() ? m_view.control(row.name) : nullptr)
             placeControl(*widget, row, now);
+    for (QWidget* panel : m_placedInside.keys())
+        placeInside(panel);
     if (m_scroller && m_ring) {
         m_scroller->setContent(drawingRect(now));
         m_scroller->ensureVisible(m_ring->target());
     }
+}
+
+void AccessSupport::placeInside(QWidget* panel)
+{
+    if (!m_placing || panel->isHidden() || m_placedInside.value(panel) == m_laidOut)
+        return;
+    m_placedInside[panel] = m_laidOut;
+    for (const ControlRow& row : controlTable())
+        if (QWidget* widget = row.parent.empty() ? nullptr : m_view.control(row.name);
+            widget && m_view.control(row.parent) == panel)
+            placeControl(*widget, row, m_laidOut);
 }
 
 void AccessSupport::captionsShown()

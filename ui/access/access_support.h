@@ -80,6 +80,7 @@ private:
     void focusMoved(QWidget* now);
     void startPlacing();
     void layOut();
+    void placeInside(QWidget* panel);
     QWidget* controlOf(QWidget* widget) const;
 
     MachineView m_view;
@@ -96,6 +97,7 @@ private:
     double m_fit = 1.0;
     double m_laidOut = 0;  // the scale the controls were last placed at
     bool m_placing = false;  // set once the window is first exposed
+    QHash<QWidget*, double> m_placedInside;  // the scale each panel's own controls were last placed at
 };
 
 }  // namespace rz47
