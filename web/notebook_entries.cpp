@@ -32,6 +32,7 @@
 namespace rz47::web {
 namespace {
 
+using drive::appendBool;
 using drive::appendInteger;
 using drive::appendString;
 
@@ -39,15 +40,6 @@ using drive::appendString;
 constexpr std::string_view kKeptFolder = "/quaderno";
 // Where a hand-in is written before the page hands it to the pupil.
 constexpr std::string_view kHandInFolder = "/consegna";
-
-const char* hand(std::string text)
-{
-    static std::string out;
-    out = std::move(text);
-    return out.c_str();
-}
-
-void appendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 void appendNumber(std::string& out, double value)
 {

@@ -29,6 +29,7 @@
 namespace rz47::web {
 namespace {
 
+using drive::appendBool;
 using drive::appendInteger;
 using drive::appendString;
 
@@ -53,14 +54,6 @@ drive::Driver& plainDriver()
     return d;
 }
 
-// The reply handed to the page lives until the next call.
-const char* hand(std::string text)
-{
-    static std::string out;
-    out = std::move(text);
-    return out.c_str();
-}
-
 void appendColour(std::string& out, Rgb rgb)
 {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -71,8 +64,6 @@ void appendColour(std::string& out, Rgb rgb)
     }
     out += '"';
 }
-
-void appendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 // The screen with the hint line as it stands at `now` (a notice of the
 // page's over the machine's hint, HintLine) in its "hint".
@@ -358,6 +349,13 @@ std::string notebookJson()
 }
 
 }  // namespace
+
+const char* hand(std::string text)
+{
+    static std::string out;
+    out = std::move(text);
+    return out.c_str();
+}
 
 Machine& gameMachine() { return game().driver.machine(); }
 Notebook& gameNotebook() { return game().notebook; }

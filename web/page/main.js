@@ -146,15 +146,23 @@ async function start() {
   };
 
   // The drawing fills the window as the desktop's fitted drawing does,
-  // leaving Bix a place of his own beside or under it, clear of every control.
+  // leaving Bix a place of his own beside or under it, clear of every control
+  // and of the lines under the drawing.
   const [bw, bh] = table.bix;
+  const linesUnder = () => {
+    // The kept notebook's question stands in the hint's place while asked;
+    // the hint has room for two lines, as a long one wraps on a narrow stage.
+    const hint = $('hint');
+    const hintHeight = hint.hidden ? 0 : Math.max(hint.offsetHeight, 2 * parseFloat(getComputedStyle(hint).lineHeight));
+    const asked = $('riprendi')?.offsetHeight || 0;
+    return hintHeight + asked + $('voice-note').offsetHeight + 16;
+  };
   const layOut = () => {
     const desk = $('desk');
     const notebookWidth = $('notebook').hidden ? 0 : $('notebook').offsetWidth;
     const w = Math.max(200, desk.clientWidth - notebookWidth - 16);
-    // The kept notebook's question stands in the hint's place while asked.
-    const asked = $('riprendi')?.offsetHeight || 0;
-    const h = Math.max(150, innerHeight - $('bar').offsetHeight - $('hint').offsetHeight - asked - 24);
+    const lines = linesUnder();
+    const h = Math.max(150, innerHeight - $('bar').offsetHeight - lines - 16);
     const { width: cw, height: ch } = view.size;
     const right = Math.min((w - bw - 8) / cw, h / ch);
     const below = Math.min(w / cw, (h - bh) / ch);
@@ -166,14 +174,26 @@ async function start() {
     box.style.width = `${cw * scale}px`;
     box.style.height = `${ch * scale}px`;
     if (core && tutorView) {
+      // On the page, beside or under the drawing as zoomed: a drawing
+      // larger than the window scrolls, and Bix with it.
       const r = box.getBoundingClientRect();
-      const x = beside ? Math.round(r.left + cw * fit + 8) : Math.round(r.left + 10 * fit);
-      const y = beside ? Math.round(r.top + ch * fit - bh) : Math.round(r.top + ch * fit);
+      const left = r.left + scrollX, top = r.top + scrollY;
+      const x = beside ? Math.round(left + cw * scale + 8) : Math.round(left + 10 * scale);
+      const y = beside ? Math.round(top + ch * scale - bh) : Math.round(top + ch * scale + lines);
       core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
       tutorView.wake();
     }
   };
   addEventListener('resize', layOut);
+  // A line under the drawing that grows (the voice note, a question, a
+  // hint of three lines) moves Bix out of its way.
+  let shownLines = 0;
+  new ResizeObserver(() => {
+    const lines = linesUnder();
+    if (lines === shownLines) return;
+    shownLines = lines;
+    layOut();
+  }).observe($('stage'));
   const setZoom = (z) => {
     zoom = z;
     layOut();

@@ -29,20 +29,68 @@ async function open(size = SIZES[1], init) {
 const text = (page, id) => page.locator(`#${id}`).textContent();
 const isResult = (s) => /^(-?\d+|impossibile)$/.test(s);
 
-// Bix, once he rests, covers none of the machine's controls.
-async function bixClearOfControls(page) {
-  await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
-  const overlaps = await page.evaluate(() => {
-    const bix = document.getElementById('bix').getBoundingClientRect();
-    const hit = [];
-    for (const c of document.querySelectorAll('#machine .control')) {
+// What Bix and his balloon stand over of what the pupil works with and
+// reads: the machine's controls, the lines under it, the notebook, the menu bar.
+const bixCovers = (page) => page.evaluate(() => {
+  const hit = [];
+  for (const bix of [document.getElementById('bix'), document.getElementById('balloon')]) {
+    if (bix.hidden) continue;
+    const b = bix.getBoundingClientRect();
+    for (const c of document.querySelectorAll('#machine .control, #hint, #voice-note, #riprendi, #notebook, #bar')) {
       if (c.closest('[hidden]')) continue;
       const r = c.getBoundingClientRect();
-      if (r.left < bix.right && bix.left < r.right && r.top < bix.bottom && bix.top < r.bottom) hit.push(c.dataset.control);
+      if (r.left < b.right && b.left < r.right && r.top < b.bottom && b.top < r.bottom) hit.push(`${bix.id} over ${c.dataset.control || c.id}`);
     }
-    return hit;
+  }
+  return hit;
+});
+
+// Bix, once he rests, covers none of it.
+async function bixClearOfControls(page) {
+  await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
+  assert.deepEqual(await bixCovers(page), [], 'Bix rests over what the pupil needs');
+}
+
+for (const size of SIZES) {
+  const name = `${size.width}x${size.height}`;
+  test(`Bix and his balloon stand over nothing the pupil needs at ${name}, in his introduction and at rest, the notebook opened meanwhile`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    // Wherever he stands still a moment (a glide passes by), he and his
+    // balloon cover nothing.
+    const still = async () => {
+      const at = () => page.evaluate(() => { const r = document.getElementById('bix').getBoundingClientRect(); return `${r.left},${r.top}`; });
+      const before = await at();
+      await page.waitForTimeout(150);
+      return before === await at() ? bixCovers(page) : [];
+    };
+    assert.deepEqual(await still(), [], 'Bix stands over something as he begins');
+    await page.click('#menu-quaderno');
+    await page.waitForSelector('#notebook:not([hidden])');
+    while (!(await page.evaluate(() => window.rz47.tutor.update().idle)))
+      assert.deepEqual(await still(), [], 'Bix stands over something in his introduction');
+    // The voice note (if any) is up a second and a half after the start.
+    await page.waitForFunction(() => document.getElementById('voice-note').textContent || performance.now() > 2000);
+    await bixClearOfControls(page);
+    await page.screenshot({ path: path.join(SHOTS, `bix-rest-notebook-${name}.png`) });
+    // His word on the level picked, beside the boxes.
+    await page.click('[data-control="Combo2"] .combo-open');
+    await page.click('[data-control="Combo2"] li:has-text("livello1")');
+    await page.waitForSelector('#balloon:not([hidden])');
+    assert.deepEqual(await bixCovers(page), [], 'Bix\'s balloon covers what the pupil needs');
+    await page.screenshot({ path: path.join(SHOTS, `bix-says-notebook-${name}.png`) });
+    await page.click('#menu-quaderno');
+    await page.waitForSelector('#notebook[hidden]', { state: 'attached' });
+    await bixClearOfControls(page);
+    await page.screenshot({ path: path.join(SHOTS, `bix-rest-${name}.png`) });
+    // The drawing zoomed past the window: Bix beside it on the page.
+    for (let i = 0; i < 2; ++i) {
+      await page.click('#menu-vista');
+      await page.click('#menu-ingrandisci');
+    }
+    await bixClearOfControls(page);
+    await done(opened);
   });
-  assert.deepEqual(overlaps, [], 'Bix rests over controls');
 }
 
 test('the module in Chromium answers the reference script as the golden file', async () => {
