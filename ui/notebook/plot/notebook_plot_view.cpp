@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace rz47 {
 
@@ -118,6 +120,25 @@ private:
 };
 
 namespace {
+
+// A chart's view that tells, once it has resized its chart, that it did.
+class SettlingView : public QChartView {
+public:
+    SettlingView(QChart* chart, std::function<void()> resized, QWidget* parent)
+        : QChartView(chart, parent), m_resized(std::move(resized))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QChartView::resizeEvent(event);
+        m_resized();
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 struct SeriesStyle {
     const char* name;
@@ -354,29 +375,27 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
     connect(m_inputChart, &QChart::plotAreaChanged, this, [this](const QRectF& area) { m_inputMarks->place(area); });
     connect(m_cascadeChart, &QChart::plotAreaChanged, this,
             [this](const QRectF& area) { m_cascadeMarks->place(area); });
-    // The labels a plot has room for are known once the chart is laid out;
-    // queued, so the chart is not changed in the middle of its layout, and
-    // still before the paint, which waits for every other event.
+    // The labels a plot has room for are known once the chart is laid out.
+    // A view's resize lays its chart out and labels it at once (settle);
+    // after other changes, such as a new experiment's axes, the chart lays
+    // itself out later, and its labels follow, queued so that the chart is
+    // not changed in the middle of its layout.
     for (QChart* chart : {m_inputChart, m_cascadeChart})
-        connect(chart, &QChart::plotAreaChanged, this, &NotebookPlotView::fitValueLabels, Qt::QueuedConnection);
+        connect(
+            chart, &QChart::plotAreaChanged, this, [this, chart] { fitValueLabels(chart); }, Qt::QueuedConnection);
     m_titles[1] = QString::fromUtf8(kCascadeStyle.name);
     // Its one series is what the title names: a legend would only say it
     // again, in less room.
     m_cascadeChart->legend()->hide();
 
-    m_inputView = new QChartView(m_inputChart, this);
-    m_cascadeView = new QChartView(m_cascadeChart, this);
+    m_inputView = new SettlingView(m_inputChart, [this] { settle(m_inputChart); }, this);
+    m_cascadeView = new SettlingView(m_cascadeChart, [this] { settle(m_cascadeChart); }, this);
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
         // Below this the axes cut their labels to "...".
         view->setMinimumSize(200, 220);
         view->setFocusPolicy(Qt::NoFocus);
     }
-    for (QChartView* view : {m_inputView, m_cascadeView})
-        view->installEventFilter(this);
-    m_relabel.setSingleShot(true);
-    m_relabel.setInterval(0);
-    connect(&m_relabel, &QTimer::timeout, this, &NotebookPlotView::relabel);
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
     m_cascadeView->hide();
@@ -475,12 +494,14 @@ void NotebookPlotView::labelValueAxis(std::size_t index)
     a.chart->layout()->invalidate();
 }
 
-void NotebookPlotView::fitValueLabels()
+void NotebookPlotView::fitValueLabels(const QChart* chart)
 {
     if (!m_axesShown)
         return;
     for (std::size_t i = 0; i < m_labelSteps.size(); ++i) {
         const ValueAxis a = valueAxis(i);
+        if (a.chart != chart)
+            continue;
         const NumberLabels labels = fittingLabels(a.chart, a.axis, a.range, a.impossibleLevel);
         if (m_labelSteps[i] != labels)
             labelValueAxis(i);
@@ -507,14 +528,6 @@ void NotebookPlotView::resizeEvent(QResizeEvent* event)
     // where it is tall.
     const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_relabel.start();
-}
-
-bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize)
-        m_relabel.start();
-    return NotebookPlotArea::eventFilter(watched, event);
 }
 
 void NotebookPlotView::fitTitles()
@@ -541,22 +554,16 @@ void NotebookPlotView::fitTitles()
     }
 }
 
-void NotebookPlotView::relabel()
+void NotebookPlotView::settle(QChart* chart)
 {
+    // Titles and ticks for the new width, the chart laid out with them, its
+    // labels fitted to the plot that leaves and the chart laid out again
+    // where they changed: the first paint at this size shows it all.
     fitTitles();
-    // An axis cuts its labels short to the room it had when they were set,
-    // and keeps them so: labels set while the chart was small stay "..."
-    // however large it grows. Setting them again, once the size has
-    // settled, measures them anew.
     fitInputTicks();
-    if (!m_axesShown)
-        return;
-    const AxesShown& shown = *m_axesShown;
-    const double pad = (shown.input.high - shown.input.low) * kEndRoom;
-    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad + 1);
-    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad);
-    for (std::size_t i = 0; i < m_labelSteps.size(); ++i)
-        labelValueAxis(i);
+    chart->layout()->activate();
+    fitValueLabels(chart);
+    chart->layout()->activate();
 }
 
 const QXYSeries* NotebookPlotView::marks(const QAbstractSeries* series) const

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include <QPixmap>
-#include <QTimer>
 
 #include "ui/notebook/notebook_plot_area.h"
 
@@ -52,7 +51,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitInputTicks();
@@ -67,9 +65,11 @@ private:
     ValueAxis valueAxis(std::size_t index) const;
     // Labels value axis `index` every step its plot has room for.
     void labelValueAxis(std::size_t index);
-    // Labels again each value axis whose plot's room calls for another step.
-    void fitValueLabels();
-    void relabel();
+    // Labels again each value axis of `chart` whose plot's room calls for
+    // other numbers.
+    void fitValueLabels(const QChart* chart);
+    // Fits `chart` to its view's new size before it is painted.
+    void settle(QChart* chart);
     // Each chart's title on one line where it fits, else broken onto two.
     void fitTitles();
 
@@ -105,7 +105,6 @@ private:
     PlotAxis m_inputRange;
     // Each value axis's numbers, by index.
     std::array<NumberLabels, 3> m_labelSteps{};
-    QTimer m_relabel;  // after a change of size
     std::array<QString, 2> m_titles;  // the input chart's and the cascade's, on one line
 };
 
