@@ -54,12 +54,8 @@ std::string nameKey(const std::string& name)
 
 std::string machineLine(const NotebookMachine& machine)
 {
-    if (machine.origin)
-        return "record " + std::to_string(machine.origin->number) + " del file «" + machine.origin->file +
-               "»: " + recordText(machine.origin->record);
-    if (machine.configuration)
-        return "macchina nuova: " + recordText(*machine.configuration);
-    return "nessuna macchina";
+    const std::string text = machineText(machine);
+    return text.empty() ? "nessuna macchina" : text;
 }
 
 std::string decimalComma(double value)

@@ -412,69 +412,11 @@ private:
         case Tok::number: take(); return add(Kind::number, -1, -1, static_cast<std::int16_t>(t.number));
         case Tok::input: take(); return add(Kind::input);
         case Tok::impossible: take(); return add(Kind::impossible);
-        case Tok::output1:
-            if (m_output == FormulaOutput::first) {
-                fail(t, "la formula dell'uscita 1 non può usare l'uscita 1 stessa");
-                return -1;
-            }
-            take();
-            if (!m_formula.m_readsOutput1)
-                m_formula.m_output1Column = t.column;
-            m_formula.m_readsOutput1 = true;
-            return add(Kind::output1);
+        case Tok::output1: return firstOutput();
         case Tok::output2: fail(t, "il modello non può usare l'uscita 2: la calcola proprio questa formula"); return -1;
-        case Tok::open: {
-            const Token open = take();
-            if (peek().kind == Tok::close) {
-                fail(peek(), "tra le parentesi manca la formula");
-                return -1;
-            }
-            const int inner = expression(depth + 1);
-            if (m_error)
-                return -1;
-            const Token& shut = peek();
-            if (shut.kind == Tok::close && shut.bracket == closing(open.bracket)) {
-                take();
-                return inner;
-            }
-            if (shut.kind == Tok::close)
-                fail(shut, "la parentesi " + quoted(shut.text) + " non chiude la " + quoted(open.text) +
-                               " aperta al carattere " + std::to_string(open.column) + ": ci vuole " +
-                               quoted(std::string(1, closing(open.bracket))));
-            else if (shut.kind == Tok::end)
-                fail(shut, "manca la parentesi " + quoted(std::string(1, closing(open.bracket))) + " che chiude la " +
-                               quoted(open.text) + " aperta al carattere " + std::to_string(open.column));
-            else
-                unexpectedAfterTerm();
-            return -1;
-        }
-        case Tok::bar: {
-            const Token open = take();
-            if (peek().kind == Tok::bar) {
-                fail(peek(), "tra le sbarre manca la formula");
-                return -1;
-            }
-            const int inner = expression(depth + 1);
-            if (m_error)
-                return -1;
-            if (peek().kind == Tok::bar) {
-                take();
-                return add(Kind::distance, inner);
-            }
-            if (peek().kind == Tok::end)
-                fail(peek(), "manca la sbarra " + quoted("|") + " che chiude quella aperta al carattere " +
-                                 std::to_string(open.column));
-            else
-                unexpectedAfterTerm();
-            return -1;
-        }
-        case Tok::end:
-            if (m_at == 0)
-                fail(t, "manca la formula");
-            else
-                fail(t, "la formula finisce troppo presto: dopo " + quoted(m_tokens[m_at - 1].text) +
-                            " manca un numero, x o una parentesi");
-            return -1;
+        case Tok::open: return bracketed(depth);
+        case Tok::bar: return distance(depth);
+        case Tok::end: missingTerm(); return -1;
         case Tok::close: fail(t, "qui ci vuole un numero, x o una parentesi aperta, non " + quoted(t.text)); return -1;
         case Tok::equals:
             fail(t, "il segno " + quoted("=") + " va solo dopo il nome dell'uscita, all'inizio");
@@ -485,6 +427,83 @@ private:
         case Tok::divide: fail(t, "prima di " + quoted(t.text) + " manca un numero, x o una parentesi"); return -1;
         }
         return -1;
+    }
+
+    // "uscita 1", which only output 2's formula may read; where it is first
+    // read is kept, for the message when output 1 has no formula to read.
+    int firstOutput()
+    {
+        const Token& t = peek();
+        if (m_output == FormulaOutput::first) {
+            fail(t, "la formula dell'uscita 1 non può usare l'uscita 1 stessa");
+            return -1;
+        }
+        take();
+        if (!m_formula.m_readsOutput1)
+            m_formula.m_output1Column = t.column;
+        m_formula.m_readsOutput1 = true;
+        return add(Kind::output1);
+    }
+
+    // A formula in brackets, closed by the bracket of its own kind.
+    int bracketed(int depth)
+    {
+        const Token open = take();
+        if (peek().kind == Tok::close) {
+            fail(peek(), "tra le parentesi manca la formula");
+            return -1;
+        }
+        const int inner = expression(depth + 1);
+        if (m_error)
+            return -1;
+        const Token& shut = peek();
+        if (shut.kind == Tok::close && shut.bracket == closing(open.bracket)) {
+            take();
+            return inner;
+        }
+        if (shut.kind == Tok::close)
+            fail(shut, "la parentesi " + quoted(shut.text) + " non chiude la " + quoted(open.text) +
+                           " aperta al carattere " + std::to_string(open.column) + ": ci vuole " +
+                           quoted(std::string(1, closing(open.bracket))));
+        else if (shut.kind == Tok::end)
+            fail(shut, "manca la parentesi " + quoted(std::string(1, closing(open.bracket))) + " che chiude la " +
+                           quoted(open.text) + " aperta al carattere " + std::to_string(open.column));
+        else
+            unexpectedAfterTerm();
+        return -1;
+    }
+
+    // A distance from zero, |formula|.
+    int distance(int depth)
+    {
+        const Token open = take();
+        if (peek().kind == Tok::bar) {
+            fail(peek(), "tra le sbarre manca la formula");
+            return -1;
+        }
+        const int inner = expression(depth + 1);
+        if (m_error)
+            return -1;
+        if (peek().kind == Tok::bar) {
+            take();
+            return add(Kind::distance, inner);
+        }
+        if (peek().kind == Tok::end)
+            fail(peek(), "manca la sbarra " + quoted("|") + " che chiude quella aperta al carattere " +
+                             std::to_string(open.column));
+        else
+            unexpectedAfterTerm();
+        return -1;
+    }
+
+    // The formula ends where a term should stand.
+    void missingTerm()
+    {
+        if (m_at == 0)
+            fail(peek(), "manca la formula");
+        else
+            fail(peek(), "la formula finisce troppo presto: dopo " + quoted(m_tokens[m_at - 1].text) +
+                             " manca un numero, x o una parentesi");
     }
 
     std::vector<Token> m_tokens;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "records/record_format.h"
+
 namespace rz47 {
 
 namespace {
@@ -75,6 +77,7 @@ void NotebookKeeper::continueStored()
     if (!file.pupil.empty())
         m_pupil = file.pupil;
     m_origin = file.machine.origin;
+    m_continuedOn = file.machine.configuration;
     m_notebook.restore(std::move(file.sections), file.model);
     file = NotebookFile{};
     m_stored.status = StoredNotebook::Status::none;
@@ -94,10 +97,15 @@ NotebookMachine NotebookKeeper::machine() const
     machine.configuration = m_notebook.configuration();
     if (m_origin && machine.configuration && sameMachine(m_origin->record, *machine.configuration))
         machine.origin = m_origin;
-    if (!machine.configuration && m_origin) {
-        machine.origin = m_origin;
+    if (machine.configuration)
+        return machine;
+    // No cell chosen on the game's machine yet: the notebook is still on the
+    // machine the pupil last set, the record loaded or the one it was kept with.
+    machine.origin = m_origin;
+    if (m_origin)
         machine.configuration = m_origin->record;
-    }
+    else
+        machine.configuration = m_continuedOn;
     return machine;
 }
 
@@ -184,6 +192,33 @@ std::string shownTime(std::int64_t milliseconds)
     const std::string stamp = localStamp(milliseconds);  // 2026-12-30-1415
     return stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(0, 4) + " " + stamp.substr(11, 2) +
            ":" + stamp.substr(13, 2);
+}
+
+std::string machineText(const NotebookMachine& machine)
+{
+    if (machine.origin)
+        return "record " + std::to_string(machine.origin->number) + " del file «" + machine.origin->file +
+               "»: " + recordText(machine.origin->record);
+    if (machine.configuration)
+        return "macchina nuova: " + recordText(*machine.configuration);
+    return {};
+}
+
+HandInHeading handInHeading(const NotebookFile& file)
+{
+    HandInHeading heading;
+    heading.pupil = file.pupil.empty() ? "(senza nome)" : file.pupil;
+    const std::string machine = machineText(file.machine);
+    heading.machine = "Macchina: " + (machine.empty() ? "nessuna macchina scelta" : machine);
+    heading.when = "Iniziato il " + shownTime(file.started);
+    if (file.handedIn)
+        heading.when += ", consegnato il " + shownTime(*file.handedIn);
+    for (const NotebookSection& section : file.sections)
+        for (const ModelVersion& v : section.versions)
+            heading.versions.push_back("Sezione " + std::to_string(section.number) + ", versione " +
+                                       std::to_string(v.number) + " (" + shownTime(v.at) +
+                                       "): uscita 1 = " + v.formulas[0] + "; uscita 2 = " + v.formulas[1]);
+    return heading;
 }
 
 std::string NotebookKeeper::question() const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "notebook/notebook.h"
 #include "notebook/notebook_json.h"
@@ -50,7 +51,8 @@ public:
     // The record the machine was loaded from, as the pupil's apri chose it.
     void recordLoaded(RecordOrigin origin) { m_origin = std::move(origin); }
     // The machine as a hand-in names it: the record it was loaded from while
-    // the machine is still that record's, or the configuration of its own.
+    // the machine is still that record's, or the configuration of its own;
+    // while no cell is chosen, that of the notebook continued.
     NotebookMachine machine() const;
 
     // The pupil's name, kept beside the notebook once given.
@@ -95,6 +97,7 @@ private:
     StoredNotebook m_stored;
     std::string m_keptAs;
     std::optional<RecordOrigin> m_origin;
+    std::optional<Record> m_continuedOn;  // the machine a continued notebook was kept with
     std::string m_pupil;
     std::int64_t m_started = 0;
     bool m_changed = false;
@@ -104,6 +107,23 @@ private:
 // "30/12/2026 14:15": a moment of the notebook as the pupil reads it, in
 // local time.
 std::string shownTime(std::int64_t milliseconds);
+
+// The machine a notebook was kept on, as the pupil and the teacher read it:
+// "record 3 del file «classe.txt»: livello3 blu …" or "macchina nuova:
+// livello3 blu …"; empty while no machine was chosen, which each reader
+// words on its own.
+std::string machineText(const NotebookMachine& machine);
+
+// What a hand-in opened for reading shows above its table, line by line.
+struct HandInHeading {
+    std::string pupil;  // the pupil's name, "(senza nome)" when not given
+    std::string machine;  // "Macchina: record 3 del file «classe.txt»: …"
+    std::string when;  // "Iniziato il 30/12/2026 14:15, consegnato il 30/12/2026 16:02"
+    // Every version of the model, section by section: "Sezione 1, versione 2
+    // (30/12/2026 14:20): uscita 1 = x + 3; uscita 2 = uscita 1 * 2".
+    std::vector<std::string> versions;
+};
+HandInHeading handInHeading(const NotebookFile& file);
 
 // A hand-in's file name from the pupil's name: "Rossi Anna" gives
 // "rossi-anna.rz47q"; letters and digits kept, everything else a dash.

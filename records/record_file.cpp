@@ -204,6 +204,36 @@ void flushFolderOf(const std::string& path)
     ::close(fd);
 }
 
+// Opens the file at `path` for the save (`made` when the save made it) and
+// locks it, waiting as `keepWaiting` allows; `held` is the file locked,
+// `lockHeld` false where the folder has no lock service. The file may have
+// been removed, or another put at its name, while the save waited: the lock
+// must be the one of the file at the name, so it is taken anew until it is.
+SaveError openLockedAtName(const std::string& path, const LockWait& keepWaiting, Fd& fd, bool& made,
+                           struct stat& held, bool& lockHeld)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (const SaveError error = openForAppend(path, fd, made); error != SaveError::none)
+            return error;
+        if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode))
+            return SaveError::failed;
+        const Locked got = lock(fd.get(), keepWaiting);
+        if (got == Locked::busy)
+            return SaveError::inUse;
+        if (got == Locked::failed)
+            return SaveError::failed;
+        // Without a lock service (a network folder mounted without one) the
+        // save still goes in whole, as one write to the end of the file.
+        lockHeld = got == Locked::yes;
+        struct stat named {};
+        if (::fstat(fd.get(), &held) == 0 && held.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+            sameFile(held, named))
+            return SaveError::none;
+        if (attempt == 10)
+            return SaveError::failed;
+    }
+}
+
 }  // namespace
 
 LockWait waitAtMost(milliseconds limit)
@@ -217,28 +247,9 @@ SaveResult appendRecordLine(const std::string& path, std::string_view line, cons
     bool made = false;
     struct stat held {};
     bool lockHeld = false;
-    for (int attempt = 0;; ++attempt) {
-        if (const SaveError error = openForAppend(path, fd, made); error != SaveError::none)
-            return {error, 0};
-        if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode))
-            return {SaveError::failed, 0};
-        const Locked got = lock(fd.get(), keepWaiting);
-        if (got == Locked::busy)
-            return {SaveError::inUse, 0};
-        if (got == Locked::failed)
-            return {SaveError::failed, 0};
-        // Without a lock service (a network folder mounted without one) the
-        // save still goes in whole, as one write to the end of the file.
-        lockHeld = got == Locked::yes;
-        // The file may have been removed, or another put at its name, while
-        // this save waited: the lock must be the one of the file at the name.
-        struct stat named {};
-        if (::fstat(fd.get(), &held) == 0 && held.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
-            sameFile(held, named))
-            break;
-        if (attempt == 10)
-            return {SaveError::failed, 0};
-    }
+    if (const SaveError error = openLockedAtName(path, keepWaiting, fd, made, held, lockHeld);
+        error != SaveError::none)
+        return {error, 0};
 
     RecordLines lines;
     if (!readThrough(fd.get(), lines))

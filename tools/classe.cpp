@@ -7,7 +7,6 @@
 // out (notebook/class_report.h): one line per pupil, the class's totals,
 // the pupils on another machine and the files that could not be counted.
 // A4 landscape, black on white.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,46 +16,30 @@
 #include <QPdfWriter>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "notebook/class_report.h"
 #include "notebook/print_page.h"
 #include "records/record_file.h"
-#include "tools/quiet_toolkit.h"
+#include "tools/paper_pdf.h"
 #include "tools/sheet_output.h"
 
 using namespace rz47;
 
 namespace {
 
-constexpr int kDpi = 300;
+constexpr const char* kProgram = "rz47-classe";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-int fail(const QString& message)
-{
-    std::fprintf(stderr, "rz47-classe: %s\n", message.toLocal8Bit().constData());
-    return 1;
-}
+int fail(const QString& message) { return toolFailure(kProgram, message); }
 
 const char* kUsage = "uso: rz47-classe CARTELLA [-o FILE.pdf] [--csv FILE.csv]\n"
                      "Legge tutti i quaderni consegnati (file .rz47q) della CARTELLA e scrive il\n"
                      "resoconto della classe per l'insegnante. Senza -o il resoconto va nella\n"
                      "cartella stessa, come «resoconto-classe.pdf».\n";
-
-double mm(double value) { return value * kDpi / 25.4; }
-
-QFont font(double points, bool bold = false, bool italic = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    return f;
-}
 
 // Top to bottom on A4 landscape pages, in millimetres; a new page when the
 // next piece does not fit.
@@ -83,8 +66,8 @@ public:
     void table(const QStringList& titles, const std::vector<double>& widths, const std::vector<QStringList>& rows)
     {
         const double rowHeight = mm(6.2);
-        const QFont head = font(8.5, true);
-        const QFont body = font(9);
+        const QFont head = paperFont(8.5, true);
+        const QFont body = paperFont(9);
         // The header's titles wrap onto two lines; a pupil's cells are cut
         // short with "…" rather than run into the next column.
         const auto drawRow = [&](const QStringList& cells, const QFont& f, bool header) {
@@ -145,12 +128,7 @@ private:
 bool drawReport(const PrintPaper& paper, QIODevice& device)
 {
     QPdfWriter writer(&device);
-    writer.setResolution(kDpi);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(q(paper.title));
-    writer.setCreator(QStringLiteral("rz47-classe"));
+    setUpPaperWriter(writer, paper, kProgram);
     ReportPainter page(writer);
     if (!page.painter().isActive())
         return false;
@@ -162,18 +140,18 @@ bool drawReport(const PrintPaper& paper, QIODevice& device)
         const QString text = q(block.text);
         // The next part after a list stands apart from it.
         if (block.part == PrintPart::heading && before == PrintPart::item)
-            page.text(QString(), font(4), 2.0);
+            page.text(QString(), paperFont(4), 2.0);
         switch (block.part) {
-        case PrintPart::title: page.text(text, font(16, true), 1.0); break;
-        case PrintPart::byline: page.text(text, font(9.5, false, true), 1.0); break;
-        case PrintPart::summary: page.text(text, font(10.5, true), 2.0); break;
-        case PrintPart::body: page.text(text, font(10.5), 0.8); break;
-        case PrintPart::explanation: page.text(text, font(8.5, false, true), 3.0); break;
-        case PrintPart::heading: page.text(text, font(12, true), 1.0); break;
+        case PrintPart::title: page.text(text, paperFont(16, true), 1.0); break;
+        case PrintPart::byline: page.text(text, paperFont(9.5, false, true), 1.0); break;
+        case PrintPart::summary: page.text(text, paperFont(10.5, true), 2.0); break;
+        case PrintPart::body: page.text(text, paperFont(10.5), 0.8); break;
+        case PrintPart::explanation: page.text(text, paperFont(8.5, false, true), 3.0); break;
+        case PrintPart::heading: page.text(text, paperFont(12, true), 1.0); break;
         case PrintPart::when:
         case PrintPart::formula:
         case PrintPart::aside:
-        case PrintPart::item: page.text(text, font(9.5), 0.6); break;
+        case PrintPart::item: page.text(text, paperFont(9.5), 0.6); break;
         case PrintPart::table: {
             QStringList titles;
             for (const std::string& title : block.table.titles)
@@ -188,7 +166,7 @@ bool drawReport(const PrintPaper& paper, QIODevice& device)
             page.table(titles, widths, rows);
             break;
         }
-        case PrintPart::rule: page.text(QString(), font(4), 2.0); break;
+        case PrintPart::rule: page.text(QString(), paperFont(4), 2.0); break;
         case PrintPart::newPage: page.newPage(); break;
         }
         before = block.part;
@@ -196,20 +174,16 @@ bool drawReport(const PrintPaper& paper, QIODevice& device)
     return page.painter().end();
 }
 
-}  // namespace
+struct Options {
+    QString folder;
+    QString output;
+    QString csv;
+};
 
-int main(int argc, char** argv)
+// The command line's words into `options`; an exit status when the tool
+// stops there: the help asked for, or a mistake told.
+std::optional<int> readOptions(const QStringList& args, Options& options)
 {
-    // A file size limit comes back as a write error, told, instead of a
-    // signal that ends the program with half a report.
-    ignoreFileSizeSignal();
-    quietToolkit("rz47-classe");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-
-    QString folder, output, csv;
-    const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -219,19 +193,35 @@ int main(int argc, char** argv)
         if (arg == QLatin1String("-o") || arg == QLatin1String("--csv")) {
             if (i + 1 >= args.size())
                 return fail(QStringLiteral("dopo %1 manca il nome del file\n%2").arg(arg, QString::fromUtf8(kUsage)));
-            (arg == QLatin1String("-o") ? output : csv) = args[++i];
+            (arg == QLatin1String("-o") ? options.output : options.csv) = args[++i];
             continue;
         }
         if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
             return fail(QStringLiteral("opzione sconosciuta «%1»\n%2").arg(arg, QString::fromUtf8(kUsage)));
-        if (!folder.isEmpty())
+        if (!options.folder.isEmpty())
             return fail(QStringLiteral("una sola cartella, per favore\n%1").arg(QString::fromUtf8(kUsage)));
-        folder = arg;
+        options.folder = arg;
     }
-    if (folder.isEmpty())
+    if (options.folder.isEmpty())
         return fail(QString::fromUtf8(kUsage));
-    if (output.isEmpty())
-        output = QDir(folder).filePath(QStringLiteral("resoconto-classe.pdf"));
+    if (options.output.isEmpty())
+        options.output = QDir(options.folder).filePath(QStringLiteral("resoconto-classe.pdf"));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    startPaperTool(kProgram);
+    QGuiApplication app(argc, argv);
+
+    Options options;
+    if (const std::optional<int> status = readOptions(app.arguments().mid(1), options))
+        return *status;
+    const QString& folder = options.folder;
+    const QString& output = options.output;
+    const QString& csv = options.csv;
 
     std::string why;
     const auto report = classReport(QFile::encodeName(folder).toStdString(), &why);
@@ -255,15 +245,11 @@ int main(int argc, char** argv)
     if (!csv.isEmpty())
         if (const std::string refused = refuseOutput(table, {}, tableTarget); !refused.empty())
             return fail(QString::fromLocal8Bit(refused.c_str()));
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    if (!drawReport(classReportPaper(*report), pdf))
-        return fail(QStringLiteral("non riesco a disegnare il resoconto «%1»").arg(output));
-    const QByteArray& drawn = pdf.data();
-    if (const std::string error =
-            writeOutputFile(kClassReportOutput, target, std::string_view(drawn.constData(), std::size_t(drawn.size())));
-        !error.empty())
-        return fail(QString::fromLocal8Bit(error.c_str()));
+    const PrintPaper paper = classReportPaper(*report);
+    if (const QString error =
+            writePaperPdf(kClassReportOutput, output, [&paper](QIODevice& pdf) { return drawReport(paper, pdf); });
+        !error.isEmpty())
+        return fail(error);
     std::printf("%s\n", QFile::encodeName(output).constData());
     if (!csv.isEmpty()) {
         if (const std::string error = writeOutputFile(table, tableTarget, classReportCsv(*report)); !error.empty())

@@ -349,87 +349,113 @@ const EventHandler* findEvent(std::string_view name)
     return event ? &event->handler : nullptr;
 }
 
-void writeSnapshot(const Machine& machine, std::string& out)
-{
-    const MachineState& s = machine.state();
-    const Screen& screen = machine.screen();
-    // Written into a buffer on the stack and appended in one go; a text that
-    // is long or has bytes to escape goes through appendString instead.
-    constexpr std::size_t kInlineText = 64;
-    char buffer[1024];
-    char* p = buffer;
-    const auto put = [&p](std::string_view text) {
-        std::memcpy(p, text.data(), text.size());
-        p += text.size();
-    };
+namespace {
+
+// The snapshot's pieces, written into `buffer` (on the caller's stack, apart
+// from this object so that the compiler keeps the cursor in a register) and
+// appended to `out` in one go by finish(); a text that is long or has bytes
+// to escape goes through appendString instead.
+class SnapshotText {
+public:
+    static constexpr std::size_t kBufferSize = 1024;
+    SnapshotText(std::string& out, char* buffer) : m_out(out), m_buffer(buffer), m_p(buffer) {}
+
+    void put(std::string_view text)
+    {
+        std::memcpy(m_p, text.data(), text.size());
+        m_p += text.size();
+    }
+    void put(char c) { *m_p++ = c; }
     // Most of them are below 100.
-    const auto number = [&](int n) {
+    void number(int n)
+    {
         if (n >= 0 && n < 10) {
-            *p++ = static_cast<char>('0' + n);
+            *m_p++ = static_cast<char>('0' + n);
         } else if (n >= 10 && n < 100) {
-            *p++ = static_cast<char>('0' + n / 10);
-            *p++ = static_cast<char>('0' + n % 10);
+            *m_p++ = static_cast<char>('0' + n / 10);
+            *m_p++ = static_cast<char>('0' + n % 10);
         } else {
-            p = std::to_chars(p, buffer + sizeof buffer, n).ptr;
+            m_p = std::to_chars(m_p, m_buffer + kBufferSize, n).ptr;
         }
-    };
-    const auto text = [&](std::string_view t) {
+    }
+    void text(std::string_view t)
+    {
         bool plain = t.size() <= kInlineText;
         for (std::size_t i = 0; plain && i < t.size(); ++i)
             plain = detail::isPlain(static_cast<unsigned char>(t[i]));
         if (plain) {
-            *p++ = '"';
+            put('"');
             put(t);
-            *p++ = '"';
+            put('"');
         } else {
-            out.append(buffer, static_cast<std::size_t>(p - buffer));
-            p = buffer;
-            appendString(out, t);
+            finish();
+            appendString(m_out, t);
         }
-    };
-    put("\"paramTable\":[");
+    }
+    void finish()
+    {
+        m_out.append(m_buffer, static_cast<std::size_t>(m_p - m_buffer));
+        m_p = m_buffer;
+    }
+
+private:
+    static constexpr std::size_t kInlineText = 64;
+    std::string& m_out;
+    char* m_buffer;
+    char* m_p;
+};
+
+}  // namespace
+
+void writeSnapshot(const Machine& machine, std::string& out)
+{
+    const MachineState& s = machine.state();
+    const Screen& screen = machine.screen();
+    char buffer[SnapshotText::kBufferSize];
+    SnapshotText w(out, buffer);
+    w.put("\"paramTable\":[");
     for (std::size_t r = 0; r < 4; ++r) {
-        put(r == 0 ? "["sv : ",["sv);
+        w.put(r == 0 ? "["sv : ",["sv);
         for (std::size_t c = 0; c < 4; ++c) {
             if (c > 0)
-                *p++ = ',';
-            number(s.paramTable.cells[r][c]);
+                w.put(',');
+            w.number(s.paramTable.cells[r][c]);
         }
-        *p++ = ']';
+        w.put(']');
     }
-    *p++ = ']';
-    put(",\"row1\":");
-    number(s.row1);
-    put(",\"col1\":");
-    number(s.col1);
-    put(",\"row2\":");
-    number(s.row2);
-    put(",\"col2\":");
-    number(s.col2);
-    put(",\"mechanism\":");
-    number(s.mechanism);
-    put(",\"result1\":");
-    number(s.result1);
-    put(",\"result2\":");
-    number(s.result2);
-    put(",\"lastInput\":");
-    number(s.lastInput);
-    put(s.inputReady ? ",\"inputReady\":true"sv : ",\"inputReady\":false"sv);
-    put(",\"experimentCount\":");
-    number(s.experimentCount);
-    put(",\"out1\":");
-    text(screen.out1);
-    put(",\"out2\":");
-    text(screen.out2);
-    put(",\"in1\":");
-    text(screen.in1);
-    put(",\"level\":");
-    text(screen.level);
-    put(",\"gear\":");
-    text(screen.gear);
-    put(",\"slider\":");
-    number(screen.slider);
-    out.append(buffer, static_cast<std::size_t>(p - buffer));
+    w.put(']');
+    w.put(",\"row1\":");
+    w.number(s.row1);
+    w.put(",\"col1\":");
+    w.number(s.col1);
+    w.put(",\"row2\":");
+    w.number(s.row2);
+    w.put(",\"col2\":");
+    w.number(s.col2);
+    w.put(",\"mechanism\":");
+    w.number(s.mechanism);
+    w.put(",\"result1\":");
+    w.number(s.result1);
+    w.put(",\"result2\":");
+    w.number(s.result2);
+    w.put(",\"lastInput\":");
+    w.number(s.lastInput);
+    w.put(s.inputReady ? ",\"inputReady\":true"sv : ",\"inputReady\":false"sv);
+    w.put(",\"experimentCount\":");
+    w.number(s.experimentCount);
+    w.put(",\"out1\":");
+    w.text(screen.out1);
+    w.put(",\"out2\":");
+    w.text(screen.out2);
+    w.put(",\"in1\":");
+    w.text(screen.in1);
+    w.put(",\"level\":");
+    w.text(screen.level);
+    w.put(",\"gear\":");
+    w.text(screen.gear);
+    w.put(",\"slider\":");
+    w.number(screen.slider);
+    w.finish();
 }
 
 void applySnapshot(const Json& state, Machine& machine)

@@ -13,6 +13,8 @@
 
 namespace rz47::drive {
 
+inline void appendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
 inline void appendInteger(std::string& out, long long n)
 {
     char digits[24];

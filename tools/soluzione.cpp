@@ -13,7 +13,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -25,22 +24,18 @@
 #include "notebook/print_page.h"
 #include "notebook/solution_sheet.h"
 #include "records/record_file.h"
-#include "tools/quiet_toolkit.h"
+#include "tools/paper_pdf.h"
 #include "tools/sheet_output.h"
 
 using namespace rz47;
 
 namespace {
 
-constexpr int kDpi = 300;
+constexpr const char* kProgram = "rz47-soluzione";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-int fail(const QString& message)
-{
-    std::fprintf(stderr, "rz47-soluzione: %s\n", message.toLocal8Bit().constData());
-    return 1;
-}
+int fail(const QString& message) { return toolFailure(kProgram, message); }
 
 const char* kUsage = "uso: rz47-soluzione FILE.txt [--record N] [-o FILE.pdf]\n"
                      "Scrive la scheda delle soluzioni per l'insegnante del record N (il primo se manca)\n"
@@ -61,24 +56,9 @@ public:
         m_painter.setRenderHint(QPainter::Antialiasing);
     }
 
-    static double mm(double value) { return value * kDpi / 25.4; }
-
     double left() const { return mm(18); }
     double width() const { return mm(210 - 36); }
     double bottom() const { return mm(297 - 16); }
-
-    QFont font(double points, bool bold = false, bool italic = false) const
-    {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        f.setItalic(italic);
-        // Without ligatures, so that "fi" reads back from the PDF as two
-        // letters; the sheet's plain Latin text needs no shaping.
-        f.setStyleStrategy(QFont::PreferNoShaping);
-        return f;
-    }
 
     // A paragraph at the current line, wrapped to `width` from `indent`.
     void text(const QString& text, const QFont& f, double indent = 0, double after = 1.2)
@@ -123,17 +103,17 @@ void drawTable(SheetPainter& page, const PrintTable& table)
     const int rowsPerRun = (rows + runs - 1) / runs;
     const int columns = static_cast<int>(table.titles.size());
     const bool narrow = columns > 3;
-    const double gap = SheetPainter::mm(6);
+    const double gap = mm(6);
     const double runWidth = (page.width() - gap * (runs - 1)) / runs;
     const double firstColumn = runWidth * (narrow ? 0.12 : 0.2);
     const double column = (runWidth - firstColumn) / (columns - 1);
-    const double rowHeight = SheetPainter::mm(narrow ? 7.6 : 10.2);
+    const double rowHeight = mm(narrow ? 7.6 : 10.2);
     const double top = page.y();
     QPainter& p = page.painter();
-    const QFont head = page.font(narrow ? 7.5 : 8.5, true);
-    const QFont body = page.font(narrow ? 8.5 : 9.5);
-    const QPen thin(Qt::black, SheetPainter::mm(0.15));
-    const QPen grey(QColor(0x99, 0x99, 0x99), SheetPainter::mm(0.1));
+    const QFont head = paperFont(narrow ? 7.5 : 8.5, true);
+    const QFont body = paperFont(narrow ? 8.5 : 9.5);
+    const QPen thin(Qt::black, mm(0.15));
+    const QPen grey(QColor(0x99, 0x99, 0x99), mm(0.1));
     const auto cellRect = [&](double x0, double y, int c) {
         const double cx = c == 0 ? x0 : x0 + firstColumn + (c - 1) * column;
         return QRectF(cx, y, c == 0 ? firstColumn : column, rowHeight);
@@ -181,11 +161,7 @@ void drawTable(SheetPainter& page, const PrintTable& table)
 bool drawSheet(const PrintPaper& paper, QIODevice& pdf)
 {
     QPdfWriter writer(&pdf);
-    writer.setResolution(kDpi);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(q(paper.title));
-    writer.setCreator(QStringLiteral("rz47-soluzione"));
+    setUpPaperWriter(writer, paper, kProgram);
     SheetPainter page(writer);
     if (!page.painter().isActive())
         return false;
@@ -200,17 +176,17 @@ bool drawSheet(const PrintPaper& paper, QIODevice& pdf)
             page.skip(2.5);
         const double indent = block.depth == 0 ? 0 : block.depth == 1 ? 4 : 9;
         switch (block.part) {
-        case PrintPart::title: page.text(text, page.font(16, true), 0, 1.0); break;
-        case PrintPart::byline: page.text(text, page.font(9.5, false, true), 0, 2.0); break;
+        case PrintPart::title: page.text(text, paperFont(16, true), 0, 1.0); break;
+        case PrintPart::byline: page.text(text, paperFont(9.5, false, true), 0, 2.0); break;
         case PrintPart::rule: page.rule(before == PrintPart::byline ? 2.5 : 3.0); break;
-        case PrintPart::summary: page.text(text, page.font(11, true), 0, 1.0); break;
-        case PrintPart::body: page.text(text, page.font(10), 0, 1.5); break;
-        case PrintPart::explanation: page.text(text, page.font(8.5, false, true), 0, tablePage ? 2.5 : 2.0); break;
-        case PrintPart::heading: page.text(text, page.font(tablePage ? 13 : 11, true), 0, tablePage ? 1.5 : 1.0); break;
-        case PrintPart::when: page.text(text, page.font(9.5, false, true), indent, tablePage ? 1.5 : 0.6); break;
-        case PrintPart::formula: page.text(text, page.font(10.5), indent, 0.6); break;
+        case PrintPart::summary: page.text(text, paperFont(11, true), 0, 1.0); break;
+        case PrintPart::body: page.text(text, paperFont(10), 0, 1.5); break;
+        case PrintPart::explanation: page.text(text, paperFont(8.5, false, true), 0, tablePage ? 2.5 : 2.0); break;
+        case PrintPart::heading: page.text(text, paperFont(tablePage ? 13 : 11, true), 0, tablePage ? 1.5 : 1.0); break;
+        case PrintPart::when: page.text(text, paperFont(9.5, false, true), indent, tablePage ? 1.5 : 0.6); break;
+        case PrintPart::formula: page.text(text, paperFont(10.5), indent, 0.6); break;
         case PrintPart::aside:
-        case PrintPart::item: page.text(text, page.font(block.depth ? 8.5 : 10, false, true), indent, 0.6); break;
+        case PrintPart::item: page.text(text, paperFont(block.depth ? 8.5 : 10, false, true), indent, 0.6); break;
         case PrintPart::table: drawTable(page, block.table); break;
         case PrintPart::newPage: page.newPage(); break;
         }
@@ -220,22 +196,10 @@ bool drawSheet(const PrintPaper& paper, QIODevice& pdf)
     return page.painter().end();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The command line's words into `options`; an exit status when the tool
+// stops there: the help asked for, or a mistake told.
+std::optional<int> readOptions(const QStringList& args, Options& options)
 {
-    // A file size limit comes back as a write error, told, instead of a
-    // signal that ends the program with half a sheet.
-    ignoreFileSizeSignal();
-    quietToolkit("rz47-soluzione");
-    // The sheet needs fonts, not a screen: it runs the same in a terminal
-    // with no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-
-    Options options;
-    const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -268,6 +232,19 @@ int main(int argc, char** argv)
         const QFileInfo info(options.input);
         options.output = info.dir().filePath(info.completeBaseName() + QStringLiteral("-soluzione.pdf"));
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    startPaperTool(kProgram);
+    QGuiApplication app(argc, argv);
+
+    Options options;
+    if (const std::optional<int> status = readOptions(app.arguments().mid(1), options))
+        return *status;
 
     // Numbered as the game numbers them, so that N is the number a save told.
     std::string why;
@@ -285,16 +262,12 @@ int main(int argc, char** argv)
     const std::string output = QFile::encodeName(options.output).toStdString();
     if (const std::string refused = refuseOutput(kSolutionSheetOutput, input, output); !refused.empty())
         return fail(QString::fromLocal8Bit(refused.c_str()));
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
     const PrintPaper paper = solutionSheetPaper(
         *sheet, SheetSource{QFileInfo(options.input).fileName().toStdString(), static_cast<std::size_t>(options.record)});
-    if (!drawSheet(paper, pdf))
-        return fail(QStringLiteral("non riesco a disegnare la scheda «%1»").arg(options.output));
-    const QByteArray& drawn = pdf.data();
-    if (const std::string error = writeOutputFile(kSolutionSheetOutput, output, std::string_view(drawn.constData(), std::size_t(drawn.size())));
-        !error.empty())
-        return fail(QString::fromLocal8Bit(error.c_str()));
+    if (const QString error =
+            writePaperPdf(kSolutionSheetOutput, options.output, [&paper](QIODevice& pdf) { return drawSheet(paper, pdf); });
+        !error.isEmpty())
+        return fail(error);
     std::printf("%s\n", QFile::encodeName(options.output).constData());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -97,6 +97,48 @@ std::optional<Animation> parseAnimation(const CharacterFile& c, const std::vecto
     return a;
 }
 
+// The lines after the magic one: "id NAME" and "size WIDTH HEIGHT".
+bool readHead(Reader& in, CharacterFile& c)
+{
+    auto idLine = in.line();
+    if (!idLine)
+        return false;
+    auto w = words(*idLine);
+    if (w.size() != 2 || w[0] != "id" || !validName(w[1]))
+        return false;
+    c.id = std::string(w[1]);
+
+    auto sizeLine = in.line();
+    if (!sizeLine)
+        return false;
+    w = words(*sizeLine);
+    if (w.size() != 3 || w[0] != "size")
+        return false;
+    const auto width = number(w[1], 16, 1024);
+    const auto height = number(w[2], 16, 1024);
+    if (!width || !height)
+        return false;
+    c.width = *width;
+    c.height = *height;
+    return true;
+}
+
+// "frame NAME LENGTH" (its words `w`), then that many bytes of the frame
+// and a line feed. Every frame comes before the first animation.
+bool readFrame(Reader& in, CharacterFile& c, const std::vector<std::string_view>& w)
+{
+    if (w.size() != 3 || !c.animations.empty() || !validName(w[1]) || frameIndex(c, w[1]) >= 0 ||
+        static_cast<int>(c.frames.size()) >= kMaxFrames)
+        return false;
+    const auto length = number(w[2], 1, static_cast<int>(kMaxCharacterFileBytes));
+    if (!length || in.rest.size() < static_cast<std::size_t>(*length) + 1 ||
+        in.rest[static_cast<std::size_t>(*length)] != '\n')
+        return false;
+    c.frames.push_back({std::string(w[1]), std::string(in.rest.substr(0, static_cast<std::size_t>(*length)))});
+    in.rest.remove_prefix(static_cast<std::size_t>(*length) + 1);
+    return true;
+}
+
 }  // namespace
 
 int Animation::durationMs() const
@@ -171,45 +213,19 @@ std::optional<CharacterFile> parseCharacterFile(std::string_view bytes)
         return std::nullopt;
 
     CharacterFile c;
-    auto idLine = in.line();
-    if (!idLine)
+    if (!readHead(in, c))
         return std::nullopt;
-    auto w = words(*idLine);
-    if (w.size() != 2 || w[0] != "id" || !validName(w[1]))
-        return std::nullopt;
-    c.id = std::string(w[1]);
-
-    auto sizeLine = in.line();
-    if (!sizeLine)
-        return std::nullopt;
-    w = words(*sizeLine);
-    if (w.size() != 3 || w[0] != "size")
-        return std::nullopt;
-    const auto width = number(w[1], 16, 1024);
-    const auto height = number(w[2], 16, 1024);
-    if (!width || !height)
-        return std::nullopt;
-    c.width = *width;
-    c.height = *height;
-
     for (;;) {
         const std::size_t lineStart = bytes.size() - in.rest.size();
         auto line = in.line();
         if (!line)
             return std::nullopt;
-        w = words(*line);
+        const auto w = words(*line);
         if (w.empty())
             return std::nullopt;
         if (w[0] == "frame") {
-            if (w.size() != 3 || !c.animations.empty() || !validName(w[1]) || frameIndex(c, w[1]) >= 0 ||
-                static_cast<int>(c.frames.size()) >= kMaxFrames)
+            if (!readFrame(in, c, w))
                 return std::nullopt;
-            const auto length = number(w[2], 1, static_cast<int>(kMaxCharacterFileBytes));
-            if (!length || in.rest.size() < static_cast<std::size_t>(*length) + 1 ||
-                in.rest[static_cast<std::size_t>(*length)] != '\n')
-                return std::nullopt;
-            c.frames.push_back({std::string(w[1]), std::string(in.rest.substr(0, static_cast<std::size_t>(*length)))});
-            in.rest.remove_prefix(static_cast<std::size_t>(*length) + 1);
         } else if (w[0] == "animation") {
             if (c.animation(w.size() > 1 ? w[1] : std::string_view{}))
                 return std::nullopt;

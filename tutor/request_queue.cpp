@@ -109,6 +109,27 @@ void RequestQueue::place(int x, int y)
     m_look.y = y;
 }
 
+void RequestQueue::retarget(int fromX, int fromY, int x, int y)
+{
+    const auto sentThere = [&](const Request& q) { return q.kind == RequestKind::moveTo && q.x == fromX && q.y == fromY; };
+    for (Request& q : m_waiting)
+        if (sentThere(q)) {
+            q.x = x;
+            q.y = y;
+        }
+    if (!m_current || !sentThere(m_current->request))
+        return;
+    // The glide goes on from where the character is, over what is left of its time.
+    Running& r = *m_current;
+    const double done = r.moveMs > 0 ? std::min(1.0, double(m_now - r.start) / r.moveMs) : 1.0;
+    r.request.x = x;
+    r.request.y = y;
+    r.fromX = m_look.x;
+    r.fromY = m_look.y;
+    r.start = m_now;
+    r.moveMs = std::max(1, static_cast<int>(std::lround(r.moveMs * (1.0 - done))));
+}
+
 bool RequestQueue::begin(Running& r, std::int64_t now)
 {
     const Request& q = r.request;

@@ -92,6 +92,9 @@ public:
     // The character was put somewhere by hand. Ignored while a move is
     // under way, which then ends where it was asked to.
     void place(int x, int y);
+    // The place the moves to (fromX, fromY) were sent to has moved to (x, y):
+    // those waiting go there, and so does one under way, from where it is.
+    void retarget(int fromX, int fromY, int x, int y);
 
     const Look& look() const { return m_look; }
     // When the look next changes by itself (absolute, on the caller's clock).

@@ -32,6 +32,7 @@
 namespace rz47::web {
 namespace {
 
+using drive::appendBool;
 using drive::appendInteger;
 using drive::appendString;
 
@@ -39,15 +40,6 @@ using drive::appendString;
 constexpr std::string_view kKeptFolder = "/quaderno";
 // Where a hand-in is written before the page hands it to the pupil.
 constexpr std::string_view kHandInFolder = "/consegna";
-
-const char* hand(std::string text)
-{
-    static std::string out;
-    out = std::move(text);
-    return out.c_str();
-}
-
-void appendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 void appendNumber(std::string& out, double value)
 {
@@ -64,8 +56,6 @@ std::string trimmed(std::string_view text)
         text.remove_suffix(1);
     return std::string(text);
 }
-
-std::string localTime(std::int64_t ms) { return shownTime(ms); }
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -282,16 +272,6 @@ void appendFormulaError(std::string& out, const std::optional<FormulaError>& err
     out += ",\"text\":";
     appendString(out, "▲ " + formulaErrorText(*error));
     out += '}';
-}
-
-std::string machineText(const NotebookMachine& machine)
-{
-    if (machine.origin)
-        return "record " + std::to_string(machine.origin->number) + " del file «" + machine.origin->file +
-               "»: " + recordText(machine.origin->record);
-    if (machine.configuration)
-        return "macchina nuova: " + recordText(*machine.configuration);
-    return "nessuna macchina scelta";
 }
 
 // The pupil's notebook as the panel shows it, and its keeping.
@@ -541,26 +521,19 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_open_hand_in(const char* path, const ch
         return hand(std::move(out));
     }
     NotebookFile& file = read.file;
+    const HandInHeading heading = handInHeading(file);
     std::string out = "{\"pupil\":";
-    appendString(out, file.pupil.empty() ? "(senza nome)" : file.pupil);
+    appendString(out, heading.pupil);
     out += ",\"machine\":";
-    appendString(out, "Macchina: " + machineText(file.machine));
-    std::string when = "Iniziato il " + localTime(file.started);
-    if (file.handedIn)
-        when += ", consegnato il " + localTime(*file.handedIn);
+    appendString(out, heading.machine);
     out += ",\"when\":";
-    appendString(out, when);
+    appendString(out, heading.when);
     out += ",\"versions\":[";
-    bool first = true;
-    for (const NotebookSection& section : file.sections)
-        for (const ModelVersion& v : section.versions) {
-            if (!first)
-                out += ',';
-            first = false;
-            appendString(out, "Sezione " + std::to_string(section.number) + ", versione " + std::to_string(v.number) +
-                                  " (" + localTime(v.at) + "): uscita 1 = " + v.formulas[0] +
-                                  "; uscita 2 = " + v.formulas[1]);
-        }
+    for (std::size_t i = 0; i < heading.versions.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendString(out, heading.versions[i]);
+    }
     out += ']';
     auto& shown = handInShown();
     shown.emplace();

@@ -15,6 +15,7 @@
 
 #include "model/access_texts.h"
 #include "model/control_table.h"
+#include "model/hint_line.h"
 #include "model/menu_table.h"
 #include "model/palette.h"
 #include "model/system_ports.h"
@@ -28,6 +29,7 @@
 namespace rz47::web {
 namespace {
 
+using drive::appendBool;
 using drive::appendInteger;
 using drive::appendString;
 
@@ -37,6 +39,7 @@ struct Game {
     Notebook notebook;
     WebTutor tutor;
     drive::Driver driver{std::string{}, drive::DriverPorts{&clock, &random, &notebook, &tutor}};
+    HintLine hintLine;
 };
 
 Game& game()
@@ -51,14 +54,6 @@ drive::Driver& plainDriver()
     return d;
 }
 
-// The reply handed to the page lives until the next call.
-const char* hand(std::string text)
-{
-    static std::string out;
-    out = std::move(text);
-    return out.c_str();
-}
-
 void appendColour(std::string& out, Rgb rgb)
 {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -70,9 +65,9 @@ void appendColour(std::string& out, Rgb rgb)
     out += '"';
 }
 
-void appendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
-
-void appendScreen(const Screen& s, std::string& out)
+// The screen with the hint line as it stands at `now` (a notice of the
+// page's over the machine's hint, HintLine) in its "hint".
+void appendScreen(const Screen& s, std::int64_t now, std::string& out)
 {
     out += "{\"out1\":";
     appendString(out, s.out1);
@@ -81,7 +76,7 @@ void appendScreen(const Screen& s, std::string& out)
     out += ",\"in1\":";
     appendString(out, s.in1);
     out += ",\"hint\":";
-    appendString(out, s.hint);
+    appendString(out, std::string(game().hintLine.text(s.hint, now)));
     out += ",\"level\":";
     appendString(out, s.level);
     out += ",\"gear\":";
@@ -355,6 +350,13 @@ std::string notebookJson()
 
 }  // namespace
 
+const char* hand(std::string text)
+{
+    static std::string out;
+    out = std::move(text);
+    return out.c_str();
+}
+
 Machine& gameMachine() { return game().driver.machine(); }
 Notebook& gameNotebook() { return game().notebook; }
 
@@ -372,31 +374,43 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_drive(const char* line)
     return hand(std::move(out));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* rz47_play(const char* line, double now)
+EMSCRIPTEN_KEEPALIVE const char* rz47_play(const char* line, double now, int byPupil)
 {
     Game& g = game();
     g.tutor.setNow(static_cast<std::int64_t>(now));
+    // An event of the pupil's on the machine, not a tick of the clock.
+    if (byPupil)
+        g.hintLine.pupilActed();
     std::string out;
     g.driver.reply(line, out);
     // Every reply, an error's too, brings the screen to draw.
     out.pop_back();
     out += ",\"screen\":";
-    appendScreen(g.driver.machine().screen(), out);
+    appendScreen(g.driver.machine().screen(), static_cast<std::int64_t>(now), out);
     out += '}';
     return hand(std::move(out));
+}
+
+// A notice of the page's (a save, the notebook handed in or put aside) on
+// the hint line; the reply is the line's text now.
+EMSCRIPTEN_KEEPALIVE const char* rz47_notice(const char* text, double now)
+{
+    Game& g = game();
+    g.hintLine.showNotice(text, static_cast<std::int64_t>(now));
+    return hand(std::string(g.hintLine.text(g.driver.machine().screen().hint, static_cast<std::int64_t>(now))));
 }
 
 // vista › contrasto alto: the machine in its high-contrast palette, or back
 // in its normal one. The reply: the screen, and the palette's colours of the
 // window, the hint line and every control some palette changes (those the
 // palette leaves alone take the control table's).
-EMSCRIPTEN_KEEPALIVE const char* rz47_set_contrast(int high)
+EMSCRIPTEN_KEEPALIVE const char* rz47_set_contrast(int high, double at)
 {
     Machine& machine = game().driver.machine();
     machine.setContrast(high ? Contrast::high : Contrast::normal);
     const Palette& now = palette(machine.screen().contrast);
     std::string out = "{\"screen\":";
-    appendScreen(machine.screen(), out);
+    appendScreen(machine.screen(), static_cast<std::int64_t>(at), out);
     out += ",\"windowBack\":";
     appendColour(out, now.windowBack);
     out += ",\"hintText\":";

@@ -90,13 +90,6 @@ void appendPaper(std::string& out, const PrintPaper& paper)
     out += "]}";
 }
 
-const char* hand(std::string text)
-{
-    static std::string out;
-    out = std::move(text);
-    return out.c_str();
-}
-
 const char* handError(const std::string& why)
 {
     std::string out = "{\"error\":";

@@ -72,6 +72,14 @@ void WebTutor::introduceTutor()
     }
 }
 
+void WebTutor::setRestingPlace(int x, int y)
+{
+    if (m_queue)
+        m_queue->retarget(m_restX, m_restY, x, y);
+    m_restX = x;
+    m_restY = y;
+}
+
 void WebTutor::showTutor() { push(tutor::RequestKind::show, TutorStep::none); }
 
 void WebTutor::hideTutor()
@@ -102,8 +110,8 @@ void WebTutor::moveToRest()
 {
     if (!m_queue)
         return;
-    // A move under way ends where it was asked to; Bix stands anywhere else
-    // he is taken to the new place at once.
+    // A move under way to the resting place turned with it (setRestingPlace);
+    // standing anywhere, Bix is taken to the new place at once.
     m_queue->place(m_restX, m_restY);
 }
 

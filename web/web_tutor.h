@@ -37,7 +37,8 @@ public:
     // Where the introduction measures the screen, and where Bix rests,
     // in the page's pixels.
     void setScreen(int width, int height) { m_screenWidth = width, m_screenHeight = height; }
-    void setRestingPlace(int x, int y) { m_restX = x, m_restY = y; }
+    // The moves of the introduction still to come go to the new one.
+    void setRestingPlace(int x, int y);
 
     void loadTutor() override {}
     void introduceTutor() override;

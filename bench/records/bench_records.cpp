@@ -11,6 +11,7 @@
 
 #include "records/save_and_open.h"
 #include "records/record_format.h"
+#include "tests/records/worked_example.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ int main()
     const std::string file = dir + "/prova.txt";
 
     rz47::Machine machine;
-    rz47::MachineState set = machine.state();
-    set.controls = rz47::Controls{"livello3", "blu", 0};
-    set.row2 = 2;
-    set.col2 = 1;
-    set.row1 = 3;
-    set.col1 = 4;
-    set.mechanism = 7;
-    set.paramTable.at(3, 4) = 5;
-    set.paramTable.at(2, 1) = 9;
-    machine.restoreState(set, machine.displays());
+    rz47::test::configure(machine);
 
     std::vector<double> saves;
     for (int i = 0; i < 300; ++i) {

@@ -12,68 +12,13 @@
 //     nodes, the PSS of the page's renderer and of all the browser's
 //     processes.
 //   node bench/web/bench_notebook.mjs [ROUNDS]      (RZ47_PAGE: the page)
-import fs from 'node:fs';
 import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { createRequire } from 'node:module';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.join(here, '..', '..');
-const require = createRequire(path.join(root, 'web', 'package.json'));
-const { chromium } = require('playwright-core');
-const { findChromium, FLAGS } = await import(pathToFileURL(path.join(root, 'web', 'tests', 'browser.mjs')).href);
-const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
-const ROUNDS = Number(process.argv[2] || 10);
-const SIZE = { width: 1366, height: 768 };
-
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
-const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
-
-function processTree() {
-  const children = new Map();
-  for (const d of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(d));
-    } catch { /* gone */ }
-  }
-  return children;
-}
-// The PSS of every process under `roots`, in all and by Chromium's process
-// type (browser, renderer, utility, ...).
-function pssOfTree(roots) {
-  const children = processTree();
-  const byType = {};
-  let kb = 0;
-  const visit = (pid) => {
-    try {
-      const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] || 'browser';
-      if (m) {
-        kb += Number(m[1]);
-        byType[type] = (byType[type] || 0) + Number(m[1]);
-      }
-    } catch { /* gone */ }
-    for (const c of children.get(pid) || []) visit(c);
-  };
-  roots.forEach(visit);
-  return { kb, byType };
-}
+import { ROUNDS, SIZE, childPids, launchChromium, level3Blue, median, pct, pssSince } from './bench_browser.mjs';
 
 // A fresh tab of the game on level 3, blue gears, with `count` experiments
 // run (inputs walking the whole range).
 async function gameWith(browser, count) {
-  const page = await browser.newPage({ viewport: SIZE });
-  await page.goto(pathToFileURL(PAGE).href);
-  await page.waitForSelector('html[data-ready="true"]');
-  await page.click('[data-control="Combo2"] .combo-open');
-  await page.click('[data-control="Combo2"] li:has-text("livello3")');
-  await page.click('[data-control="Combo1"] .combo-open');
-  await page.click('[data-control="Combo1"] li:has-text("blu")');
+  const page = await level3Blue(browser);
   await page.evaluate((count) => {
     for (let i = 0; i < count; ++i) {
       window.rz47.play({ event: 'Slider1.Change', value: (i * 7) % 51 });
@@ -127,8 +72,8 @@ async function firstShow(browser, count) {
 }
 
 async function memory(count) {
-  const before = new Set(processTree().get(process.pid) || []);
-  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: [...FLAGS, '--js-flags=--expose-gc'] });
+  const before = childPids();
+  const browser = await launchChromium(['--js-flags=--expose-gc']);
   const page = await gameWith(browser, count);
   await page.click('#menu-quaderno');
   await page.evaluate(() => { window.gc?.(); });
@@ -138,12 +83,12 @@ async function memory(count) {
   const heap = await cdp.send('Runtime.getHeapUsage');
   const dom = await cdp.send('Memory.getDOMCounters');
   const module = await page.evaluate(() => window.rz47.module.ccall('rz47_nb_heap_in_use', 'number', [], []));
-  const pss = pssOfTree((processTree().get(process.pid) || []).filter((p) => !before.has(p)));
+  const pss = pssSince(before);
   await browser.close();
   return { pss: pss.kb, renderer: pss.byType.renderer || 0, heap: heap.usedSize, nodes: dom.nodes, module };
 }
 
-const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
+const browser = await launchChromium();
 const click = { shown: [], hidden: [], handlerShown: [], handlerHidden: [] };
 const show = { at1000: [], at0: [] };
 const mem = { at2000: [], at1000: [], at0: [] };

@@ -19,22 +19,13 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+import {
+  PAGE, ROUNDS, SIZE, childPids, gamePage, launchChromium, level3Blue, median, pct, pssSince, root,
+} from './bench_browser.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.join(here, '..', '..');
-// The page's own npm packages, in web/node_modules.
-const require = createRequire(path.join(root, 'web', 'package.json'));
-const { chromium } = require('playwright-core');
-const { findChromium, FLAGS } = await import(pathToFileURL(path.join(root, 'web', 'tests', 'browser.mjs')).href);
-const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
-const ROUNDS = Number(process.argv[2] || 10);
-const SIZE = { width: 1366, height: 768 };
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rz47-bench-'));
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
-const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 
 // The same wait on both pages: the output display's text colour, then the
 // frame that draws it.
@@ -52,9 +43,7 @@ window.__shown = new Promise((resolve) => {
 // The bare page: the drawing exactly as rz47.html lays it out, frozen as
 // markup and style, with nothing behind it.
 async function makeBare(browser) {
-  const page = await browser.newPage({ viewport: SIZE });
-  await page.goto(pathToFileURL(PAGE).href);
-  await page.waitForSelector('html[data-ready="true"]');
+  const page = await gamePage(browser);
   const { style, body } = await page.evaluate(() => {
     const machine = document.getElementById('desk').outerHTML;
     return { style: document.querySelector('style').textContent, body: document.getElementById('bar').outerHTML + machine };
@@ -70,63 +59,34 @@ async function makeBare(browser) {
   return bare;
 }
 
-function processTree() {
-  const children = new Map();
-  for (const d of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(d));
-    } catch { /* gone */ }
-  }
-  return children;
-}
-
-// The PSS of every process under `roots`.
-function pssOfTree(roots) {
-  const children = processTree();
-  let kb = 0;
-  const visit = (pid) => {
-    try {
-      const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      if (m) kb += Number(m[1]);
-    } catch { /* gone */ }
-    for (const c of children.get(pid) || []) visit(c);
-  };
-  roots.forEach(visit);
-  return kb;
-}
-
 async function startRound(file) {
-  const before = new Set(processTree().get(process.pid) || []);
+  const before = childPids();
   const t0 = Date.now();
-  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
+  const browser = await launchChromium();
   const page = await browser.newPage({ viewport: SIZE });
   await page.addInitScript(PROBE);
   await page.goto(pathToFileURL(file).href);
   const shown = await page.evaluate(() => window.__shown);
   await page.waitForTimeout(1500);
   // The browser this round launched: the one new child of this process.
-  const pss = pssOfTree((processTree().get(process.pid) || []).filter((p) => !before.has(p)));
+  const pss = pssSince(before).kb;
   await browser.close();
   return { ms: shown - t0, pss };
 }
 
-// The last `measured` of 2000 clicks, each at a random moment of a frame.
-async function clickRound(browser, file, isGame, withNotebook = false) {
-  const page = await browser.newPage({ viewport: SIZE });
-  await page.goto(pathToFileURL(file).href);
+// The last `measured` of 2000 clicks, each at a random moment of a frame,
+// on the game with the notebook shut or open, or on the bare page `bare`.
+async function clickRound(browser, kind, bare) {
+  const isGame = kind !== 'bare';
+  let page;
   if (isGame) {
-    await page.waitForSelector('html[data-ready="true"]');
-    await page.click('[data-control="Combo2"] .combo-open');
-    await page.click('[data-control="Combo2"] li:has-text("livello3")');
-    await page.click('[data-control="Combo1"] .combo-open');
-    await page.click('[data-control="Combo1"] li:has-text("blu")');
+    page = await level3Blue(browser);
     await page.focus('#Slider1');
     for (let i = 0; i < 9; ++i) await page.keyboard.press('ArrowRight');
-    if (withNotebook) await page.click('#menu-quaderno');
+    if (kind === 'notebook') await page.click('#menu-quaderno');
+  } else {
+    page = await browser.newPage({ viewport: SIZE });
+    await page.goto(pathToFileURL(bare).href);
   }
   const result = await page.evaluate(async ({ id, count, measured }) => {
     const button = document.getElementById(id);
@@ -182,7 +142,7 @@ async function repliesInChromium(browser) {
   return { same: replies.filter((r, i) => r === golden[i]).length, of: golden.length, usPerLine: (ms * 1000) / script.length };
 }
 
-const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
+const browser = await launchChromium();
 const bare = await makeBare(browser);
 const kinds = ['game', 'notebook', 'bare'];
 const rounds = [];
@@ -191,7 +151,7 @@ for (let r = 0; r < ROUNDS; ++r) {
   const round = { start: {}, click: {} };
   for (const which of order) round.start[which] = await startRound(which === 'game' ? PAGE : bare);
   for (const which of r % 2 ? [...kinds].reverse() : kinds)
-    round.click[which] = await clickRound(browser, which === 'bare' ? bare : PAGE, which !== 'bare', which === 'notebook');
+    round.click[which] = await clickRound(browser, which, bare);
   if (round.click.notebook.rows < 10) throw new Error(`the notebook shows ${round.click.notebook.rows} rows`);
   rounds.push(round);
   process.stderr.write(`round ${r + 1}/${ROUNDS}\n`);

@@ -68,11 +68,14 @@ private slots:
     void textsAsWritten_data();
     void textsAsWritten();
     void keptAndRestored();
+    void continuedOnItsMachine_data();
+    void continuedOnItsMachine();
     void unreadableKeptAside();
     void newNotebookKeepsTheOld();
     void fullDiskKeepsTheLastSave();
     void handInName_data();
     void handInName();
+    void handInHeading();
 };
 
 void TestNotebookFile::roundTrip()
@@ -232,6 +235,56 @@ void TestNotebookFile::keptAndRestored()
     QCOMPARE(next.sections().front().configuration->mechanism, kRecord.mechanism);
 }
 
+void TestNotebookFile::continuedOnItsMachine_data()
+{
+    QTest::addColumn<bool>("fromRecord");
+    QTest::newRow("macchina nuova") << false;
+    QTest::newRow("record of a file") << true;
+}
+
+// Continued on a game whose machine has no cell chosen yet, the notebook is
+// still on the machine it was kept with: its save and its hand-in name that
+// machine until the pupil sets another.
+void TestNotebookFile::continuedOnItsMachine()
+{
+    QFETCH(bool, fromRecord);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    NotebookMachine kept;
+    {
+        Fixture f;
+        NotebookKeeper keeper(f.notebook, path);
+        if (fromRecord)
+            keeper.recordLoaded(RecordOrigin{"classe.txt", 3, kRecord});
+        QCOMPARE(keeper.saveIfChanged(), std::string());
+        kept = keeper.machine();
+    }
+    QCOMPARE(kept.origin.has_value(), fromRecord);
+    QVERIFY(kept.configuration == kRecord);
+
+    std::optional<Record> fresh;  // the new game's machine, no cell chosen yet
+    Notebook next;
+    next.setMachineProbe([&fresh] { return fresh; });
+    next.configurationChanged(ConfigurationChange::newMechanism);
+    NotebookKeeper keeper(next, path);
+    keeper.continueStored();
+    const auto sameAsKept = [&kept](const NotebookMachine& machine) {
+        return machine.origin == kept.origin && machine.configuration == kept.configuration;
+    };
+    QVERIFY(sameAsKept(keeper.machine()));
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+    QVERIFY(sameAsKept(readNotebookJson(readFile(path)).file.machine));
+    const std::string handedIn = dir.filePath("rossi-anna.rz47q").toStdString();
+    QCOMPARE(keeper.handIn(handedIn, "Rossi Anna"), std::string());
+    QVERIFY(sameAsKept(readNotebookJson(readFile(handedIn)).file.machine));
+
+    // A gear picked on the new game's machine: the notebook goes on there.
+    fresh = Record{"livello1", "rosso", 1, 2, 1, 2, 4, 6, 6};
+    next.configurationChanged(ConfigurationChange::gearPicked);
+    QVERIFY(!keeper.machine().origin);
+    QVERIFY(keeper.machine().configuration == fresh);
+}
+
 void TestNotebookFile::unreadableKeptAside()
 {
     QTemporaryDir dir;
@@ -314,6 +367,48 @@ void TestNotebookFile::handInName()
     QFETCH(std::string, pupil);
     QFETCH(std::string, file);
     QCOMPARE(handInFileName(pupil), file);
+}
+
+// What a hand-in opened for reading says of itself above its table, for
+// each kind of machine it names and with or without the pupil's name.
+void TestNotebookFile::handInHeading()
+{
+    const std::int64_t started = 1'798'640'000'000;
+    const std::int64_t handedIn = 1'798'650'000'000;
+    const std::string recordLine = "livello3*blu*2*1*3*4*7*5*9";
+    NotebookSection first;
+    first.versions = {ModelVersion{1, started + 60'000, {"x + 5", "|uscita 1 − 5|"}, {}, 0, 0, {}},
+                      ModelVersion{2, started + 120'000, {"x × 2", ""}, {}, 0, 0, {}}};
+    NotebookSection third;
+    third.number = 3;
+    third.versions = {ModelVersion{3, started + 180'000, {"x", "uscita 1"}, {}, 0, 0, {}}};
+    const struct {
+        const char* name;
+        NotebookFile file;
+        HandInHeading heading;
+    } cases[] = {
+        {"nothing given",
+         NotebookFile{"", started, {}, {}, {}, {}},
+         {"(senza nome)", "Macchina: nessuna macchina scelta", "Iniziato il " + shownTime(started), {}}},
+        {"a record of a file, handed in",
+         NotebookFile{"Rossi Anna", started, handedIn, {RecordOrigin{"classe.txt", 3, kRecord}, kRecord}, {}, {}},
+         {"Rossi Anna", "Macchina: record 3 del file «classe.txt»: " + recordLine,
+          "Iniziato il " + shownTime(started) + ", consegnato il " + shownTime(handedIn),
+          {}}},
+        {"a machine of its own, models in two sections",
+         NotebookFile{"Bianchi Luca", started, {}, {{}, kRecord}, {first, NotebookSection{}, third}, {}},
+         {"Bianchi Luca", "Macchina: macchina nuova: " + recordLine, "Iniziato il " + shownTime(started),
+          {"Sezione 1, versione 1 (" + shownTime(started + 60'000) + "): uscita 1 = x + 5; uscita 2 = |uscita 1 − 5|",
+           "Sezione 1, versione 2 (" + shownTime(started + 120'000) + "): uscita 1 = x × 2; uscita 2 = ",
+           "Sezione 3, versione 3 (" + shownTime(started + 180'000) + "): uscita 1 = x; uscita 2 = uscita 1"}}},
+    };
+    for (const auto& c : cases) {
+        const HandInHeading heading = rz47::handInHeading(c.file);
+        QVERIFY2(heading.pupil == c.heading.pupil, c.name);
+        QVERIFY2(heading.machine == c.heading.machine, c.name);
+        QVERIFY2(heading.when == c.heading.when, c.name);
+        QVERIFY2(heading.versions == c.heading.versions, c.name);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestNotebookFile)

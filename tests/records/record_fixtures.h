@@ -1,6 +1,6 @@
-// Small fixtures shared by the record tests: a configured machine and a text
-// snapshot of everything a load could touch. The port fakes are the shared
-// ones.
+// Small fixtures shared by the record tests: the configured machine of
+// worked_example.h as its record line, and a text snapshot of everything a
+// load could touch. The port fakes are the shared ones.
 #pragma once
 
 #include <QByteArray>
@@ -17,52 +17,12 @@
 #include <vector>
 
 #include "model/machine.h"
-#include "tests/fakes/machine_setup.h"
 #include "tests/fakes/ports.h"
+#include "tests/records/worked_example.h"
 
 namespace rz47::test {
 
-// The level or the gear text set as typing into its box sets it, with no
-// event.
-inline void typeLevel(Machine& m, std::string text)
-{
-    Controls controls = m.state().controls;
-    controls.level = std::move(text);
-    m.setControls(controls);
-}
-inline void typeGear(Machine& m, std::string text)
-{
-    Controls controls = m.state().controls;
-    controls.gear = std::move(text);
-    m.setControls(controls);
-}
-
-// Level "livello3", gear "blu", channel 2 on (2,1) holding 9, channel 1 on
-// (3,4) holding 5, mechanism 7; the other cells hold 10 * row + column, and
-// the displays show an earlier experiment.
-inline void configure(Machine& m)
-{
-    for (int r = 1; r <= 4; ++r)
-        for (int c = 1; c <= 4; ++c)
-            restore(m, [&](MachineState& s, DisplayTexts&) { s.paramTable.at(r, c) = static_cast<i16>(10 * r + c); });
-    typeLevel(m, "livello3");
-    typeGear(m, "blu");
-    restore(m, [&](MachineState& s, DisplayTexts& d) {
-        s.row2 = 2;
-        s.col2 = 1;
-        s.row1 = 3;
-        s.col1 = 4;
-        s.mechanism = 7;
-        s.paramTable.at(3, 4) = 5;
-        s.paramTable.at(2, 1) = 9;
-        s.experimentCount = 3;
-        s.inputReady = true;
-        d.in1 = "20";
-        d.out1 = "25";
-        d.out2 = "29";
-    });
-}
-
+// The line a save of configure()'s machine writes.
 inline const QByteArray kWorkedExampleLine = "\"livello3*blu*2*1*3*4*7*5*9\"\r\n";
 
 // Every field of the state and the screen a load could reach, as text, so a
@@ -99,6 +59,43 @@ inline bool writeFile(const QString& path, const QByteArray& data)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
+
+// Another program holding a record file as a save holds it: an open file
+// description's write lock over the whole file, until let go (from any
+// thread) or until the holder goes.
+class FileHolder {
+public:
+    explicit FileHolder(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && !lock(F_WRLCK)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+
+    // Whether the file is held: opened and locked.
+    bool holds() const { return m_fd >= 0; }
+    bool letGo() { return lock(F_UNLCK); }
+
+private:
+    bool lock(short type)
+    {
+        struct flock whole {};
+        whole.l_type = type;
+        whole.l_whence = SEEK_SET;
+        return ::fcntl(m_fd, F_OFD_SETLK, &whole) == 0;
+    }
+
+    int m_fd;
+};
 
 // While it lives, this thread opens files as a user whom the rights of a
 // file stop: the user itself, or for root, whom no right stops, the file

@@ -6,7 +6,6 @@
 #include <QProcess>
 
 #include <csignal>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,8 +41,7 @@ void TestRecordDrive::events_data()
     QTest::addColumn<QString>("gear");        // the last reply's gear text
     QTest::addColumn<QByteArray>("file");     // %1/prova.txt afterwards
 
-    const QString worked = R"({"state":{"level":"livello3","gear":"blu","row2":2,"col2":1,"row1":3,"col1":4,)"
-                           R"("mechanism":7,"paramTable":[[11,12,13,14],[9,22,23,24],[31,32,33,5],[41,42,43,44]]}})";
+    const QString worked = QString::fromUtf8(kWorkedExampleState.data(), qsizetype(kWorkedExampleState.size()));
     const QString other = R"({"state":{"level":"livello1","gear":"rosso","row2":1,"col2":1,"row1":1,"col1":1,"mechanism":2}})";
     const QString save = R"({"event":"salva","file":"%1/prova"})";
     const QString load = R"({"event":"apri","file":"%1/prova.txt"})";
@@ -118,8 +116,7 @@ void TestRecordDrive::sizeLimitGivesMessage()
     });
     drive.start(RZ47_DRIVE_PATH, QStringList());
     QVERIFY(drive.waitForStarted());
-    const QString worked = R"({"state":{"level":"livello3","gear":"blu","row2":2,"col2":1,"row1":3,"col1":4,)"
-                           R"("mechanism":7,"paramTable":[[11,12,13,14],[9,22,23,24],[31,32,33,5],[41,42,43,44]]}})";
+    const QString worked = QString::fromUtf8(kWorkedExampleState.data(), qsizetype(kWorkedExampleState.size()));
     drive.write(worked.toUtf8() + "\n");
     drive.write(QString(R"({"event":"salva","file":"%1"})").arg(file).toUtf8() + "\n");
     drive.closeWriteChannel();
@@ -141,21 +138,15 @@ void TestRecordDrive::heldFileGivesError()
     QTemporaryDir dir;
     const QString file = dir.filePath("prova.txt");
     QVERIFY(writeFile(file, kWorkedExampleLine));
-    const int holder = open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
-    QVERIFY(holder >= 0);
-    const auto closeHolder = qScopeGuard([holder] { close(holder); });
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    QCOMPARE(fcntl(holder, F_OFD_SETLK, &whole), 0);
+    FileHolder holder(file);
+    QVERIFY(holder.holds());
 
     QProcess drive;
     QElapsedTimer clock;
     clock.start();
     drive.start(RZ47_DRIVE_PATH, QStringList());
     QVERIFY(drive.waitForStarted());
-    const QString worked = R"({"state":{"level":"livello3","gear":"blu","row2":2,"col2":1,"row1":3,"col1":4,)"
-                           R"("mechanism":7,"paramTable":[[11,12,13,14],[9,22,23,24],[31,32,33,5],[41,42,43,44]]}})";
+    const QString worked = QString::fromUtf8(kWorkedExampleState.data(), qsizetype(kWorkedExampleState.size()));
     drive.write(worked.toUtf8() + "\n");
     drive.write(QString(R"({"event":"salva","file":"%1"})").arg(file).toUtf8() + "\n");
     drive.write(R"({"event":"apri","file":")" + file.toUtf8() + "\"}\n");

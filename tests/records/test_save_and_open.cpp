@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <thread>
 #include <sys/stat.h>
@@ -485,20 +484,13 @@ void TestSaveAndOpen::heldFileWaitsThenGivesUp()
     QTemporaryDir dir;
     const QString file = dir.filePath("classe.txt");
     QVERIFY(writeFile(file, kWorkedExampleLine));
-    const int holder = open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
-    QVERIFY(holder >= 0);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    QCOMPARE(fcntl(holder, F_OFD_SETLK, &whole), 0);
+    FileHolder holder(file);
+    QVERIFY(holder.holds());
     std::thread release;
     if (releaseMs >= 0)
-        release = std::thread([holder, releaseMs] {
+        release = std::thread([&holder, releaseMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(releaseMs));
-            struct flock none {};
-            none.l_type = F_UNLCK;
-            none.l_whence = SEEK_SET;
-            fcntl(holder, F_OFD_SETLK, &none);
+            holder.letGo();
         });
 
     rz47::Machine m;
@@ -509,7 +501,7 @@ void TestSaveAndOpen::heldFileWaitsThenGivesUp()
     const auto waited = std::chrono::steady_clock::now() - start;
     if (release.joinable())
         release.join();
-    close(holder);
+    holder.letGo();
     if (releaseMs < 0) {
         QCOMPARE(outcome, RecordOutcome::fileInUse);
         QVERIFY(waited >= bound);

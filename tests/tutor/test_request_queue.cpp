@@ -243,6 +243,33 @@ private slots:
         QCOMPARE(run.queue.look().x, 400);
     }
 
+    // Where the moves were sent has moved (the page laid itself out anew):
+    // the move under way turns there from where the character is, without a
+    // jump, and those waiting go there too; a move elsewhere stays as it was.
+    void movesFollowTheirPlaceWhenItMoves()
+    {
+        Run run;
+        run.push(moveTo(100, 100));
+        run.push(show());
+        run.untilIdle();
+        for (const auto& r : {moveTo(400, 100), speak("ciao"), moveTo(400, 100), moveTo(700, 100)})
+            run.push(r);
+        run.advance(150);
+        const int x = run.queue.look().x;
+        QVERIFY(x > 100 && x < 400);
+        run.queue.retarget(400, 100, 300, 200);
+        QCOMPARE(run.queue.requests(),
+                 (std::vector<Request>{moveTo(300, 200), speak("ciao"), moveTo(300, 200), moveTo(700, 100)}));
+        run.advance(10);
+        QVERIFY2(std::abs(run.queue.look().x - x) <= 20, "the glide jumped");
+        while (run.queue.requests().front().kind == RequestKind::moveTo)
+            run.advance(10);
+        QCOMPARE(run.queue.look().x, 300);
+        QCOMPARE(run.queue.look().y, 200);
+        run.untilIdle();
+        QCOMPARE(run.queue.look().x, 700);
+    }
+
     void unknownAnimationsAndRepeatedShowsAreOverAtOnce()
     {
         Run run;

@@ -63,19 +63,6 @@ public:
     }
 };
 
-QString machineText(const NotebookMachine& machine)
-{
-    if (machine.origin)
-        return QStringLiteral("record %1 del file «%2»: %3")
-            .arg(machine.origin->number)
-            .arg(toQString(machine.origin->file), toQString(recordText(machine.origin->record)));
-    if (machine.configuration)
-        return QStringLiteral("macchina nuova: %1").arg(toQString(recordText(*machine.configuration)));
-    return QStringLiteral("nessuna macchina scelta");
-}
-
-QString localTime(std::int64_t ms) { return toQString(shownTime(ms)); }
-
 // The hand-in's notebook, apart from the pupil's own. A base of the view,
 // so it outlives the view's table, which is destroyed with the dialog.
 struct HandInNotebook {
@@ -92,20 +79,13 @@ public:
         setObjectName(QStringLiteral("consegna"));
         setWindowTitle(QStringLiteral("consegna: %1").arg(name));
         auto* layout = new QVBoxLayout(this);
-        QString head = QStringLiteral("<b>%1</b><br>Macchina: %2<br>Iniziato il %3")
-                           .arg(file.pupil.empty() ? QStringLiteral("(senza nome)") : toQString(file.pupil).toHtmlEscaped(),
-                                machineText(file.machine).toHtmlEscaped(), localTime(file.started));
-        if (file.handedIn)
-            head += QStringLiteral(", consegnato il %1").arg(localTime(*file.handedIn));
-        QString versions;
-        for (const NotebookSection& section : file.sections)
-            for (const ModelVersion& v : section.versions)
-                versions += QStringLiteral("<br>Sezione %1, versione %2 (%3): uscita 1 = %4; uscita 2 = %5")
-                                .arg(section.number)
-                                .arg(v.number)
-                                .arg(localTime(v.at), toQString(v.formulas[0]).toHtmlEscaped(),
-                                     toQString(v.formulas[1]).toHtmlEscaped());
-        auto* top = new QLabel(head + versions, this);
+        const HandInHeading heading = handInHeading(file);
+        QString head = QStringLiteral("<b>%1</b><br>%2<br>%3")
+                           .arg(toQString(heading.pupil).toHtmlEscaped(), toQString(heading.machine).toHtmlEscaped(),
+                                toQString(heading.when).toHtmlEscaped());
+        for (const std::string& version : heading.versions)
+            head += QStringLiteral("<br>") + toQString(version).toHtmlEscaped();
+        auto* top = new QLabel(head, this);
         top->setObjectName(QStringLiteral("intestazione"));
         top->setWordWrap(true);
         top->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -26,6 +26,7 @@ public:
     QChart* inputChart() const override { return nullptr; }
     QChart* cascadeChart() const override { return nullptr; }
     bool cascadeShown() const override { return false; }
+    const QXYSeries* marks(const QAbstractSeries*) const override { return nullptr; }
 };
 
 }  // namespace

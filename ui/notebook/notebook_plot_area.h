@@ -9,7 +9,9 @@
 #include "notebook/notebook_plot.h"
 
 QT_BEGIN_NAMESPACE
+class QAbstractSeries;
 class QChart;
+class QXYSeries;
 QT_END_NAMESPACE
 
 namespace rz47 {
@@ -28,6 +30,10 @@ public:
     virtual QChart* inputChart() const = 0;
     virtual QChart* cascadeChart() const = 0;
     virtual bool cascadeShown() const = 0;
+    // The points marked for `series`, one of the charts' series: it gives
+    // them their name, look and legend entry but holds none itself. Null
+    // for any other series.
+    virtual const QXYSeries* marks(const QAbstractSeries* series) const = 0;
 };
 
 // The plot from the chart module `moduleFile`, by default the one of

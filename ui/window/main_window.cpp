@@ -43,7 +43,6 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
 }
 
 constexpr double kHintPoints = 10.5;
-constexpr int kNoticeMs = 12000;
 
 // Under the machine's area the desk keeps a strip for Bix to rest in with his
 // balloon beside him, clear of every control: a seventh of the height, from
@@ -304,12 +303,12 @@ void MainWindow::buildHintLine()
     setColour(m_hint, QPalette::WindowText, toQColor(rz47::palette(Contrast::normal).hintText));
     m_canvas->installEventFilter(this);
     placeHintLine();
+    m_lineClock.start();
     m_noticeTimer.setSingleShot(true);
-    m_noticeTimer.setInterval(kNoticeMs);
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
-        m_notice.clear();
-        render();
-    });
+    // Not a moment early: the line still holds the notice before its end.
+    m_noticeTimer.setTimerType(Qt::PreciseTimer);
+    m_noticeTimer.setInterval(static_cast<int>(kNoticeMs));
+    connect(&m_noticeTimer, &QTimer::timeout, this, &MainWindow::showHintLine);
 }
 
 void MainWindow::connectControls()
@@ -544,9 +543,16 @@ void MainWindow::showNotice(const QString& text)
 {
     if (m_ended)
         return;
-    m_notice = text;
+    m_hintLine.showNotice(text.toStdString(), m_lineClock.elapsed());
     m_noticeTimer.start();
-    m_hint->setText(text);
+    showHintLine();
+}
+
+void MainWindow::showHintLine()
+{
+    const QString line = QString::fromUtf8(m_hintLine.text(m_machine.screen().hint, m_lineClock.elapsed()));
+    if (m_hint->text() != line)
+        m_hint->setText(line);
 }
 
 void MainWindow::raiseEvent(const std::function<void(Machine&, const Controls&)>& handler)
@@ -557,7 +563,7 @@ void MainWindow::raiseEvent(const std::function<void(Machine&, const Controls&)>
     if (m_rendering || m_ended)
         return;
     // The pupil has moved on: an earlier notice is old news.
-    m_notice.clear();
+    m_hintLine.pupilActed();
     std::invoke(handler, m_machine, readControls());
     render();
 }
@@ -576,7 +582,7 @@ void MainWindow::render()
     m_out2->setColour(toQColor(screen.out2Colour));
     m_in1->setText(QString::fromStdString(screen.in1));
     m_in1->setColour(toQColor(screen.in1Colour));
-    m_hint->setText(screen.hint.empty() ? m_notice : QString::fromStdString(screen.hint));
+    showHintLine();
 
     m_combo2->showText(QString::fromStdString(screen.level));
     m_combo1->showText(QString::fromStdString(screen.gear));

@@ -14,10 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 
+#include "model/hint_line.h"
 #include "model/machine.h"
 #include "tutor/tutor_hooks.h"
 
@@ -101,7 +103,8 @@ public slots:
     // taken as their files are now.
     void tick();
     // Shows a short message on the line under the machine, without a box to
-    // close, until the pupil's next action or for a few seconds.
+    // close, over the machine's hint until the pupil's next action or for a
+    // few seconds (HintLine).
     void showNotice(const QString& text);
     // Presses "esperimento" as the pupil's click does.
     void pressExperiment();
@@ -133,6 +136,8 @@ private:
     QWidget* makeSlider(QWidget* parent);
     void findControls();
     void buildHintLine();
+    // The line under the machine as HintLine has it now.
+    void showHintLine();
     void buildMenus();
     void connectControls();
     void startUp();
@@ -173,8 +178,9 @@ private:
     GearMovie* m_movie = nullptr;
     InfoFrame* m_frame = nullptr;
     QLabel* m_hint = nullptr;
-    QTimer m_noticeTimer;
-    QString m_notice;
+    HintLine m_hintLine;
+    QElapsedTimer m_lineClock;  // the hint line's clock
+    QTimer m_noticeTimer;  // draws the line again as a notice's time ends
     AccessSupport* m_access = nullptr;
     std::unique_ptr<Menus> m_menus;
     std::array<PictureBox*, 8> m_lamps{};

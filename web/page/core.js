@@ -9,19 +9,23 @@ export async function loadCore() {
     document.head.append(script);
   }
   const rz = await createRz47();
-  const play = rz.cwrap('rz47_play', 'string', ['string', 'number']);
+  const play = rz.cwrap('rz47_play', 'string', ['string', 'number', 'number']);
   const str = (name, ...types) => rz.cwrap(name, 'string', types);
   const num = (name, ...types) => rz.cwrap(name, 'number', types);
   const tutorLoad = (bytes) => rz.ccall('rz47_tutor_load', 'number', ['array', 'number'], [bytes, bytes.length]);
   const tutorFrame = str('rz47_tutor_frame', 'number');
   const core = {
     module: rz,
-    // One line of the driver's protocol for the game on the page; the reply
-    // carries the whole screen.
-    play: (line) => JSON.parse(play(JSON.stringify(line), performance.now())),
+    // One line of the driver's protocol for the game on the page (`byPupil`:
+    // an event of the pupil's, which ends a notice); the reply carries the
+    // whole screen, its hint the line as it stands.
+    play: (line, byPupil = false) => JSON.parse(play(JSON.stringify(line), performance.now(), byPupil ? 1 : 0)),
+    // A notice on the hint line; the line's text now.
+    notice: (text) => rz.ccall('rz47_notice', 'string', ['string', 'number'], [text, performance.now()]),
     drive: str('rz47_drive', 'string'),
     savePath: str('rz47_save_path', 'string'),
-    setContrast: (high) => JSON.parse(rz.ccall('rz47_set_contrast', 'string', ['number'], [high ? 1 : 0])),
+    setContrast: (high) => JSON.parse(rz.ccall('rz47_set_contrast', 'string', ['number', 'number'],
+      [high ? 1 : 0, performance.now()])),
     tutor: {
       load(text) {
         const ok = tutorLoad(new TextEncoder().encode(text)) === 1;

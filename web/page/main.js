@@ -14,7 +14,6 @@ import { makeRecordList } from './record_list.js';
 import { makeTeacher, TEACHER_MENU } from './teacher.js';
 
 const $ = (id) => document.getElementById(id);
-const NOTICE_MS = 8000;
 const ZOOMS = [100, 125, 150, 175, 200, 225, 250, 275, 300];
 
 // Runs `work` once the next frame has been drawn; several asks before it
@@ -43,8 +42,6 @@ async function start() {
   };
   let core = null;
   let ended = false;
-  let notice = '';
-  let noticeTimer = 0;
   let zoom = 100;
   let tutorView = null;
   let notebookView = null;
@@ -62,8 +59,9 @@ async function start() {
   let view = null;
   const render = (screen) => {
     view.render(screen);
-    const hint = screen.hint || notice;
-    if ($('hint').textContent !== hint) $('hint').textContent = hint;
+    // The line as the module has it: a notice over the machine's hint for
+    // its time, then the hint; every tick draws it anew.
+    if ($('hint').textContent !== screen.hint) $('hint').textContent = screen.hint;
     const title = screen.machineName ? `RZ47 — ${screen.machineName}` : 'RZ47';
     if (document.title !== title) document.title = title;
     // The way back to a record is open once a pick has left its machine.
@@ -71,9 +69,9 @@ async function start() {
   };
 
   // One event to the machine, its effects carried out and its screen drawn.
-  const send = (line) => {
+  const send = (line, byPupil = false) => {
     if (ended || !core) return null;
-    const reply = core.play(line);
+    const reply = core.play(line, byPupil);
     for (const effect of reply.effects || []) {
       if (effect.beep) beep(effect.beep[0], effect.beep[1]);
       else if (effect.movie === 'load') view.movie.load(effect.file);
@@ -90,19 +88,10 @@ async function start() {
     return reply;
   };
   // An event of the pupil's: an earlier notice is old news.
-  const raise = (line) => {
-    notice = '';
-    return send(line);
-  };
+  const raise = (line) => send(line, true);
 
   const showNotice = (text) => {
-    notice = text;
-    clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(() => {
-      notice = '';
-      if ($('hint').textContent === text) $('hint').textContent = '';
-    }, NOTICE_MS);
-    $('hint').textContent = text;
+    if (!ended && core) $('hint').textContent = core.notice(text);
   };
   const showMessage = (text) => {
     $('message-text').textContent = text;
@@ -133,7 +122,9 @@ async function start() {
         if (!held) raise({ event: 'Slider1.Click' });
       },
       sliderClicked() { raise({ event: 'Slider1.Click' }); },
-      sliderMouseMove() { raise({ event: 'Slider1.MouseMove' }); },
+      // The pointer passing over the slider is no action of the pupil's:
+      // a notice stays (a drag moves the slider, which is one).
+      sliderMouseMove() { send({ event: 'Slider1.MouseMove' }); },
       buttonClicked(name) {
         if (name === 'exp') experiment();
         else if (name === 'cmbm') raise({ event: 'cmbm.Click' });
@@ -155,15 +146,23 @@ async function start() {
   };
 
   // The drawing fills the window as the desktop's fitted drawing does,
-  // leaving Bix a place of his own beside or under it, clear of every control.
+  // leaving Bix a place of his own beside or under it, clear of every control
+  // and of the lines under the drawing.
   const [bw, bh] = table.bix;
+  const linesUnder = () => {
+    // The kept notebook's question stands in the hint's place while asked;
+    // the hint has room for two lines, as a long one wraps on a narrow stage.
+    const hint = $('hint');
+    const hintHeight = hint.hidden ? 0 : Math.max(hint.offsetHeight, 2 * parseFloat(getComputedStyle(hint).lineHeight));
+    const asked = $('riprendi')?.offsetHeight || 0;
+    return hintHeight + asked + $('voice-note').offsetHeight + 16;
+  };
   const layOut = () => {
     const desk = $('desk');
     const notebookWidth = $('notebook').hidden ? 0 : $('notebook').offsetWidth;
     const w = Math.max(200, desk.clientWidth - notebookWidth - 16);
-    // The kept notebook's question stands in the hint's place while asked.
-    const asked = $('riprendi')?.offsetHeight || 0;
-    const h = Math.max(150, innerHeight - $('bar').offsetHeight - $('hint').offsetHeight - asked - 24);
+    const lines = linesUnder();
+    const h = Math.max(150, innerHeight - $('bar').offsetHeight - lines - 16);
     const { width: cw, height: ch } = view.size;
     const right = Math.min((w - bw - 8) / cw, h / ch);
     const below = Math.min(w / cw, (h - bh) / ch);
@@ -175,14 +174,26 @@ async function start() {
     box.style.width = `${cw * scale}px`;
     box.style.height = `${ch * scale}px`;
     if (core && tutorView) {
+      // On the page, beside or under the drawing as zoomed: a drawing
+      // larger than the window scrolls, and Bix with it.
       const r = box.getBoundingClientRect();
-      const x = beside ? Math.round(r.left + cw * fit + 8) : Math.round(r.left + 10 * fit);
-      const y = beside ? Math.round(r.top + ch * fit - bh) : Math.round(r.top + ch * fit);
+      const left = r.left + scrollX, top = r.top + scrollY;
+      const x = beside ? Math.round(left + cw * scale + 8) : Math.round(left + 10 * scale);
+      const y = beside ? Math.round(top + ch * scale - bh) : Math.round(top + ch * scale + lines);
       core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
       tutorView.wake();
     }
   };
   addEventListener('resize', layOut);
+  // A line under the drawing that grows (the voice note, a question, a
+  // hint of three lines) moves Bix out of its way.
+  let shownLines = 0;
+  new ResizeObserver(() => {
+    const lines = linesUnder();
+    if (lines === shownLines) return;
+    shownLines = lines;
+    layOut();
+  }).observe($('stage'));
   const setZoom = (z) => {
     zoom = z;
     layOut();

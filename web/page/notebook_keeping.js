@@ -9,21 +9,12 @@
 // hands it to the pupil as a download; "apri consegna" shows one, as it
 // was handed in.
 import { makeNotebookTable } from './notebook_table.js';
-import { COLUMN_TITLES, download } from './notebook_view.js';
+import { COLUMN_TITLES } from './notebook_view.js';
+import { attrs, download, el } from './dom.js';
 
 const FOLDER = '/quaderno';
 const DB_NAME = 'rz47';
 const STORE = 'quaderno';
-
-const el = (tag, props = {}, ...children) => {
-  const node = Object.assign(document.createElement(tag), props);
-  node.append(...children);
-  return node;
-};
-const attrs = (node, values) => {
-  for (const [k, v] of Object.entries(values)) node.setAttribute(k, v);
-  return node;
-};
 
 function openStore() {
   return new Promise((resolve) => {

@@ -6,11 +6,8 @@
 // Keys as in the desktop's table: the arrows, Page Up/Down, Home and End
 // walk the lines; Tab leaves the table in one step. The line walked to is
 // the grid's active row for screen readers, and picks its section.
-const el = (tag, props = {}, ...children) => {
-  const node = Object.assign(document.createElement(tag), props);
-  node.append(...children);
-  return node;
-};
+import { el } from './dom.js';
+
 // Lines drawn above and below those in sight, so a scroll shows no gap.
 const SPARE = 4;
 // Every line as high (notebook.css says the same), so the table never

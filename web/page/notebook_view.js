@@ -5,16 +5,7 @@
 // module; the page only lays them out.
 import { makeNotebookTable } from './notebook_table.js';
 import { makeNotebookPlot } from './notebook_plot.js';
-
-const el = (tag, props = {}, ...children) => {
-  const node = Object.assign(document.createElement(tag), props);
-  node.append(...children);
-  return node;
-};
-const attrs = (node, values) => {
-  for (const [k, v] of Object.entries(values)) node.setAttribute(k, v);
-  return node;
-};
+import { attrs, download, el } from './dom.js';
 
 export const COLUMN_TITLES = ['n.', 'livello', 'ingranaggi', 'ingresso', 'uscita 1', 'previsione 1', 'uscita 2', 'previsione 2'];
 // The panel is narrow: level and gears, the same all through a section, are
@@ -28,16 +19,6 @@ const MODEL_HELP = 'Scrivi le formule con x (l\'ingresso), numeri interi, + − 
   'usare anche «uscita 1». Premi Invio o «usa il modello»: il quaderno scriverà da solo le previsioni.';
 const MEND = 'Correggi la formula segnata in rosso: il modello di prima resta in uso.';
 const MENDED = 'Formule corrette: premi Invio o «usa il modello» per usarle.';
-
-// Hands `text` to the pupil as a file called `name`.
-export function download(name, bytes, type) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
-  const a = el('a', { href: url, download: name });
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
 
 // Where the character at `column` (from 1) of an input's text begins, in
 // the input's own pixels.

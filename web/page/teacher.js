@@ -3,6 +3,7 @@
 // papers come whole from the module (the desktop tools' own code): this
 // file only gives each part of a paper its element and the print button.
 import { READ_LIMIT } from './records.js';
+import { download, el } from './dom.js';
 
 const $ = (id) => document.getElementById(id);
 // The browser's own title at the end of the bar: on the desktop the
@@ -13,12 +14,6 @@ const CSV = `${FOLDER}/resoconto-classe.csv`;
 const CSV_NAME = 'resoconto-classe.csv';
 // The name of the folder that holds files picked one by one.
 const LOOSE = 'consegne';
-
-const el = (tag, props = {}, ...children) => {
-  const node = Object.assign(document.createElement(tag), props);
-  node.append(...children);
-  return node;
-};
 
 const ELEMENT = {
   title: 'h3', byline: 'p', summary: 'p', body: 'p', explanation: 'p', heading: 'h4', when: 'p', formula: 'p',
@@ -66,15 +61,6 @@ export function renderPaper(article, paper) {
     }
   }
   article.replaceChildren(...pages);
-}
-
-function download(bytes, name, type) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
-  const a = el('a', { href: url, download: name });
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
 // Reads a dropped folder's own files (not those of its sub-folders, as the
@@ -206,7 +192,7 @@ export function makeTeacher({ core, chooseRecord, onClose }) {
   $('class-from-files').addEventListener('click', () => $('class-files').click());
   $('class-from-folder').addEventListener('click', () => $('class-folder').click());
   $('paper-print').addEventListener('click', () => window.print());
-  $('paper-csv').addEventListener('click', () => csv && download(csv, CSV_NAME, 'text/csv'));
+  $('paper-csv').addEventListener('click', () => csv && download(CSV_NAME, csv, 'text/csv'));
   $('teacher-close').addEventListener('click', close);
   $('teacher').addEventListener('keydown', (e) => {
     if (e.key === 'Escape' && !e.defaultPrevented) {

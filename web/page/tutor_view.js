@@ -44,14 +44,45 @@ export function makeVoice() {
   };
 }
 
+// What the balloon keeps clear of: what the pupil works with and reads.
+const KEPT_CLEAR = '#machine .control, #hint, #voice-note, #riprendi, #notebook, #bar';
+
 export function makeTutorView({ core, figure, bix, balloon, character, onWords }) {
   const frames = character.frames.map((svg) => URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' })));
-  bix.style.width = `${character.width}px`;
-  bix.style.height = `${character.height}px`;
+  const bw = character.width, bh = character.height;
+  bix.style.width = `${bw}px`;
+  bix.style.height = `${bh}px`;
   let timer = 0;
   let shownFrame = -1;
   let last = null;
   let lastWords = '';
+  let placedFor = '';
+
+  // The balloon, sized once for its whole text, beside him at his head or
+  // at his feet, else over or under him: the first of these places on the
+  // page that covers nothing the pupil needs; else beside him on the side
+  // with more room. Page coordinates, as Bix's.
+  const placeBalloon = (whole, x, y) => {
+    balloon.style.width = balloon.style.height = '';
+    balloon.style.left = balloon.style.top = '0px';
+    balloon.textContent = whole;
+    const w = balloon.offsetWidth, h = balloon.offsetHeight;
+    balloon.style.width = `${w}px`;
+    balloon.style.height = `${h}px`;
+    const pageWidth = Math.max(innerWidth, document.documentElement.scrollWidth);
+    const pageHeight = Math.max(innerHeight, document.documentElement.scrollHeight);
+    const taken = [...document.querySelectorAll(KEPT_CLEAR)].filter((e) => !e.closest('[hidden]')).map((e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left + scrollX, top: r.top + scrollY, right: r.right + scrollX, bottom: r.bottom + scrollY };
+    });
+    const right = x + bw + 8, left = x - w - 8, middle = Math.round(x + bw / 2 - w / 2);
+    const places = [[right, y], [left, y], [right, y + bh - h], [left, y + bh - h], [middle, y - h - 8], [middle, y + bh + 8]];
+    const onPage = ([l, t]) => l >= 4 && t >= 4 && l + w <= pageWidth - 4 && t + h <= pageHeight - 4;
+    const clear = ([l, t]) => taken.every((r) => l >= r.right || l + w <= r.left || t >= r.bottom || t + h <= r.top);
+    const [l, t] = places.find((p) => onPage(p) && clear(p)) || [x > pageWidth / 2 ? left : right, y];
+    balloon.style.left = `${Math.max(4, Math.min(pageWidth - w - 4, l))}px`;
+    balloon.style.top = `${Math.max(4, Math.min(pageHeight - h - 4, t))}px`;
+  };
 
   const draw = (look) => {
     bix.hidden = !look.visible;
@@ -72,14 +103,17 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
       if (whole) onWords(whole);
     }
     balloon.hidden = !words;
-    if (words && balloon.textContent !== words) balloon.textContent = words;
-    if (words) {
-      // Beside him, on the side with more room, kept on the screen.
-      const w = balloon.offsetWidth, h = balloon.offsetHeight;
-      const left = look.x > innerWidth / 2 ? look.x - w - 8 : look.x + character.width + 8;
-      balloon.style.left = `${Math.max(4, Math.min(innerWidth - w - 4, left))}px`;
-      balloon.style.top = `${Math.max(4, Math.min(innerHeight - h - 4, look.y))}px`;
+    if (!words) {
+      placedFor = '';
+      return;
     }
+    // Placed anew for a new text, or where he stands now.
+    const placing = `${whole}@${look.x},${look.y}`;
+    if (placing !== placedFor) {
+      placedFor = placing;
+      placeBalloon(whole, look.x, look.y);
+    }
+    if (balloon.textContent !== words) balloon.textContent = words;
   };
   const tick = () => {
     timer = 0;

@@ -2,10 +2,12 @@
 // chromium found on PATH (or RZ47_CHROMIUM), with no background traffic of
 // its own, so that any request the page makes stands out.
 import { chromium } from 'playwright-core';
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
 import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
 
 export function findChromium() {
   if (process.env.RZ47_CHROMIUM) return process.env.RZ47_CHROMIUM;
@@ -42,6 +44,10 @@ export async function launch() {
 
 export const pageUrl = (file) => pathToFileURL(path.resolve(file)).href;
 
+// Whether a request of the page at `url` reaches past it: anything but the
+// page itself, the data it holds and the blobs it makes.
+export const outsideRequest = (u, url) => u !== url && !u.startsWith('data:') && !u.startsWith('blob:');
+
 // Opens the page at a window size and fails on any request other than the
 // page itself, the data it holds, and blobs it makes.
 export async function openPage(context, file, size) {
@@ -50,8 +56,7 @@ export async function openPage(context, file, size) {
   const url = pageUrl(file);
   const requests = [];
   page.on('request', (r) => {
-    const u = r.url();
-    if (u !== url && !u.startsWith('data:') && !u.startsWith('blob:')) requests.push(u);
+    if (outsideRequest(r.url(), url)) requests.push(r.url());
   });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -59,4 +64,26 @@ export async function openPage(context, file, size) {
   await page.goto(url);
   await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
   return { page, requests, errors };
+}
+
+// Closes a page opened by openPage, failing if it asked the network or
+// reported an error while it was open.
+export async function done({ page, requests, errors }) {
+  await page.close();
+  assert.deepEqual(requests, [], 'the page asked the network');
+  assert.deepEqual(errors, [], 'the page reported errors');
+}
+
+let axeSource;
+
+// Fails on any WCAG 2.2 A or AA rule axe-core finds broken on the page as
+// it stands; `what` names the state in the failure.
+export async function axe(page, what) {
+  axeSource ??= fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => window.axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+  }));
+  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  assert.deepEqual(found, [], `axe-core on ${what}`);
 }

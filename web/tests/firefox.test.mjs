@@ -6,8 +6,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { outsideRequest, pageUrl } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const PAGE = process.env.RZ47_PAGE || path.join(here, '..', '..', 'build-web', 'rz47.html');
@@ -19,11 +20,10 @@ test('a short game in Firefox, with no request to the network', { skip: !fs.exis
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1366, height: 768 });
-    const url = pathToFileURL(path.resolve(PAGE)).href;
+    const url = pageUrl(PAGE);
     const requests = [];
     page.on('request', (r) => {
-      const u = r.url();
-      if (u !== url && !u.startsWith('data:') && !u.startsWith('blob:')) requests.push(u);
+      if (outsideRequest(r.url(), url)) requests.push(r.url());
     });
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));

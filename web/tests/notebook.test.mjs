@@ -10,8 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
-import { launch, openPage } from './browser.mjs';
+import { axe, done, launch, openPage } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.join(here, '..', '..');
@@ -19,7 +18,6 @@ const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
 const DRIVE = process.env.RZ47_DRIVE || path.join(root, 'build', 'bin', 'rz47-drive');
 const SHOTS = process.env.RZ47_SHOTS || path.join(root, 'build-web', 'screens');
 const SIZES = [{ width: 1024, height: 768 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 }];
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 fs.mkdirSync(SHOTS, { recursive: true });
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rz47-notebook-'));
 
@@ -29,21 +27,6 @@ after(async () => {
   await browser?.close();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-async function done({ page, requests, errors }) {
-  await page.close();
-  assert.deepEqual(requests, [], 'the page asked the network');
-  assert.deepEqual(errors, [], 'the page reported errors');
-}
-
-async function axe(page, what) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  assert.deepEqual(found, [], `axe-core on ${what}`);
-}
 
 async function choose(page, combo, entry) {
   await page.click(`[data-control="${combo}"] .combo-open`);
@@ -63,10 +46,14 @@ async function runAt(page, level, inputs) {
 }
 const shownRows = (page) => page.$$eval('#experiments tbody tr[aria-rowindex]:not(.nb-heading)',
   (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
-const notebookShown = (page) => page.waitForFunction(() => {
+// Waits until the table holds at least `atLeast` experiments under their
+// section's heading and its newest line is drawn and scrolled into sight: the
+// panel catches up after the outputs are on the screen, not within the click.
+const notebookShown = (page, atLeast = 1) => page.waitForFunction((atLeast) => {
   const lines = Number(document.getElementById('experiments').getAttribute('aria-rowcount')) - 1;
-  return lines > 0 && document.querySelector(`#experiments tr[aria-rowindex="${lines + 1}"]`);
-});
+  const newest = document.querySelector(`#experiments tr[aria-rowindex="${lines + 1}"]`);
+  return lines >= atLeast + 1 && newest && newest.getBoundingClientRect().bottom <= innerHeight;
+}, atLeast);
 
 test('the panel: predictions judged, Enter runs the experiment, the model fills the next ones, its faults marked', async () => {
   const opened = await openPage(browser.context, PAGE, SIZES[1]);
@@ -79,7 +66,7 @@ test('the panel: predictions judged, Enter runs the experiment, the model fills 
   await page.fill('#predict1', out1);
   await page.fill('#predict2', 'impossibile');
   await page.press('#predict2', 'Enter');
-  await notebookShown(page);
+  await notebookShown(page, 2);
   const out2 = await page.textContent('#out2');
   let rows = await shownRows(page);
   assert.equal(rows.length, 2);
@@ -130,7 +117,7 @@ test('the panel at 2000 experiments: the table grows by its new lines, the plot 
   await page.click('#menu-quaderno');
   const inputs = Array.from({ length: 2000 }, (_, i) => (i * 7) % 51);
   const outs = await runAt(page, 'livello2', inputs);
-  await notebookShown(page);
+  await notebookShown(page, 2000);
   // The table holds a line per experiment and the section's heading, draws
   // only the lines in sight and shows the newest.
   assert.equal(await page.getAttribute('#experiments', 'aria-rowcount'), String(2000 + 2));
@@ -189,7 +176,7 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     await page.click('#riprendi button:has-text("continualo")');
     assert.equal(await page.$('#riprendi'), null);
     await page.click('#menu-quaderno');
-    await notebookShown(page);
+    await notebookShown(page, 8);
     const rows = await shownRows(page);
     assert.deepEqual(rows.slice(0, 7).map((r) => [r[1], r[2], r[4]]), outs.map((o) => [String(o[0]), o[1], o[2]]));
     assert.equal(rows.length, 8);
@@ -208,8 +195,13 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     assert.match(said, /^Il quaderno di prima resta in «quaderno-\d{4}-\d\d-\d\d-\d{4}\.json»\.$/);
     await page.click('#menu-quaderno');
     assert.equal(await page.getAttribute('#experiments', 'aria-rowcount'), '2');
+    // The store holds the old one under its date (the answer's save), then
+    // the new one too (the experiment's): the two saves are told apart.
+    const saves = () => Number(document.documentElement.dataset.notebookSaved || 0);
+    await page.waitForFunction(saves);
+    const before = await page.evaluate(saves);
     await runAt(page, 'livello1', [6]);
-    await page.waitForFunction(() => document.documentElement.dataset.notebookSaved);
+    await page.waitForFunction((n) => Number(document.documentElement.dataset.notebookSaved || 0) > n, before);
     const kept = await page.evaluate(() => new Promise((resolve) => {
       indexedDB.open('rz47').onsuccess = (e) => {
         const req = e.target.result.transaction('quaderno').objectStore('quaderno').getAllKeys();
@@ -352,7 +344,7 @@ for (const size of SIZES) {
     for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'predict1');
-    await notebookShown(page);
+    await notebookShown(page, 40);
     const fits = await page.evaluate(() => {
       const panel = document.getElementById('notebook');
       const machine = document.getElementById('machine-frame').getBoundingClientRect();

@@ -8,15 +8,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
-import { launch, openPage } from './browser.mjs';
+import { axe, done, launch, openPage } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.join(here, '..', '..');
 const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
 const SHOTS = process.env.RZ47_SHOTS || path.join(root, 'build-web', 'screens');
 const SIZES = [{ width: 1024, height: 768 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 }];
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 fs.mkdirSync(SHOTS, { recursive: true });
 
 let browser;
@@ -28,37 +26,71 @@ async function open(size = SIZES[1], init) {
   const opened = await openPage(browser.context, PAGE, size);
   return opened;
 }
-async function done({ page, requests, errors }) {
-  await page.close();
-  assert.deepEqual(requests, [], 'the page asked the network');
-  assert.deepEqual(errors, [], 'the page reported errors');
-}
 const text = (page, id) => page.locator(`#${id}`).textContent();
 const isResult = (s) => /^(-?\d+|impossibile)$/.test(s);
 
-async function axe(page, what) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  assert.deepEqual(found, [], `axe-core on ${what}`);
-}
-
-// Bix, once he rests, covers none of the machine's controls.
-async function bixClearOfControls(page) {
-  await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
-  const overlaps = await page.evaluate(() => {
-    const bix = document.getElementById('bix').getBoundingClientRect();
-    const hit = [];
-    for (const c of document.querySelectorAll('#machine .control')) {
+// What Bix and his balloon stand over of what the pupil works with and
+// reads: the machine's controls, the lines under it, the notebook, the menu bar.
+const bixCovers = (page) => page.evaluate(() => {
+  const hit = [];
+  for (const bix of [document.getElementById('bix'), document.getElementById('balloon')]) {
+    if (bix.hidden) continue;
+    const b = bix.getBoundingClientRect();
+    for (const c of document.querySelectorAll('#machine .control, #hint, #voice-note, #riprendi, #notebook, #bar')) {
       if (c.closest('[hidden]')) continue;
       const r = c.getBoundingClientRect();
-      if (r.left < bix.right && bix.left < r.right && r.top < bix.bottom && bix.top < r.bottom) hit.push(c.dataset.control);
+      if (r.left < b.right && b.left < r.right && r.top < b.bottom && b.top < r.bottom) hit.push(`${bix.id} over ${c.dataset.control || c.id}`);
     }
-    return hit;
+  }
+  return hit;
+});
+
+// Bix, once he rests, covers none of it.
+async function bixClearOfControls(page) {
+  await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
+  assert.deepEqual(await bixCovers(page), [], 'Bix rests over what the pupil needs');
+}
+
+for (const size of SIZES) {
+  const name = `${size.width}x${size.height}`;
+  test(`Bix and his balloon stand over nothing the pupil needs at ${name}, in his introduction and at rest, the notebook opened meanwhile`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    // Wherever he stands still a moment (a glide passes by), he and his
+    // balloon cover nothing.
+    const still = async () => {
+      const at = () => page.evaluate(() => { const r = document.getElementById('bix').getBoundingClientRect(); return `${r.left},${r.top}`; });
+      const before = await at();
+      await page.waitForTimeout(150);
+      return before === await at() ? bixCovers(page) : [];
+    };
+    assert.deepEqual(await still(), [], 'Bix stands over something as he begins');
+    await page.click('#menu-quaderno');
+    await page.waitForSelector('#notebook:not([hidden])');
+    while (!(await page.evaluate(() => window.rz47.tutor.update().idle)))
+      assert.deepEqual(await still(), [], 'Bix stands over something in his introduction');
+    // The voice note (if any) is up a second and a half after the start.
+    await page.waitForFunction(() => document.getElementById('voice-note').textContent || performance.now() > 2000);
+    await bixClearOfControls(page);
+    await page.screenshot({ path: path.join(SHOTS, `bix-rest-notebook-${name}.png`) });
+    // His word on the level picked, beside the boxes.
+    await page.click('[data-control="Combo2"] .combo-open');
+    await page.click('[data-control="Combo2"] li:has-text("livello1")');
+    await page.waitForSelector('#balloon:not([hidden])');
+    assert.deepEqual(await bixCovers(page), [], 'Bix\'s balloon covers what the pupil needs');
+    await page.screenshot({ path: path.join(SHOTS, `bix-says-notebook-${name}.png`) });
+    await page.click('#menu-quaderno');
+    await page.waitForSelector('#notebook[hidden]', { state: 'attached' });
+    await bixClearOfControls(page);
+    await page.screenshot({ path: path.join(SHOTS, `bix-rest-${name}.png`) });
+    // The drawing zoomed past the window: Bix beside it on the page.
+    for (let i = 0; i < 2; ++i) {
+      await page.click('#menu-vista');
+      await page.click('#menu-ingrandisci');
+    }
+    await bixClearOfControls(page);
+    await done(opened);
   });
-  assert.deepEqual(overlaps, [], 'Bix rests over controls');
 }
 
 test('the module in Chromium answers the reference script as the golden file', async () => {
@@ -348,6 +380,31 @@ test('records: salva without the File System Access API downloads the whole file
   await page.waitForSelector('#chooser[open]');
   assert.match(await text(page, 'chooser-label'), /: 3 record\./);
   await page.keyboard.press('Escape');
+  await done(opened);
+});
+
+test('a notice stays readable over the machine\'s hint through the ticks, until the pupil acts on the machine', async () => {
+  const opened = await open(SIZES[0], () => { delete window.showSaveFilePicker; });
+  const { page } = opened;
+  await page.setInputFiles('#open-file', { name: 'due.txt', mimeType: 'text/plain',
+    buffer: Buffer.from(recordLine('livello2', 'verde', 3) + recordLine('livello3', 'blu', 6)) });
+  await page.waitForSelector('#chooser[open]');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('Combo1').value === 'verde');
+  const recordOn = await text(page, 'hint');
+  assert.match(recordOn, /record 1 di due\.txt/);
+  await page.click('#menu-file');
+  await page.click('#menu-salva');
+  await page.waitForSelector('#saver[open]');
+  await Promise.all([page.waitForEvent('download'), page.click('#saver-save')]);
+  const notice = await text(page, 'hint');
+  assert.match(notice, /^Configurazione salvata nel file esperimenti\.txt/);
+  // Two ticks of the machine's clock, and the pointer over the slider.
+  await page.waitForTimeout(2500);
+  await page.hover('#Slider1');
+  assert.equal(await text(page, 'hint'), notice);
+  await page.click('#exp');
+  assert.notEqual(await text(page, 'hint'), notice);
   await done(opened);
 });
 

@@ -11,15 +11,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
-import { launch, openPage } from './browser.mjs';
+import { axe, done, launch, openPage } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.join(here, '..', '..');
 const PAGE = process.env.RZ47_PAGE || path.join(root, 'build-web', 'rz47.html');
 const BIN = process.env.RZ47_BIN || path.join(root, 'build', 'bin');
 const SHOTS = process.env.RZ47_SHOTS || path.join(root, 'build-web', 'screens');
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 fs.mkdirSync(SHOTS, { recursive: true });
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'rz47-teacher-'));
@@ -33,12 +31,6 @@ after(async () => {
   await browser?.close();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-async function done({ page, requests, errors }) {
-  await page.close();
-  assert.deepEqual(requests, [], 'the page asked the network');
-  assert.deepEqual(errors, [], 'the page reported errors');
-}
 
 async function openTeacher(page) {
   await page.click('#menu-insegnante');
@@ -59,15 +51,6 @@ async function printed(page, name) {
   execFileSync('pdftoppm', ['-r', '60', '-png', pdf, path.join(SHOTS, name)]);
   const info = execFileSync('pdfinfo', ['-l', '99', pdf], { encoding: 'utf8' });
   return [...info.matchAll(/Page +\d+ size: +([\d.]+) x ([\d.]+)/g)].map((m) => [Math.round(+m[1]), Math.round(+m[2])]);
-}
-
-async function axe(page, what) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document, {
-    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-  }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  assert.deepEqual(found, [], `axe-core on ${what}`);
 }
 
 const A4 = [595, 842];

@@ -277,6 +277,12 @@ void TestNotebookKeeping::handsInAndShowsIt()
     auto* table = k.keeping.handInView()->findChild<QTableView*>("experiments");
     QVERIFY(table);
     QCOMPARE(table->model()->rowCount(), 2);  // the section's heading and the experiment
+    // Above it, the hand-in's heading as the notebook words it, a line each.
+    auto* head = k.keeping.handInView()->findChild<QLabel*>("intestazione");
+    QVERIFY(head);
+    const HandInHeading heading = handInHeading(read.file);
+    QCOMPARE(head->text(), QStringLiteral("<b>Rossi Anna</b><br>%1<br>%2")
+                               .arg(QString::fromStdString(heading.machine), QString::fromStdString(heading.when)));
 
     QCOMPARE(writeWholeFile(dir.filePath("rotto.rz47q").toStdString(), "{\"formato\":"), std::string());
     k.dialogs.open = dir.filePath("rotto.rz47q");

@@ -1,6 +1,7 @@
 // The notebook window: its table, prediction fields, plot and files.
 #include <QChart>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,15 @@ QScatterSeries* seriesNamed(QChart* chart, const QString& name)
         if (s->name() == name)
             return qobject_cast<QScatterSeries*>(s);
     return nullptr;
+}
+
+// The points marked under the legend's entry `name`; a point no plot has
+// when there is no such entry.
+QList<QPointF> marked(const NotebookPanel& window, QChart* chart, const QString& name)
+{
+    QScatterSeries* series = seriesNamed(chart, name);
+    const QXYSeries* marks = series ? window.plotView()->marks(series) : nullptr;
+    return marks ? marks->points() : QList<QPointF>{{-1, -1}};
 }
 
 QList<QPointF> points(const std::vector<PlotPoint>& in)
@@ -110,6 +120,7 @@ class TestNotebookPanel : public QObject {
 private slots:
     void tableShowsSectionsAndVerdicts();
     void plotFollowsTheCurrentSection();
+    void marksAddNoItems();
     void markedPredictionIsIgnored_data();
     void markedPredictionIsIgnored();
     void predictionsClearAfterTheRun();
@@ -162,29 +173,48 @@ void TestNotebookPanel::plotFollowsTheCurrentSection()
     QChart* chart = window.plotView()->inputChart();
     const std::array<QString, 2> names = {"uscita 1", "uscita 2"};
     for (std::size_t i = 0; i < kOutputs; ++i) {
-        QScatterSeries* numbers = seriesNamed(chart, names[i]);
-        QScatterSeries* impossible = seriesNamed(chart, names[i] + " impossibile");
-        QVERIFY(numbers && impossible);
-        QCOMPARE(numbers->points(), points(expected.outputs[i]));
-        QCOMPARE(impossible->points(), points(expected.impossible[i]));
+        QCOMPARE(marked(window, chart, names[i]), points(expected.outputs[i]));
+        QCOMPARE(marked(window, chart, names[i] + " impossibile"), points(expected.impossible[i]));
     }
-    QCOMPARE(seriesNamed(chart, "uscita 1")->points(), (QList<QPointF>{{5, 10}, {20, -3}}));
+    QCOMPARE(marked(window, chart, "uscita 1"), (QList<QPointF>{{5, 10}, {20, -3}}));
     QVERIFY(window.plotView()->cascadeShown());
-    QCOMPARE(seriesNamed(window.plotView()->cascadeChart(), "uscita 2 rispetto a uscita 1")->points(),
+    QCOMPARE(marked(window, window.plotView()->cascadeChart(), "uscita 2 rispetto a uscita 1"),
              (QList<QPointF>{{10, 20}, {-3, 6}}));
 
     // A new section at another level: the plot moves to it, and there is no
     // second output to plot against the first.
     play(notebook, {change(ConfigurationChange::newMechanism), run(8, "1", "2")});
     QCOMPARE(window.plottedSection(), std::size_t{1});
-    QCOMPARE(seriesNamed(chart, "uscita 1")->points(), (QList<QPointF>{{8, 1}}));
-    QVERIFY(seriesNamed(chart, "uscita 1 impossibile")->points().isEmpty());
+    QCOMPARE(marked(window, chart, "uscita 1"), (QList<QPointF>{{8, 1}}));
+    QVERIFY(marked(window, chart, "uscita 1 impossibile").isEmpty());
     QVERIFY(!window.plotView()->cascadeShown());
 
     // Picking a row of the first section plots that section again.
     window.table()->setCurrentIndex(window.table()->model()->index(1, 0));
     QCOMPARE(window.plottedSection(), std::size_t{0});
-    QCOMPARE(seriesNamed(chart, "uscita 1")->points(), (QList<QPointF>{{5, 10}, {20, -3}}));
+    QCOMPARE(marked(window, chart, "uscita 1"), (QList<QPointF>{{5, 10}, {20, -3}}));
+}
+
+// A long section costs the chart no more graphics items than a short one:
+// its marks are painted, not made one item each.
+void TestNotebookPanel::marksAddNoItems()
+{
+    Notebook notebook;
+    // Three points, then fifty-one, over the same axes.
+    Steps steps = {run(0, "0", "0"), run(25, "25", "25"), run(50, "50", "50"),
+                   change(ConfigurationChange::newMechanism)};
+    for (int x = 0; x <= 50; ++x)
+        steps.push_back(run(x, std::to_string(x), std::to_string(x)));
+    play(notebook, steps);
+    NotebookPanel window(notebook, nullptr, nullptr, kPlotModule);
+    window.show();
+    QChart* chart = window.plotView()->inputChart();
+    QCOMPARE(marked(window, chart, "uscita 2").size(), 51);
+    const qsizetype items = chart->scene()->items().size();
+
+    window.plotSection(0);
+    QCOMPARE(marked(window, chart, "uscita 2").size(), 3);
+    QCOMPARE(chart->scene()->items().size(), items);
 }
 
 // clang-format off

@@ -12,7 +12,6 @@
 #include <QTreeWidget>
 
 #include <chrono>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "ui/records/record_dialogs.h"
@@ -501,13 +500,8 @@ void TestRecordDialogs::heldFileKeepsWindowLive()
     QFETCH(bool, giveUp);
     const QString file = m_dir->filePath("prova.txt");
     QVERIFY(writeFile(file, kWorkedExampleLine));
-    const int holder = open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
-    QVERIFY(holder >= 0);
-    const auto closeHolder = qScopeGuard([holder] { close(holder); });
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    QCOMPARE(fcntl(holder, F_OFD_SETLK, &whole), 0);
+    FileHolder holder(file);
+    QVERIFY(holder.holds());
 
     QWidget window;
     window.resize(320, 200);
@@ -544,10 +538,7 @@ void TestRecordDialogs::heldFileKeepsWindowLive()
         QCOMPARE(cancel->text(), QString("Annulla"));
         QTest::mouseClick(cancel, Qt::LeftButton);
     } else {
-        struct flock none {};
-        none.l_type = F_UNLCK;
-        none.l_whence = SEEK_SET;
-        QCOMPARE(fcntl(holder, F_OFD_SETLK, &none), 0);
+        QVERIFY(holder.letGo());
     }
     QVERIFY(done.wait(5000));
     const auto end = std::chrono::steady_clock::now();

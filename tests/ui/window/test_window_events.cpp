@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -116,6 +117,7 @@ private slots:
     void programTextsRaiseNothing();
     void boxesOpenWhereClicked();
     void caretOnlyWhenTyping();
+    void noticeOverTheHint();
     void wholeGame();
     void esciEndsAtOnce();
 };
@@ -317,6 +319,26 @@ void WindowEventsTest::boxesOpenWhereClicked()
     QCOMPARE(QString::fromStdString(f.machine.screen().hint), QString());
     QTest::keyClick(gear->lineEdit(), Qt::Key_Return);
     QCOMPARE(f.tutor.calls, gearPickedByTutor());
+}
+
+// A notice answers an action the machine does not see: it stays on the
+// line over the machine's hint through every redraw that is no event of the
+// pupil's, and the pupil's next event brings the hint back.
+void WindowEventsTest::noticeOverTheHint()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    auto* line = f.control<QLabel>("hint");
+    f.control<QPushButton>("exp")->click();
+    QCOMPARE(line->text(), q(std::string(kNoInputHint)));
+    const QString notice = QStringLiteral("Quaderno consegnato: rossi-anna.rz47q");
+    f.window->showNotice(notice);
+    QCOMPARE(line->text(), notice);
+    f.window->tick();
+    f.window->render();
+    QCOMPARE(line->text(), notice);
+    f.control<QPushButton>("exp")->click();
+    QCOMPARE(line->text(), q(std::string(kNoInputHint)));
 }
 
 // A box is a list to the mouse: picked from its list with clicks, it shows

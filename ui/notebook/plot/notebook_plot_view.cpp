@@ -4,7 +4,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
+#include <QGraphicsEllipseItem>
 #include <QGraphicsLayout>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
 #include <QLegendMarker>
 #include <QPainter>
 #include <QScatterSeries>
@@ -14,10 +17,128 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace rz47 {
 
+// The marks of a chart's scatter series, all painted by this one item. A
+// scatter series of QtCharts makes a graphics item for each of its points,
+// and a long notebook paid for them at every first open; so the chart's
+// series only give the marks their name, look and legend entry and hold no
+// points, and each layer's points are in a series of no chart.
+class MarksItem : public QGraphicsItem {
+public:
+    explicit MarksItem(QChart* chart) : QGraphicsItem(chart), m_chart(chart)
+    {
+        // Where QtCharts puts its series: over the grid and the axes, under
+        // the legend.
+        setZValue(chart->legend()->zValue() - 1);
+        setAcceptedMouseButtons(Qt::NoButton);
+        place(chart->plotArea());
+    }
+
+    // Marks `marks`'s points as `shown` marks its own, after (over) the
+    // layers added before.
+    void addLayer(QScatterSeries* shown, QScatterSeries* marks) { m_layers.push_back({shown, marks}); }
+    const QXYSeries* marksOf(const QAbstractSeries* shown) const
+    {
+        for (const Layer& layer : m_layers)
+            if (layer.shown == shown)
+                return layer.marks;
+        return nullptr;
+    }
+
+    void place(const QRectF& plotArea)
+    {
+        prepareGeometryChange();
+        m_area = plotArea;
+    }
+
+    QRectF boundingRect() const override { return m_area; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->save();
+        // As the series clip their marks: to the plot area.
+        painter->setClipRect(m_area);
+        for (const Layer& layer : m_layers) {
+            QScatterSeries* shown = layer.shown;
+            if (!shown->isVisible() || layer.marks->count() == 0)
+                continue;
+            const qreal size = shown->markerSize();
+            const QPen pen = shown->pen();
+            const QPointF half = cornerOffset(shown->markerShape(), size, pen);
+            painter->setPen(pen);
+            painter->setBrush(shown->brush());
+            painter->setOpacity(shown->opacity());
+            for (const QPointF& value : layer.marks->points()) {
+                const QPointF corner = m_chart->mapToPosition(value, shown) - half;
+                const QRectF box(corner, QSizeF(size, size));
+                switch (shown->markerShape()) {
+                case QScatterSeries::MarkerShapeCircle: painter->drawEllipse(box); break;
+                case QScatterSeries::MarkerShapeTriangle: painter->drawPolygon(triangle(box)); break;
+                default: painter->drawRect(box); break;
+                }
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    struct Layer {
+        QScatterSeries* shown;
+        QScatterSeries* marks;
+    };
+
+    static QPolygonF triangle(const QRectF& box)
+    {
+        return QPolygonF({box.bottomLeft(), box.bottomRight(), QPointF(box.center().x(), box.top())});
+    }
+
+    // QtCharts centres a marker's item, pen and all, on its point: the
+    // shape's corner lies half the item's box, stroke included, before the
+    // point. Measured on such an item, so the marks stand where they stood.
+    static QPointF cornerOffset(QScatterSeries::MarkerShape shape, qreal size, const QPen& pen)
+    {
+        std::unique_ptr<QAbstractGraphicsShapeItem> item;
+        const QRectF box(0, 0, size, size);
+        switch (shape) {
+        case QScatterSeries::MarkerShapeCircle: item = std::make_unique<QGraphicsEllipseItem>(box); break;
+        case QScatterSeries::MarkerShapeTriangle: item = std::make_unique<QGraphicsPolygonItem>(triangle(box)); break;
+        default: item = std::make_unique<QGraphicsRectItem>(box); break;
+        }
+        item->setPen(pen);
+        const QSizeF extent = item->boundingRect().size();
+        return QPointF(extent.width() / 2, extent.height() / 2);
+    }
+
+    QChart* m_chart;
+    QRectF m_area;
+    std::vector<Layer> m_layers;
+};
+
 namespace {
+
+// A chart's view that tells, once it has resized its chart, that it did.
+class SettlingView : public QChartView {
+public:
+    SettlingView(QChart* chart, std::function<void()> resized, QWidget* parent)
+        : QChartView(chart, parent), m_resized(std::move(resized))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QChartView::resizeEvent(event);
+        m_resized();
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 struct SeriesStyle {
     const char* name;
@@ -83,7 +204,7 @@ QList<QPointF> toPoints(const std::vector<PlotPoint>& points, std::size_t from =
 
 // Brings `series` to `points`: appends when they only add to what it holds,
 // else replaces them all.
-void follow(QScatterSeries* series, const std::vector<PlotPoint>& points)
+void follow(QXYSeries* series, const std::vector<PlotPoint>& points)
 {
     const qsizetype held = series->count();
     bool extends = static_cast<std::size_t>(held) <= points.size();
@@ -104,20 +225,95 @@ constexpr double kEndRoom = 0.04;
 
 QString number(double value) { return QString::number(std::llround(value)); }
 
-// A category axis labelled on its round values, so one label can be a word:
-// "impossibile" stands at the level of the marks it names.
-void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel)
+// The next round step above `step`: 1, 2 and 5 times a power of ten.
+double coarser(double step)
+{
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double mantissa = step / magnitude;
+    return (mantissa < 1.5 ? 2 : mantissa < 3.5 ? 5 : 10) * magnitude;
+}
+
+// What a chart's rounded background's edges take of its width or height
+// within its margins.
+constexpr double kBackgroundEdges = 16;
+
+double insideWidth(const QChart* chart)
+{
+    return chart->size().width() - chart->margins().left() - chart->margins().right() - kBackgroundEdges;
+}
+
+std::vector<double> labelledNumbers(const PlotAxis& range, const NumberLabels& labels)
+{
+    std::vector<double> numbers;
+    for (double value = std::ceil(labels.from / labels.step - 1e-9) * labels.step;
+         value <= range.high + range.step / 2; value += labels.step)
+        if (labels.longest == 0 || number(value).size() <= labels.longest)
+            numbers.push_back(value);
+    return numbers;
+}
+
+// The numbers `axis` shows whole and apart on a plot at `plot`, the most
+// there is room for, on the coarsest round step they need. QtCharts gives
+// each label of an axis an equal share of the axis's length, one share more
+// than there are labels, and cuts a label to "..." where it is longer than
+// its share less 4 pixels at each end. A left axis is as long as the
+// chart's top down to below the plot, a bottom axis as wide as the chart's
+// inside: reckoning with the plot's bottom edge and its width leaves some
+// room to spare. A label's box is its text's with half a pixel all round.
+// Numbers too near the "impossibile" label to stand clear of it are left
+// out, and on a left axis those longer than its room across: QtCharts
+// gives a left axis at most 40 % of the chart's inside width. A narrow plot
+// may have room for one number only.
+NumberLabels fittingLabels(const QChart* chart, const QCategoryAxis* axis, const PlotAxis& range,
+                           std::optional<double> impossibleLevel)
+{
+    const QRectF plot = chart->plotArea();
+    constexpr double kLabelPadding = 4;
+    const bool vertical = axis->orientation() == Qt::Vertical;
+    const QFontMetricsF metrics(axis->labelsFont());
+    const double textHeight = std::ceil(metrics.height()) + 1;
+    const double span = (range.high - range.low) * (1 + 2 * kEndRoom);
+    const double length = vertical ? plot.height() : plot.width();
+    NumberLabels labels{range.low, range.step};
+    if (vertical) {
+        const double across = 0.4 * insideWidth(chart) - kLabelPadding - 1;
+        double digit = metrics.horizontalAdvance(QLatin1Char('-'));
+        for (char d = '0'; d <= '9'; ++d)
+            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
+        labels.longest = std::max<qsizetype>(1, static_cast<qsizetype>(across / digit));
+    }
+    if (impossibleLevel)
+        labels.from = std::max(range.low + range.step, *impossibleLevel + textHeight * span / std::max(length, 1.0));
+    for (;;) {
+        const std::vector<double> numbers = labelledNumbers(range, labels);
+        if (numbers.size() <= 1)
+            return labels;
+        double extent = textHeight;
+        if (!vertical)
+            for (double value : {numbers.front(), numbers.back()})
+                extent = std::max(extent, std::ceil(metrics.horizontalAdvance(number(value))) + 1);
+        const auto count = static_cast<double>(numbers.size() + (impossibleLevel ? 1 : 0));
+        const double share = (vertical ? plot.bottom() : plot.width()) / (count + 1) - 2 * kLabelPadding;
+        // Apart: each label starts past its neighbour's end.
+        const double apart = length * labels.step / span - (vertical ? 0 : 2 * kLabelPadding);
+        if (share >= extent && apart >= extent)
+            return labels;
+        labels.step = coarser(labels.step);
+    }
+}
+
+// A category axis labelled on round values, every `step`, so one label can
+// be a word: "impossibile" stands at the level of the marks it names.
+void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel,
+                  const NumberLabels& labels)
 {
     for (const QString& label : axis->categoriesLabels())
         axis->remove(label);
     // The first label needs a category that ends on it; start just below.
-    double value = range.low;
     axis->setStartValue(range.low - range.step / 1000);
-    if (impossibleLevel) {
+    if (impossibleLevel)
         axis->append(QStringLiteral("impossibile"), *impossibleLevel);
-        value += range.step;
-    }
-    for (; value <= range.high + range.step / 2; value += range.step)
+    for (double value : labelledNumbers(range, labels))
         axis->append(number(value), value);
     // Set last: the chart measures the labels' room when the range changes.
     // A little room past both ends keeps a mark on an end whole.
@@ -156,6 +352,15 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
         attach(m_inputChart, s, m_inputAxis, m_valueAxis);
     for (QScatterSeries* s : m_impossible)
         attach(m_inputChart, s, m_inputAxis, m_valueAxis);
+    m_inputMarks = new MarksItem(m_inputChart);
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        m_outputMarks[i] = new QScatterSeries(this);
+        m_impossibleMarks[i] = new QScatterSeries(this);
+    }
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        m_inputMarks->addLayer(m_outputs[i], m_outputMarks[i]);
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        m_inputMarks->addLayer(m_impossible[i], m_impossibleMarks[i]);
 
     m_cascadeChart = makeChart();
     m_firstAxis = makeValueAxis(QStringLiteral("uscita 1"));
@@ -164,24 +369,33 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
     m_cascadeChart->addAxis(m_secondAxis, Qt::AlignLeft);
     m_cascade = makeSeries(kCascadeStyle);
     attach(m_cascadeChart, m_cascade, m_firstAxis, m_secondAxis);
+    m_cascadeMarks = new MarksItem(m_cascadeChart);
+    m_cascadePoints = new QScatterSeries(this);
+    m_cascadeMarks->addLayer(m_cascade, m_cascadePoints);
+    connect(m_inputChart, &QChart::plotAreaChanged, this, [this](const QRectF& area) { m_inputMarks->place(area); });
+    connect(m_cascadeChart, &QChart::plotAreaChanged, this,
+            [this](const QRectF& area) { m_cascadeMarks->place(area); });
+    // The labels a plot has room for are known once the chart is laid out.
+    // A view's resize lays its chart out and labels it at once (settle);
+    // after other changes, such as a new experiment's axes, the chart lays
+    // itself out later, and its labels follow, queued so that the chart is
+    // not changed in the middle of its layout.
+    for (QChart* chart : {m_inputChart, m_cascadeChart})
+        connect(
+            chart, &QChart::plotAreaChanged, this, [this, chart] { fitValueLabels(chart); }, Qt::QueuedConnection);
     m_titles[1] = QString::fromUtf8(kCascadeStyle.name);
     // Its one series is what the title names: a legend would only say it
     // again, in less room.
     m_cascadeChart->legend()->hide();
 
-    m_inputView = new QChartView(m_inputChart, this);
-    m_cascadeView = new QChartView(m_cascadeChart, this);
+    m_inputView = new SettlingView(m_inputChart, [this] { settle(m_inputChart); }, this);
+    m_cascadeView = new SettlingView(m_cascadeChart, [this] { settle(m_cascadeChart); }, this);
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
         // Below this the axes cut their labels to "...".
         view->setMinimumSize(200, 220);
         view->setFocusPolicy(Qt::NoFocus);
     }
-    for (QChartView* view : {m_inputView, m_cascadeView})
-        view->installEventFilter(this);
-    m_relabel.setSingleShot(true);
-    m_relabel.setInterval(0);
-    connect(&m_relabel, &QTimer::timeout, this, &NotebookPlotView::relabel);
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
     m_cascadeView->hide();
@@ -214,14 +428,12 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
         m_inputRange = plot.inputAxis;
         fitInputTicks();
     }
-    if (!was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel) {
-        setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
-        m_inputChart->layout()->invalidate();
-    }
+    const bool valueMoved = !was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel;
     for (std::size_t i = 0; i < kOutputs; ++i) {
-        follow(m_outputs[i], plot.outputs[i]);
-        follow(m_impossible[i], plot.impossible[i]);
+        follow(m_outputMarks[i], plot.outputs[i]);
+        follow(m_impossibleMarks[i], plot.impossible[i]);
     }
+    m_inputMarks->update();
     if (!was || was->impossibleMarked != now.impossibleMarked) {
         // An empty "impossibile" series would only crowd the legend.
         for (std::size_t i = 0; i < kOutputs; ++i)
@@ -232,21 +444,68 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
         m_inputChart->layout()->invalidate();
     }
 
-    bool cascadeMoved = !was || was->cascade != now.cascade;
-    if (!was || !same(was->first, now.first)) {
-        setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
-        cascadeMoved = true;
-    }
-    if (!was || !same(was->second, now.second)) {
-        setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
-        cascadeMoved = true;
-    }
-    follow(m_cascade, plot.secondAgainstFirst);
-    if (cascadeMoved) {
+    const std::array<bool, 3> axisMoved = {valueMoved, !was || !same(was->first, now.first),
+                                           !was || !same(was->second, now.second)};
+    follow(m_cascadePoints, plot.secondAgainstFirst);
+    m_cascadeMarks->update();
+    if (!was || was->cascade != now.cascade || axisMoved[1] || axisMoved[2]) {
         m_cascadeView->setVisible(plot.cascade);
         m_cascadeChart->layout()->invalidate();
     }
     m_axesShown = now;
+    for (std::size_t i = 0; i < axisMoved.size(); ++i)
+        if (axisMoved[i])
+            labelValueAxis(i);
+}
+
+NotebookPlotView::ValueAxis NotebookPlotView::valueAxis(std::size_t index) const
+{
+    const AxesShown& shown = *m_axesShown;
+    switch (index) {
+    case 0: return {m_inputChart, m_valueAxis, shown.value, shown.impossibleLevel};
+    case 1: return {m_cascadeChart, m_firstAxis, shown.first, std::nullopt};
+    default: return {m_cascadeChart, m_secondAxis, shown.second, std::nullopt};
+    }
+}
+
+void NotebookPlotView::labelValueAxis(std::size_t index)
+{
+    const ValueAxis a = valueAxis(index);
+    const NumberLabels labels = fittingLabels(a.chart, a.axis, a.range, a.impossibleLevel);
+    m_labelSteps[index] = labels;
+    setValueAxis(a.axis, a.range, a.impossibleLevel, labels);
+    // QtCharts gives a left axis at most 40 % of the chart's inside width,
+    // a bottom one as much of its height below the title, and cuts the
+    // labels to that: where the axis's title would leave the labels too
+    // little room, the axis goes without it (the legend and the chart's
+    // title name what it shows).
+    const bool vertical = a.axis->orientation() == Qt::Vertical;
+    const QFontMetricsF metrics(a.axis->labelsFont());
+    double across = std::ceil(metrics.height()) + 1;
+    if (vertical)
+        for (const QString& label : a.axis->categoriesLabels())
+            across = std::max(across, std::ceil(metrics.horizontalAdvance(label)) + 1);
+    const double title = std::ceil(QFontMetricsF(a.axis->titleFont()).height()) + 1;
+    const QMarginsF margins = a.chart->margins();
+    const double inside = vertical ? insideWidth(a.chart)
+                                   : a.chart->size().height() - margins.top() - margins.bottom() - kBackgroundEdges -
+                                         2 * QFontMetricsF(a.chart->titleFont()).height();
+    a.axis->setTitleVisible(across + 4 + title + 2 * 2 <= 0.4 * inside);
+    a.chart->layout()->invalidate();
+}
+
+void NotebookPlotView::fitValueLabels(const QChart* chart)
+{
+    if (!m_axesShown)
+        return;
+    for (std::size_t i = 0; i < m_labelSteps.size(); ++i) {
+        const ValueAxis a = valueAxis(i);
+        if (a.chart != chart)
+            continue;
+        const NumberLabels labels = fittingLabels(a.chart, a.axis, a.range, a.impossibleLevel);
+        if (m_labelSteps[i] != labels)
+            labelValueAxis(i);
+    }
 }
 
 void NotebookPlotView::fitInputTicks()
@@ -269,14 +528,6 @@ void NotebookPlotView::resizeEvent(QResizeEvent* event)
     // where it is tall.
     const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_relabel.start();
-}
-
-bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize)
-        m_relabel.start();
-    return NotebookPlotArea::eventFilter(watched, event);
 }
 
 void NotebookPlotView::fitTitles()
@@ -286,8 +537,8 @@ void NotebookPlotView::fitTitles()
     for (std::size_t i = 0; i < charts.size(); ++i) {
         const auto [chart, view] = charts[i];
         const QString& title = m_titles[i];
-        // The chart's margins and its rounded background's edge on each side.
-        const int room = view->width() - chart->margins().left() - chart->margins().right() - 16;
+        const int room = view->width() - chart->margins().left() - chart->margins().right() -
+                         static_cast<int>(kBackgroundEdges);
         QString shown = title.toHtmlEscaped();
         const int middle = static_cast<int>(title.size()) / 2;
         if (QFontMetrics(chart->titleFont()).horizontalAdvance(title) > room) {
@@ -303,25 +554,23 @@ void NotebookPlotView::fitTitles()
     }
 }
 
-void NotebookPlotView::relabel()
+void NotebookPlotView::settle(QChart* chart)
 {
+    // Titles and ticks for the new width, the chart laid out with them, its
+    // labels fitted to the plot that leaves and the chart laid out again
+    // where they changed: the first paint at this size shows it all.
     fitTitles();
-    // An axis cuts its labels short to the room it had when they were set,
-    // and keeps them so: labels set while the chart was small stay "..."
-    // however large it grows. Setting them again, once the size has
-    // settled, measures them anew.
     fitInputTicks();
-    if (!m_axesShown)
-        return;
-    const AxesShown& shown = *m_axesShown;
-    const double pad = (shown.input.high - shown.input.low) * kEndRoom;
-    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad + 1);
-    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad);
-    setValueAxis(m_valueAxis, shown.value, shown.impossibleLevel);
-    setValueAxis(m_firstAxis, shown.first, std::nullopt);
-    setValueAxis(m_secondAxis, shown.second, std::nullopt);
-    for (QChart* chart : {m_inputChart, m_cascadeChart})
-        chart->layout()->invalidate();
+    chart->layout()->activate();
+    fitValueLabels(chart);
+    chart->layout()->activate();
+}
+
+const QXYSeries* NotebookPlotView::marks(const QAbstractSeries* series) const
+{
+    if (const QXYSeries* found = m_inputMarks->marksOf(series))
+        return found;
+    return m_cascadeMarks->marksOf(series);
 }
 
 bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }
