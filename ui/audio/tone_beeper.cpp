@@ -28,6 +28,7 @@ struct ToneBeeper::SoundThread {
     QObject* context = nullptr;
     std::unique_ptr<TonePlayer> player;  // touched on the thread only
     bool loaded = false;  // the module was looked for
+    std::atomic<unsigned> asked{0};  // the beeps asked for so far
 };
 
 ToneBeeper::ToneBeeper(QObject* parent) : ToneBeeper(QString(), parent) {}
@@ -60,10 +61,11 @@ void ToneBeeper::beep(int hz, int ms)
         m_sound->thread.start();
     }
     SoundThread* sound = m_sound.get();
+    const unsigned number = ++sound->asked;
     const QString module = m_module.isEmpty() ? mediaPath(QStringLiteral("rz47-sound.so")) : m_module;
     QMetaObject::invokeMethod(
         sound->context,
-        [sound, module, hz, ms, started = m_tonesStarted] {
+        [sound, module, hz, ms, number, started = m_tonesStarted] {
             if (!sound->loaded) {
                 sound->loaded = true;
                 // Kept loaded to the end: the toolkit's audio plugins it
@@ -73,6 +75,12 @@ void ToneBeeper::beep(int hz, int ms)
                 if (const auto create = reinterpret_cast<Rz47CreateTonePlayer>(library.resolve("rz47CreateTonePlayer")))
                     sound->player.reset(create());
             }
+            // A later beep already waits: this one would be cut off as it
+            // began. Started all the same, a quick run of experiments left
+            // the thread a sink to free for every beep, and it freed none
+            // until the run was over.
+            if (number != sound->asked.load())
+                return;
             if (sound->player && sound->player->play(hz, ms))
                 ++*started;
         },

@@ -32,8 +32,9 @@ public:
     explicit ToneBeeper(const QString& module, QObject* parent = nullptr);
     ~ToneBeeper() override;
 
-    // A new beep while one still sounds replaces it: the machine's beeps are
-    // short signals of an action, and the latest action is the one to hear.
+    // A new beep while one still sounds replaces it, and one still waiting
+    // to start is dropped: the machine's beeps are short signals of an
+    // action, and the latest action is the one to hear.
     // Without an audio device or the module this does nothing, quietly.
     // Returns at once; the tone starts on the sound thread.
     void beep(int hz, int ms) override;

@@ -1,6 +1,8 @@
 #include "ui/notebook/notebook_panel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include <QBuffer>
@@ -19,12 +21,14 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "notebook/notebook_csv.h"
+#include "model/machine_state.h"
 #include "notebook/notebook_plot.h"
 #include "ui/notebook/model_editor.h"
 #include "ui/notebook/notebook_file.h"
@@ -122,6 +126,8 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     fitColumns();
     m_model.addListener(this);
     m_rowsSeen = m_model.rowCount();
+    if (noteLengths())
+        fitColumns();
     m_plotted = m_model.sections().size() - 1;
     refreshFacts();
 }
@@ -264,27 +270,93 @@ NotebookPanel::~NotebookPanel() { m_model.removeListener(this); }
 
 void NotebookPanel::addSection(QWidget* section) { m_layout->insertWidget(m_layout->indexOf(m_views), section); }
 
+namespace {
+
+// Characters of a number's text.
+int lengthOf(long long value)
+{
+    int length = value < 0 ? 2 : 1;
+    for (value /= 10; value != 0; value /= 10)
+        ++length;
+    return length;
+}
+
+}  // namespace
+
+bool NotebookPanel::noteLengths()
+{
+    // Only the last section grows, and only at its end.
+    const auto& sections = m_model.sections();
+    bool longer = false;
+    const auto note = [&longer](int& longest, int length) {
+        if (length > longest) {
+            longest = length;
+            longer = true;
+        }
+    };
+    for (; m_lengthsSeen.section < sections.size(); ++m_lengthsSeen.section, m_lengthsSeen.row = 0) {
+        const auto& rows = sections[m_lengthsSeen.section].rows;
+        for (; m_lengthsSeen.row < rows.size(); ++m_lengthsSeen.row) {
+            const NotebookRow& row = rows[m_lengthsSeen.row];
+            for (std::size_t i = 0; i < kOutputs; ++i) {
+                const std::string& shown = i == 0 ? row.record.out1 : row.record.out2;
+                if (shown != kImpossible)
+                    note(m_outputLengths[i], static_cast<int>(shown.size()));
+                if (row.predictions[i] && !row.predictions[i]->impossible)
+                    note(m_predictionLengths[i], lengthOf(row.predictions[i]->value));
+            }
+        }
+        if (m_lengthsSeen.section + 1 == sections.size())
+            break;
+    }
+    return longer;
+}
+
 void NotebookPanel::fitColumns()
 {
-    // Widths from the font, at each change of it: measuring the cells would
-    // cost a pass over every row at each experiment.
+    // Widths from the font, at each change of it, for the widest text a
+    // column holds: the experiment's number as far as the machine counts,
+    // the outputs and predictions as long as the longest of the notebook
+    // (noteLengths). Measuring the cells would cost a pass over every row at
+    // each experiment.
     const QFontMetrics metrics(m_table->font());
     QFont italic = m_table->font();
     italic.setItalic(true);
     const QFontMetrics italicMetrics(italic);
     const QFontMetrics titleMetrics(m_table->horizontalHeader()->font());
-    // The cell's own margins and a little air.
-    const int room = metrics.horizontalAdvance(QStringLiteral("0")) + 4;
+    // The margins the style leaves around a cell's text and a title's, and
+    // a little air.
+    QStyle* style = m_table->style();
+    const int cellRoom = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 2;
+    const int titleRoom = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_table->horizontalHeader()) + 2;
+    // A number of `length` characters, a sign among them, each no wider
+    // than the widest digit.
+    int digit = metrics.horizontalAdvance(QLatin1Char('-'));
+    for (char d = '0'; d <= '9'; ++d)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
+    const auto numberWidth = [&](int length) { return length * digit; };
+    const QString impossible = toQString(kImpossible);
+    int mark = 0;
+    for (Verdict verdict : {Verdict::right, Verdict::wrong})
+        mark = std::max(mark, metrics.horizontalAdvance(QString::fromUtf8(verdictMark(verdict))));
     // A column is as wide as its widest cell or its title, whichever is more.
     const auto widthOf = [&](int c, const QString& title) {
-        int cell = metrics.horizontalAdvance(QStringLiteral("000"));
-        if (c == NotebookTableModel::colLevel || c == NotebookTableModel::colGear)
+        int cell = numberWidth(3);
+        if (c == NotebookTableModel::colNumber)
+            cell = numberWidth(lengthOf(std::numeric_limits<decltype(MachineState::experimentCount)>::max()));
+        else if (c == NotebookTableModel::colInput)
+            cell = numberWidth(std::max(lengthOf(kInputRange.lowest), lengthOf(kInputRange.highest)));
+        else if (c == NotebookTableModel::colLevel || c == NotebookTableModel::colGear)
             cell = metrics.horizontalAdvance(QStringLiteral("ingranaggi"));
-        else if (c == NotebookTableModel::colOut1 || c == NotebookTableModel::colOut2)
-            cell = italicMetrics.horizontalAdvance(toQString(kImpossible));
-        else if (c == NotebookTableModel::colPrediction1 || c == NotebookTableModel::colPrediction2)
-            cell = metrics.horizontalAdvance(toQString(kImpossible) + QString::fromUtf8(verdictMark(Verdict::right)));
-        return std::max(cell, titleMetrics.horizontalAdvance(title)) + room;
+        for (std::size_t i = 0; i < kOutputs; ++i) {
+            if (c == (i == 0 ? NotebookTableModel::colOut1 : NotebookTableModel::colOut2))
+                cell = std::max(italicMetrics.horizontalAdvance(impossible), numberWidth(m_outputLengths[i]));
+            else if (c == (i == 0 ? NotebookTableModel::colPrediction1 : NotebookTableModel::colPrediction2))
+                cell = std::max(metrics.horizontalAdvance(impossible),
+                                numberWidth(std::max(m_outputLengths[i], m_predictionLengths[i]))) +
+                       mark;
+        }
+        return std::max(cell + cellRoom, titleMetrics.horizontalAdvance(title) + titleRoom);
     };
     const bool shortTitles = width() < kNarrowTable;
     int narrow = 0;
@@ -451,6 +523,8 @@ void NotebookPanel::catchUp()
     m_behind = false;
     const int before = m_tableModel->rowCount();
     m_tableModel->sync();
+    if (noteLengths())
+        fitColumns();
     if (m_tableModel->rowCount() != before) {
         m_atNewest = true;
         m_table->scrollToBottom();

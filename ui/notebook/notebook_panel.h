@@ -110,6 +110,9 @@ private:
     void refreshPlot();
     void refreshFacts();
     void fitColumns();
+    // Notes how long the outputs and predictions of the rows come since the
+    // last call are; true when one is longer than any before it.
+    bool noteLengths();
     // A row of the table: one line of its font and some air.
     int lineHeight() const;
     // A section's heading row as high as its text needs, wrapped across the
@@ -148,6 +151,15 @@ private:
     bool m_atNewest = true;  // the table shows its last row
     bool m_keepingToNewest = false;
     int m_narrowWidth = 0;
+    // The rows noteLengths() has seen, and the longest number of each
+    // output and of each prediction among them, in characters.
+    struct RowPlace {
+        std::size_t section = 0;
+        std::size_t row = 0;
+    };
+    RowPlace m_lengthsSeen;
+    std::array<int, kOutputs> m_outputLengths{};
+    std::array<int, kOutputs> m_predictionLengths{};
     QString m_folder;  // where the pupil last saved
 };
 

@@ -174,9 +174,12 @@ async function start() {
     box.style.width = `${cw * scale}px`;
     box.style.height = `${ch * scale}px`;
     if (core && tutorView) {
+      // On the page, beside or under the drawing as zoomed: a drawing
+      // larger than the window scrolls, and Bix with it.
       const r = box.getBoundingClientRect();
-      const x = beside ? Math.round(r.left + cw * fit + 8) : Math.round(r.left + 10 * fit);
-      const y = beside ? Math.round(r.top + ch * fit - bh) : Math.round(r.top + ch * fit + lines);
+      const left = r.left + scrollX, top = r.top + scrollY;
+      const x = beside ? Math.round(left + cw * scale + 8) : Math.round(left + 10 * scale);
+      const y = beside ? Math.round(top + ch * scale - bh) : Math.round(top + ch * scale + lines);
       core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
       tutorView.wake();
     }

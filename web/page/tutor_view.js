@@ -60,23 +60,28 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
 
   // The balloon, sized once for its whole text, beside him at his head or
   // at his feet, else over or under him: the first of these places on the
-  // screen that covers nothing the pupil needs; else beside him on the side
-  // with more room.
+  // page that covers nothing the pupil needs; else beside him on the side
+  // with more room. Page coordinates, as Bix's.
   const placeBalloon = (whole, x, y) => {
     balloon.style.width = balloon.style.height = '';
+    balloon.style.left = balloon.style.top = '0px';
     balloon.textContent = whole;
     const w = balloon.offsetWidth, h = balloon.offsetHeight;
     balloon.style.width = `${w}px`;
     balloon.style.height = `${h}px`;
-    const taken = [...document.querySelectorAll(KEPT_CLEAR)].filter((e) => !e.closest('[hidden]'))
-      .map((e) => e.getBoundingClientRect());
+    const pageWidth = Math.max(innerWidth, document.documentElement.scrollWidth);
+    const pageHeight = Math.max(innerHeight, document.documentElement.scrollHeight);
+    const taken = [...document.querySelectorAll(KEPT_CLEAR)].filter((e) => !e.closest('[hidden]')).map((e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left + scrollX, top: r.top + scrollY, right: r.right + scrollX, bottom: r.bottom + scrollY };
+    });
     const right = x + bw + 8, left = x - w - 8, middle = Math.round(x + bw / 2 - w / 2);
     const places = [[right, y], [left, y], [right, y + bh - h], [left, y + bh - h], [middle, y - h - 8], [middle, y + bh + 8]];
-    const onScreen = ([l, t]) => l >= 4 && t >= 4 && l + w <= innerWidth - 4 && t + h <= innerHeight - 4;
+    const onPage = ([l, t]) => l >= 4 && t >= 4 && l + w <= pageWidth - 4 && t + h <= pageHeight - 4;
     const clear = ([l, t]) => taken.every((r) => l >= r.right || l + w <= r.left || t >= r.bottom || t + h <= r.top);
-    const [l, t] = places.find((p) => onScreen(p) && clear(p)) || [x > innerWidth / 2 ? left : right, y];
-    balloon.style.left = `${Math.max(4, Math.min(innerWidth - w - 4, l))}px`;
-    balloon.style.top = `${Math.max(4, Math.min(innerHeight - h - 4, t))}px`;
+    const [l, t] = places.find((p) => onPage(p) && clear(p)) || [x > pageWidth / 2 ? left : right, y];
+    balloon.style.left = `${Math.max(4, Math.min(pageWidth - w - 4, l))}px`;
+    balloon.style.top = `${Math.max(4, Math.min(pageHeight - h - 4, t))}px`;
   };
 
   const draw = (look) => {

@@ -83,6 +83,12 @@ for (const size of SIZES) {
     await page.waitForSelector('#notebook[hidden]', { state: 'attached' });
     await bixClearOfControls(page);
     await page.screenshot({ path: path.join(SHOTS, `bix-rest-${name}.png`) });
+    // The drawing zoomed past the window: Bix beside it on the page.
+    for (let i = 0; i < 2; ++i) {
+      await page.click('#menu-vista');
+      await page.click('#menu-ingrandisci');
+    }
+    await bixClearOfControls(page);
     await done(opened);
   });
 }

@@ -142,6 +142,25 @@ private slots:
         QVERIFY(powerAt(s, 300) > 0.01 * powerAt(s, 400));
     }
 
+    // Beeps asked for faster than the sound thread starts them, as in a
+    // quick run of experiments: each but the latest would be cut off as it
+    // began, and only the latest is started. A sink started for each was
+    // kept, with its stream, until the run was over.
+    void aRunOfBeepsStartsTheLatest()
+    {
+        ToneBeeper beeper(QStringLiteral(RZ47_SOUND_MODULE));
+        const std::vector<double> s = record(
+            [&] {
+                for (int i = 0; i < 20; ++i)
+                    beeper.beep(300, 100);
+                beeper.beep(600, 100);
+            },
+            1000);
+        QVERIFY2(beeper.tonesStarted() >= 1 && beeper.tonesStarted() <= 2,
+                 qPrintable(QString::number(beeper.tonesStarted())));
+        QVERIFY(powerAt(s, 600) > 10 * powerAt(s, 300));
+    }
+
     // The tones come from the sound module alone: without it, silence.
     void withoutTheModuleNothingSounds()
     {

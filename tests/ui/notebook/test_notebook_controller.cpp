@@ -1,12 +1,17 @@
 // The notebook's panel in the machine's window: where it lies, how "quaderno",
 // Enter and Escape reach it, and what an experiment costs it.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLegend>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScatterSeries>
@@ -99,6 +104,8 @@ private slots:
     void quadernoShowsAndHides();
     void besideTheMachine_data();
     void besideTheMachine();
+    void everyValueShownWhole_data();
+    void everyValueShownWhole();
     void newestRowStaysInSight();
     void notebookGrowsWithZoom();
     void enterInAPredictionRuns();
@@ -258,6 +265,105 @@ void TestNotebookController::besideTheMachine()
         const int room = view->width() - chart->margins().left() - chart->margins().right();
         for (const QString& line : chart->title().split(QStringLiteral("<br>")))
             QVERIFY2(QFontMetrics(chart->titleFont()).horizontalAdvance(line) <= room, qPrintable(line));
+    }
+}
+
+// clang-format off
+void TestNotebookController::everyValueShownWhole_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("level");
+    const std::vector<std::pair<const char*, QSize>> sizes = {
+        {"1024x768", QSize(1024, 740)}, {"1366x768", QSize(1366, 740)}, {"1920x1080", QSize(1920, 1050)}};
+    for (const auto& [name, size] : sizes)
+        for (const char* level : {"livello1", "livello3"})
+            QTest::addRow("%s %s", name, level) << size << QString::fromLatin1(level);
+}
+// clang-format on
+
+// A long notebook, its newest experiments at the widest values the machine
+// shows: every cell of the table and every label of the charts' axes and
+// titles shows its text whole, never cut short to "...".
+void TestNotebookController::everyValueShownWhole()
+{
+    QFETCH(QSize, window);
+    QFETCH(QString, level);
+    const std::string onLevel = level.toStdString();
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(window);
+    // Outputs over some hundreds, a few impossible, as a long section has.
+    Steps steps;
+    for (int x = 0; x <= 50; ++x)
+        steps.push_back(run(x, std::to_string(x * 3 + 2), x % 7 == 0 ? "impossibile" : std::to_string(x * 27 + 18),
+                            std::to_string(x), "impossibile", onLevel));
+    // A prediction longer than any display's number.
+    steps.push_back(run(7, "23", "207", "-999999999999999999", "", onLevel));
+    play(p.notebook, steps);
+    // The last experiment the machine counts, at the widest numbers a
+    // display shows: 16 bits on output 1, a cascade's product of two on
+    // output 2; the pupil predicted them.
+    p.notebook.setPrediction(0, "-32768");
+    p.notebook.setPrediction(1, "-1073709056");
+    ExperimentRecord widest;
+    widest.number = 32767;
+    widest.level = onLevel;
+    widest.gear = "rosso";
+    widest.input = 50;
+    widest.out1 = "-32768";
+    widest.out2 = "-1073709056";
+    p.notebook.experimentDone(widest);
+    p.quaderno.show();
+    QTest::qWait(20);
+
+    QTableView* table = p.panel()->table();
+    auto* tabs = p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    if (!table->isVisible())
+        tabs->setCurrentWidget(table);
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (p.panel()->tableModel()->isHeading(row))
+            continue;
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            if (table->isColumnHidden(c))
+                continue;
+            const QModelIndex cell = table->model()->index(row, c);
+            const QString text = cell.data().toString();
+            const QFontMetrics metrics(qvariant_cast<QFont>(cell.data(Qt::FontRole)).resolve(table->font()));
+            const int room = table->columnWidth(c) - 2 * margin;
+            QVERIFY2(metrics.elidedText(text, Qt::ElideRight, room) == text,
+                     qPrintable(QStringLiteral("row %1: «%2» in %3 px").arg(row).arg(text).arg(room)));
+        }
+    }
+
+    QWidget* plot = p.panel()->plotView();
+    if (!plot->isVisible())
+        tabs->setCurrentWidget(plot);
+    QTest::qWait(20);
+    const std::vector<QChart*> charts = {p.panel()->plotView()->inputChart(), p.panel()->plotView()->cascadeChart()};
+    QCOMPARE(p.panel()->plotView()->cascadeShown(), level == QLatin1String("livello3"));
+    for (QChart* chart : charts) {
+        if (chart == charts.back() && !p.panel()->plotView()->cascadeShown())
+            continue;
+        QStringList shown;
+        for (QGraphicsItem* item : chart->scene()->items()) {
+            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && chart->isAncestorOf(text) && !chart->legend()->isAncestorOf(text) &&
+                !text->toPlainText().isEmpty())
+                shown << text->toPlainText();
+        }
+        const QString all = shown.join(QStringLiteral(" | "));
+        QVERIFY2(!all.contains(QStringLiteral("...")), qPrintable(all));
+        // Each value axis shows every label it has; a narrow plot may have
+        // room for one number only.
+        for (QAbstractAxis* axis : chart->axes()) {
+            auto* values = qobject_cast<QCategoryAxis*>(axis);
+            if (!values)
+                continue;
+            QVERIFY(values->count() >= 1);
+            for (const QString& label : values->categoriesLabels())
+                QVERIFY2(shown.contains(label), qPrintable(label + QStringLiteral(" not among: ") + all));
+        }
     }
 }
 

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace rz47 {
 
@@ -119,6 +121,25 @@ private:
 
 namespace {
 
+// A chart's view that tells, once it has resized its chart, that it did.
+class SettlingView : public QChartView {
+public:
+    SettlingView(QChart* chart, std::function<void()> resized, QWidget* parent)
+        : QChartView(chart, parent), m_resized(std::move(resized))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QChartView::resizeEvent(event);
+        m_resized();
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
 struct SeriesStyle {
     const char* name;
     QColor colour;
@@ -204,20 +225,95 @@ constexpr double kEndRoom = 0.04;
 
 QString number(double value) { return QString::number(std::llround(value)); }
 
-// A category axis labelled on its round values, so one label can be a word:
-// "impossibile" stands at the level of the marks it names.
-void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel)
+// The next round step above `step`: 1, 2 and 5 times a power of ten.
+double coarser(double step)
+{
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double mantissa = step / magnitude;
+    return (mantissa < 1.5 ? 2 : mantissa < 3.5 ? 5 : 10) * magnitude;
+}
+
+// What a chart's rounded background's edges take of its width or height
+// within its margins.
+constexpr double kBackgroundEdges = 16;
+
+double insideWidth(const QChart* chart)
+{
+    return chart->size().width() - chart->margins().left() - chart->margins().right() - kBackgroundEdges;
+}
+
+std::vector<double> labelledNumbers(const PlotAxis& range, const NumberLabels& labels)
+{
+    std::vector<double> numbers;
+    for (double value = std::ceil(labels.from / labels.step - 1e-9) * labels.step;
+         value <= range.high + range.step / 2; value += labels.step)
+        if (labels.longest == 0 || number(value).size() <= labels.longest)
+            numbers.push_back(value);
+    return numbers;
+}
+
+// The numbers `axis` shows whole and apart on a plot at `plot`, the most
+// there is room for, on the coarsest round step they need. QtCharts gives
+// each label of an axis an equal share of the axis's length, one share more
+// than there are labels, and cuts a label to "..." where it is longer than
+// its share less 4 pixels at each end. A left axis is as long as the
+// chart's top down to below the plot, a bottom axis as wide as the chart's
+// inside: reckoning with the plot's bottom edge and its width leaves some
+// room to spare. A label's box is its text's with half a pixel all round.
+// Numbers too near the "impossibile" label to stand clear of it are left
+// out, and on a left axis those longer than its room across: QtCharts
+// gives a left axis at most 40 % of the chart's inside width. A narrow plot
+// may have room for one number only.
+NumberLabels fittingLabels(const QChart* chart, const QCategoryAxis* axis, const PlotAxis& range,
+                           std::optional<double> impossibleLevel)
+{
+    const QRectF plot = chart->plotArea();
+    constexpr double kLabelPadding = 4;
+    const bool vertical = axis->orientation() == Qt::Vertical;
+    const QFontMetricsF metrics(axis->labelsFont());
+    const double textHeight = std::ceil(metrics.height()) + 1;
+    const double span = (range.high - range.low) * (1 + 2 * kEndRoom);
+    const double length = vertical ? plot.height() : plot.width();
+    NumberLabels labels{range.low, range.step};
+    if (vertical) {
+        const double across = 0.4 * insideWidth(chart) - kLabelPadding - 1;
+        double digit = metrics.horizontalAdvance(QLatin1Char('-'));
+        for (char d = '0'; d <= '9'; ++d)
+            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
+        labels.longest = std::max<qsizetype>(1, static_cast<qsizetype>(across / digit));
+    }
+    if (impossibleLevel)
+        labels.from = std::max(range.low + range.step, *impossibleLevel + textHeight * span / std::max(length, 1.0));
+    for (;;) {
+        const std::vector<double> numbers = labelledNumbers(range, labels);
+        if (numbers.size() <= 1)
+            return labels;
+        double extent = textHeight;
+        if (!vertical)
+            for (double value : {numbers.front(), numbers.back()})
+                extent = std::max(extent, std::ceil(metrics.horizontalAdvance(number(value))) + 1);
+        const auto count = static_cast<double>(numbers.size() + (impossibleLevel ? 1 : 0));
+        const double share = (vertical ? plot.bottom() : plot.width()) / (count + 1) - 2 * kLabelPadding;
+        // Apart: each label starts past its neighbour's end.
+        const double apart = length * labels.step / span - (vertical ? 0 : 2 * kLabelPadding);
+        if (share >= extent && apart >= extent)
+            return labels;
+        labels.step = coarser(labels.step);
+    }
+}
+
+// A category axis labelled on round values, every `step`, so one label can
+// be a word: "impossibile" stands at the level of the marks it names.
+void setValueAxis(QCategoryAxis* axis, const PlotAxis& range, std::optional<double> impossibleLevel,
+                  const NumberLabels& labels)
 {
     for (const QString& label : axis->categoriesLabels())
         axis->remove(label);
     // The first label needs a category that ends on it; start just below.
-    double value = range.low;
     axis->setStartValue(range.low - range.step / 1000);
-    if (impossibleLevel) {
+    if (impossibleLevel)
         axis->append(QStringLiteral("impossibile"), *impossibleLevel);
-        value += range.step;
-    }
-    for (; value <= range.high + range.step / 2; value += range.step)
+    for (double value : labelledNumbers(range, labels))
         axis->append(number(value), value);
     // Set last: the chart measures the labels' room when the range changes.
     // A little room past both ends keeps a mark on an end whole.
@@ -279,24 +375,27 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
     connect(m_inputChart, &QChart::plotAreaChanged, this, [this](const QRectF& area) { m_inputMarks->place(area); });
     connect(m_cascadeChart, &QChart::plotAreaChanged, this,
             [this](const QRectF& area) { m_cascadeMarks->place(area); });
+    // The labels a plot has room for are known once the chart is laid out.
+    // A view's resize lays its chart out and labels it at once (settle);
+    // after other changes, such as a new experiment's axes, the chart lays
+    // itself out later, and its labels follow, queued so that the chart is
+    // not changed in the middle of its layout.
+    for (QChart* chart : {m_inputChart, m_cascadeChart})
+        connect(
+            chart, &QChart::plotAreaChanged, this, [this, chart] { fitValueLabels(chart); }, Qt::QueuedConnection);
     m_titles[1] = QString::fromUtf8(kCascadeStyle.name);
     // Its one series is what the title names: a legend would only say it
     // again, in less room.
     m_cascadeChart->legend()->hide();
 
-    m_inputView = new QChartView(m_inputChart, this);
-    m_cascadeView = new QChartView(m_cascadeChart, this);
+    m_inputView = new SettlingView(m_inputChart, [this] { settle(m_inputChart); }, this);
+    m_cascadeView = new SettlingView(m_cascadeChart, [this] { settle(m_cascadeChart); }, this);
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
         // Below this the axes cut their labels to "...".
         view->setMinimumSize(200, 220);
         view->setFocusPolicy(Qt::NoFocus);
     }
-    for (QChartView* view : {m_inputView, m_cascadeView})
-        view->installEventFilter(this);
-    m_relabel.setSingleShot(true);
-    m_relabel.setInterval(0);
-    connect(&m_relabel, &QTimer::timeout, this, &NotebookPlotView::relabel);
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
     m_cascadeView->hide();
@@ -329,10 +428,7 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
         m_inputRange = plot.inputAxis;
         fitInputTicks();
     }
-    if (!was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel) {
-        setValueAxis(m_valueAxis, plot.valueAxis, plot.impossibleLevel);
-        m_inputChart->layout()->invalidate();
-    }
+    const bool valueMoved = !was || !same(was->value, now.value) || was->impossibleLevel != now.impossibleLevel;
     for (std::size_t i = 0; i < kOutputs; ++i) {
         follow(m_outputMarks[i], plot.outputs[i]);
         follow(m_impossibleMarks[i], plot.impossible[i]);
@@ -348,22 +444,68 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
         m_inputChart->layout()->invalidate();
     }
 
-    bool cascadeMoved = !was || was->cascade != now.cascade;
-    if (!was || !same(was->first, now.first)) {
-        setValueAxis(m_firstAxis, plot.firstAxis, std::nullopt);
-        cascadeMoved = true;
-    }
-    if (!was || !same(was->second, now.second)) {
-        setValueAxis(m_secondAxis, plot.secondAxis, std::nullopt);
-        cascadeMoved = true;
-    }
+    const std::array<bool, 3> axisMoved = {valueMoved, !was || !same(was->first, now.first),
+                                           !was || !same(was->second, now.second)};
     follow(m_cascadePoints, plot.secondAgainstFirst);
     m_cascadeMarks->update();
-    if (cascadeMoved) {
+    if (!was || was->cascade != now.cascade || axisMoved[1] || axisMoved[2]) {
         m_cascadeView->setVisible(plot.cascade);
         m_cascadeChart->layout()->invalidate();
     }
     m_axesShown = now;
+    for (std::size_t i = 0; i < axisMoved.size(); ++i)
+        if (axisMoved[i])
+            labelValueAxis(i);
+}
+
+NotebookPlotView::ValueAxis NotebookPlotView::valueAxis(std::size_t index) const
+{
+    const AxesShown& shown = *m_axesShown;
+    switch (index) {
+    case 0: return {m_inputChart, m_valueAxis, shown.value, shown.impossibleLevel};
+    case 1: return {m_cascadeChart, m_firstAxis, shown.first, std::nullopt};
+    default: return {m_cascadeChart, m_secondAxis, shown.second, std::nullopt};
+    }
+}
+
+void NotebookPlotView::labelValueAxis(std::size_t index)
+{
+    const ValueAxis a = valueAxis(index);
+    const NumberLabels labels = fittingLabels(a.chart, a.axis, a.range, a.impossibleLevel);
+    m_labelSteps[index] = labels;
+    setValueAxis(a.axis, a.range, a.impossibleLevel, labels);
+    // QtCharts gives a left axis at most 40 % of the chart's inside width,
+    // a bottom one as much of its height below the title, and cuts the
+    // labels to that: where the axis's title would leave the labels too
+    // little room, the axis goes without it (the legend and the chart's
+    // title name what it shows).
+    const bool vertical = a.axis->orientation() == Qt::Vertical;
+    const QFontMetricsF metrics(a.axis->labelsFont());
+    double across = std::ceil(metrics.height()) + 1;
+    if (vertical)
+        for (const QString& label : a.axis->categoriesLabels())
+            across = std::max(across, std::ceil(metrics.horizontalAdvance(label)) + 1);
+    const double title = std::ceil(QFontMetricsF(a.axis->titleFont()).height()) + 1;
+    const QMarginsF margins = a.chart->margins();
+    const double inside = vertical ? insideWidth(a.chart)
+                                   : a.chart->size().height() - margins.top() - margins.bottom() - kBackgroundEdges -
+                                         2 * QFontMetricsF(a.chart->titleFont()).height();
+    a.axis->setTitleVisible(across + 4 + title + 2 * 2 <= 0.4 * inside);
+    a.chart->layout()->invalidate();
+}
+
+void NotebookPlotView::fitValueLabels(const QChart* chart)
+{
+    if (!m_axesShown)
+        return;
+    for (std::size_t i = 0; i < m_labelSteps.size(); ++i) {
+        const ValueAxis a = valueAxis(i);
+        if (a.chart != chart)
+            continue;
+        const NumberLabels labels = fittingLabels(a.chart, a.axis, a.range, a.impossibleLevel);
+        if (m_labelSteps[i] != labels)
+            labelValueAxis(i);
+    }
 }
 
 void NotebookPlotView::fitInputTicks()
@@ -386,14 +528,6 @@ void NotebookPlotView::resizeEvent(QResizeEvent* event)
     // where it is tall.
     const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_relabel.start();
-}
-
-bool NotebookPlotView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize)
-        m_relabel.start();
-    return NotebookPlotArea::eventFilter(watched, event);
 }
 
 void NotebookPlotView::fitTitles()
@@ -403,8 +537,8 @@ void NotebookPlotView::fitTitles()
     for (std::size_t i = 0; i < charts.size(); ++i) {
         const auto [chart, view] = charts[i];
         const QString& title = m_titles[i];
-        // The chart's margins and its rounded background's edge on each side.
-        const int room = view->width() - chart->margins().left() - chart->margins().right() - 16;
+        const int room = view->width() - chart->margins().left() - chart->margins().right() -
+                         static_cast<int>(kBackgroundEdges);
         QString shown = title.toHtmlEscaped();
         const int middle = static_cast<int>(title.size()) / 2;
         if (QFontMetrics(chart->titleFont()).horizontalAdvance(title) > room) {
@@ -420,25 +554,16 @@ void NotebookPlotView::fitTitles()
     }
 }
 
-void NotebookPlotView::relabel()
+void NotebookPlotView::settle(QChart* chart)
 {
+    // Titles and ticks for the new width, the chart laid out with them, its
+    // labels fitted to the plot that leaves and the chart laid out again
+    // where they changed: the first paint at this size shows it all.
     fitTitles();
-    // An axis cuts its labels short to the room it had when they were set,
-    // and keeps them so: labels set while the chart was small stay "..."
-    // however large it grows. Setting them again, once the size has
-    // settled, measures them anew.
     fitInputTicks();
-    if (!m_axesShown)
-        return;
-    const AxesShown& shown = *m_axesShown;
-    const double pad = (shown.input.high - shown.input.low) * kEndRoom;
-    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad + 1);
-    m_inputAxis->setRange(shown.input.low - pad, shown.input.high + pad);
-    setValueAxis(m_valueAxis, shown.value, shown.impossibleLevel);
-    setValueAxis(m_firstAxis, shown.first, std::nullopt);
-    setValueAxis(m_secondAxis, shown.second, std::nullopt);
-    for (QChart* chart : {m_inputChart, m_cascadeChart})
-        chart->layout()->invalidate();
+    chart->layout()->activate();
+    fitValueLabels(chart);
+    chart->layout()->activate();
 }
 
 const QXYSeries* NotebookPlotView::marks(const QAbstractSeries* series) const

@@ -2,10 +2,10 @@
 // the cascade level also the second output against the first.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QPixmap>
-#include <QTimer>
 
 #include "ui/notebook/notebook_plot_area.h"
 
@@ -21,6 +21,15 @@ QT_END_NAMESPACE
 namespace rz47 {
 
 class MarksItem;
+
+// Where a value axis's numbers are, from the lowest up: every `step` (a
+// round multiple of the plot's own) from `from` on.
+struct NumberLabels {
+    double from = 0;
+    double step = 1;
+    qsizetype longest = 0;  // characters a number may have, 0 for any
+    friend bool operator==(const NumberLabels&, const NumberLabels&) = default;
+};
 
 class NotebookPlotView : public NotebookPlotArea {
     Q_OBJECT
@@ -42,11 +51,25 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitInputTicks();
-    void relabel();
+    // The value axes (the input chart's left one, the cascade's bottom and
+    // left ones) by index, as shown now.
+    struct ValueAxis {
+        QChart* chart;
+        QCategoryAxis* axis;
+        const PlotAxis& range;
+        std::optional<double> impossibleLevel;
+    };
+    ValueAxis valueAxis(std::size_t index) const;
+    // Labels value axis `index` every step its plot has room for.
+    void labelValueAxis(std::size_t index);
+    // Labels again each value axis of `chart` whose plot's room calls for
+    // other numbers.
+    void fitValueLabels(const QChart* chart);
+    // Fits `chart` to its view's new size before it is painted.
+    void settle(QChart* chart);
     // Each chart's title on one line where it fits, else broken onto two.
     void fitTitles();
 
@@ -80,7 +103,8 @@ private:
     };
     std::optional<AxesShown> m_axesShown;
     PlotAxis m_inputRange;
-    QTimer m_relabel;  // after a change of size
+    // Each value axis's numbers, by index.
+    std::array<NumberLabels, 3> m_labelSteps{};
     std::array<QString, 2> m_titles;  // the input chart's and the cascade's, on one line
 };
 
