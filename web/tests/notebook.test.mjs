@@ -195,8 +195,13 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     assert.match(said, /^Il quaderno di prima resta in «quaderno-\d{4}-\d\d-\d\d-\d{4}\.json»\.$/);
     await page.click('#menu-quaderno');
     assert.equal(await page.getAttribute('#experiments', 'aria-rowcount'), '2');
+    // The store holds the old one under its date (the answer's save), then
+    // the new one too (the experiment's): the two saves are told apart.
+    const saves = () => Number(document.documentElement.dataset.notebookSaved || 0);
+    await page.waitForFunction(saves);
+    const before = await page.evaluate(saves);
     await runAt(page, 'livello1', [6]);
-    await page.waitForFunction(() => document.documentElement.dataset.notebookSaved);
+    await page.waitForFunction((n) => Number(document.documentElement.dataset.notebookSaved || 0) > n, before);
     const kept = await page.evaluate(() => new Promise((resolve) => {
       indexedDB.open('rz47').onsuccess = (e) => {
         const req = e.target.result.transaction('quaderno').objectStore('quaderno').getAllKeys();
