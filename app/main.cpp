@@ -381,7 +381,7 @@ int main(int argc, char* argv[])
     // when freed. Left to itself the allocator raises that bound to the
     // largest block freed so far, and the notebook's save after every
     // experiment (a copy of its rows for the writer's thread, then the
-    // file's text: some 260 and 150 bytes an experiment, freed once written)
+    // file's text: some 260 and 200 bytes an experiment, freed once written)
     // moved into the heap, whose freed pages stayed with the game: about
     // three quarters of the memory a long notebook made the game keep.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
