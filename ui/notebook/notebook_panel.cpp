@@ -1,6 +1,7 @@
 #include "ui/notebook/notebook_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -363,12 +364,14 @@ void NotebookPanel::fitColumns()
     // column holds: the experiment's number as far as the machine counts,
     // the outputs and predictions as long as the longest of the notebook
     // (noteLengths). Measuring the cells would cost a pass over every row at
-    // each experiment.
-    const QFontMetrics metrics(m_table->font());
+    // each experiment. The advances are fractional: at a zoomed point size a
+    // digit rounded to whole pixels is narrower than it is laid out, and a
+    // number of many digits would pass its column by a few pixels.
+    const QFontMetricsF metrics(m_table->font());
     QFont italic = m_table->font();
     italic.setItalic(true);
-    const QFontMetrics italicMetrics(italic);
-    const QFontMetrics titleMetrics(m_table->horizontalHeader()->font());
+    const QFontMetricsF italicMetrics(italic);
+    const QFontMetricsF titleMetrics(m_table->horizontalHeader()->font());
     // The margins the style leaves around a cell's text and a title's, and
     // a little air.
     QStyle* style = m_table->style();
@@ -376,17 +379,17 @@ void NotebookPanel::fitColumns()
     const int titleRoom = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_table->horizontalHeader()) + 2;
     // A number of `length` characters, a sign among them, each no wider
     // than the widest digit.
-    int digit = metrics.horizontalAdvance(QLatin1Char('-'));
+    qreal digit = metrics.horizontalAdvance(QLatin1Char('-'));
     for (char d = '0'; d <= '9'; ++d)
         digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
     const auto numberWidth = [&](int length) { return length * digit; };
     const QString impossible = toQString(kImpossible);
-    int mark = 0;
+    qreal mark = 0;
     for (Verdict verdict : {Verdict::right, Verdict::wrong})
         mark = std::max(mark, metrics.horizontalAdvance(QString::fromUtf8(verdictMark(verdict))));
     // A column is as wide as its widest cell or its title, whichever is more.
     const auto widthOf = [&](int c, const QString& title) {
-        int cell = numberWidth(3);
+        qreal cell = numberWidth(3);
         if (c == NotebookTableModel::colNumber)
             cell = numberWidth(lengthOf(std::numeric_limits<decltype(MachineState::experimentCount)>::max()));
         else if (c == NotebookTableModel::colInput)
@@ -401,7 +404,8 @@ void NotebookPanel::fitColumns()
                                 numberWidth(std::max(m_outputLengths[i], m_predictionLengths[i]))) +
                        mark;
         }
-        return std::max(cell + cellRoom, titleMetrics.horizontalAdvance(title) + titleRoom);
+        return std::max(static_cast<int>(std::ceil(cell)) + cellRoom,
+                        static_cast<int>(std::ceil(titleMetrics.horizontalAdvance(title))) + titleRoom);
     };
     const bool shortTitles = width() < kNarrowTable;
     int narrow = 0;

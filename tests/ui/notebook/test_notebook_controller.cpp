@@ -275,11 +275,20 @@ void TestNotebookController::everyValueShownWhole_data()
 {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("zoom");
     const std::vector<std::pair<const char*, QSize>> sizes = {
         {"1024x768", QSize(1024, 740)}, {"1366x768", QSize(1366, 740)}, {"1920x1080", QSize(1920, 1050)}};
     for (const auto& [name, size] : sizes)
         for (const char* level : {"livello1", "livello2", "livello3", "livello4"})
-            QTest::addRow("%s %s", name, level) << size << QString::fromLatin1(level);
+            QTest::addRow("%s %s", name, level) << size << QString::fromLatin1(level) << kZoomNormal;
+    // Zoomed, the table's font grows and its columns with it; where they
+    // pass the panel's width the table scrolls sideways.
+    const std::vector<std::pair<std::size_t, std::vector<int>>> zoomed = {{0, {150}}, {2, {150, 200, kZoomLargest}}};
+    for (const auto& [size, zooms] : zoomed)
+        for (const int zoom : zooms)
+            for (const char* level : {"livello1", "livello3"})
+                QTest::addRow("%s %s %d%%", sizes[size].first, level, zoom)
+                    << sizes[size].second << QString::fromLatin1(level) << zoom;
 }
 // clang-format on
 
@@ -290,6 +299,7 @@ void TestNotebookController::everyValueShownWhole()
 {
     QFETCH(QSize, window);
     QFETCH(QString, level);
+    QFETCH(int, zoom);
     const std::string onLevel = level.toStdString();
     PanelFixture p;
     QVERIFY(p.f.start());
@@ -317,6 +327,8 @@ void TestNotebookController::everyValueShownWhole()
     p.notebook.experimentDone(widest);
     p.quaderno.show();
     QTest::qWait(20);
+    p.f.window->access().setZoom(zoom);
+    QTest::qWait(20);
 
     QTableView* table = p.panel()->table();
     auto* tabs = p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"));
@@ -337,6 +349,28 @@ void TestNotebookController::everyValueShownWhole()
                      qPrintable(QStringLiteral("row %1: «%2» in %3 px").arg(row).arg(text).arg(room)));
         }
     }
+    // Columns wider than the table together scroll sideways, by the bar and
+    // by the keys: Ctrl+End brings the last row's last cell whole into sight.
+    int last = 0;
+    int columns = 0;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        if (!table->isColumnHidden(c)) {
+            last = c;
+            columns += table->columnWidth(c);
+        }
+    QScrollBar* sideways = table->horizontalScrollBar();
+    QCOMPARE(sideways->isVisible(), columns > table->viewport()->width());
+    if (sideways->isVisible())
+        QVERIFY(boxIn(p.panel(), table).contains(boxIn(p.panel(), sideways)));
+    table->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    QTest::qWait(0);
+    QVERIFY2(table->columnViewportPosition(last) >= 0 &&
+                 table->columnViewportPosition(last) + table->columnWidth(last) <= table->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 in %3")
+                            .arg(table->columnViewportPosition(last))
+                            .arg(table->columnWidth(last))
+                            .arg(table->viewport()->width())));
 
     QWidget* plot = p.panel()->plotView();
     if (!plot->isVisible())
