@@ -48,9 +48,10 @@ namespace {
 // With RZ47_BENCH set, the program reports on stderr where on the screen its
 // controls and menu entries lie each time the window settles in a new place
 // and each time the drawing moves within it, as when the notebook opens beside
-// it ("at NAME X Y W H"), so a benchmark can click them and a test find them
-// from outside; it changes nothing else. (The benchmark times the first frame
-// on the X server itself.)
+// it, and once the first frame is drawn, the controls then placed ("at NAME X
+// Y W H"), so a benchmark can click them and a test find them from outside; it
+// changes nothing else. (The benchmark times the first frame on the X server
+// itself.)
 class BenchReporter : public QObject {
 public:
     explicit BenchReporter(QMainWindow& window) : m_window(window) {}
@@ -350,12 +351,15 @@ int runGame(QApplication& app, QTranslator& toolkitItalian, const CommandLine& c
     window.installEventFilter(&endOnClose);
 
     BenchReporter reporter(window);
-    if (qEnvironmentVariableIsSet("RZ47_BENCH")) {
+    const bool bench = qEnvironmentVariableIsSet("RZ47_BENCH");
+    if (bench) {
         window.installEventFilter(&reporter);
         QObject::connect(&window, &rz47::MainWindow::drawingMoved, &reporter, &BenchReporter::reportSoon);
     }
 
-    AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian] {
+    AfterFirstFrame afterFirstFrame(*window.canvas(), [&app, &toolkitItalian, &reporter, bench] {
+        if (bench)
+            reporter.reportSoon();
         installToolkitItalian(app, toolkitItalian);
         app.setWindowIcon(QIcon(QPixmap::fromImage(rz47::readPicture(rz47::mediaPath(QStringLiteral("rz47.png"))))));
     });
@@ -377,7 +381,7 @@ int main(int argc, char* argv[])
     // when freed. Left to itself the allocator raises that bound to the
     // largest block freed so far, and the notebook's save after every
     // experiment (a copy of its rows for the writer's thread, then the
-    // file's text: some 260 and 150 bytes an experiment, freed once written)
+    // file's text: some 260 and 200 bytes an experiment, freed once written)
     // moved into the heap, whose freed pages stayed with the game: about
     // three quarters of the memory a long notebook made the game keep.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);

@@ -86,8 +86,12 @@ void NotebookKeeper::continueStored()
 
 void NotebookKeeper::startNew()
 {
-    if (m_stored.status == StoredNotebook::Status::found && !m_path.empty())
+    if (m_stored.status == StoredNotebook::Status::found && !m_path.empty()) {
         m_keptAs = keepUnderDate(folderOf(m_path), m_stored.file.started);
+        // Still in its place: the new notebook is not written over it.
+        if (m_keptAs.empty())
+            m_mayWrite = false;
+    }
     m_stored = StoredNotebook{};
 }
 
@@ -142,10 +146,6 @@ std::optional<NotebookKeeper::PendingSave> NotebookKeeper::takeSave(std::string&
     why.clear();
     if (!m_changed || m_path.empty())
         return std::nullopt;
-    if (!m_mayWrite) {
-        why = "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
-        return std::nullopt;
-    }
     // While the pupil has not said whether to go on with the kept notebook,
     // it stays as it is; work begun meanwhile is a new notebook, and the
     // kept one goes beside it under its date.
@@ -153,6 +153,10 @@ std::optional<NotebookKeeper::PendingSave> NotebookKeeper::takeSave(std::string&
         if (m_notebook.rowCount() == 0 && !m_notebook.hasModel())
             return std::nullopt;
         startNew();
+    }
+    if (!m_mayWrite) {
+        why = "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
+        return std::nullopt;
     }
     m_changed = false;
     return PendingSave{m_path, file()};

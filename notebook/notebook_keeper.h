@@ -42,7 +42,8 @@ public:
     // where it went when it was put aside; empty when there is nothing to ask.
     std::string question() const;
     // The pupil's answer: go on with the kept notebook, or start a new one,
-    // the kept one staying beside under its date.
+    // the kept one staying beside under its date (when it cannot be moved
+    // there, the keeper then never writes over it).
     void continueStored();
     void startNew();
     // The dated file the old notebook went to after startNew(), or empty.
@@ -101,7 +102,7 @@ private:
     std::string m_pupil;
     std::int64_t m_started = 0;
     bool m_changed = false;
-    bool m_mayWrite = true;  // false while an unreadable file could not be moved aside
+    bool m_mayWrite = true;  // false while the kept file could not be moved aside
 };
 
 // "30/12/2026 14:15": a moment of the notebook as the pupil reads it, in

@@ -61,12 +61,16 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// `stem` + `tail` + ".json", or with "-2", "-3" … before ".json" when taken.
+// `stem` + ".json", or with "-2", "-3" … "-999" before ".json" when taken;
+// empty when every one is taken, so that a rename never replaces a file.
 std::string freeName(const std::string& folder, const std::string& stem)
 {
     std::string path = folder + "/" + stem + ".json";
-    for (int n = 2; exists(path) && n < 1000; ++n)
+    for (int n = 2; exists(path); ++n) {
+        if (n == 1000)
+            return {};
         path = folder + "/" + stem + "-" + std::to_string(n) + ".json";
+    }
     return path;
 }
 
@@ -193,7 +197,7 @@ StoredNotebook loadStoredNotebook(const std::string& folder, std::int64_t now)
     stored.status = StoredNotebook::Status::setAside;
     stored.why = why;
     const std::string aside = freeName(folder, "quaderno-illeggibile-" + localStamp(now));
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
+    if (!aside.empty() && ::rename(path.c_str(), aside.c_str()) == 0) {
         flushFolder(folder);
         stored.asidePath = aside;
     }
@@ -206,7 +210,7 @@ std::string keepUnderDate(const std::string& folder, std::int64_t started)
     if (!exists(path))
         return {};
     const std::string dated = freeName(folder, "quaderno-" + localStamp(started));
-    if (::rename(path.c_str(), dated.c_str()) != 0)
+    if (dated.empty() || ::rename(path.c_str(), dated.c_str()) != 0)
         return {};
     flushFolder(folder);
     return dated;

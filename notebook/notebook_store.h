@@ -56,7 +56,8 @@ StoredNotebook loadStoredNotebook(const std::string& folder, std::int64_t now);
 
 // Renames the kept notebook to a name with the local date and time of
 // `started`, so a new one can take its place; the new path, or empty when
-// there was nothing to rename or the rename failed.
+// there was nothing to rename or the rename failed (it never replaces a
+// file: with every dated name taken, it fails).
 std::string keepUnderDate(const std::string& folder, std::int64_t started);
 
 // "2026-12-30-1415": the local date and time of a WallClock time, for file names.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <sys/resource.h>
 
@@ -73,6 +74,8 @@ private slots:
     void unreadableKeptAside();
     void newNotebookKeepsTheOld();
     void fullDiskKeepsTheLastSave();
+    void noNameLeftAsideWritesOverNothing_data();
+    void noNameLeftAsideWritesOverNothing();
     void handInName_data();
     void handInName();
     void handInHeading();
@@ -350,6 +353,56 @@ void TestNotebookFile::fullDiskKeepsTheLastSave()
     // Room again: the next save holds everything.
     QCOMPARE(keeper.saveIfChanged(), std::string());
     QCOMPARE(readNotebookJson(readFile(path)).file.sections.back().rows.size(), std::size_t{2});
+}
+
+void TestNotebookFile::noNameLeftAsideWritesOverNothing_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("answered");  // "comincia un quaderno nuovo", else work begun before the answer
+    QTest::newRow("a new notebook asked for") << true << true;
+    QTest::newRow("work begun before the answer") << true << false;
+    QTest::newRow("the kept notebook cannot be read") << false << false;
+}
+
+// The kept notebook cannot be moved aside, every name it could take being
+// taken: every file stays as it was, and the save is refused with a reason.
+void TestNotebookFile::noNameLeftAsideWritesOverNothing()
+{
+    QFETCH(bool, readable);
+    QFETCH(bool, answered);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = folder + "/quaderno.json";
+    const std::int64_t now = 1'798'640'100'000;
+    std::string kept = "{\"formato\":\"rz47-quaderno\",\"versione\":1,\"sez";
+    if (readable) {
+        Fixture f;
+        NotebookKeeper keeper(f.notebook, path);
+        keeper.saveIfChanged();
+        kept = readFile(path);
+    } else {
+        writeFile(path, kept);
+    }
+    const std::string stem = readable ? "quaderno-" + localStamp(readNotebookJson(kept).file.started)
+                                      : "quaderno-illeggibile-" + localStamp(now);
+    std::map<std::string, std::string> before{{path, kept}};
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = folder + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".json";
+        before[name] = "taken " + std::to_string(n);
+        writeFile(name, before[name]);
+    }
+
+    Fixture f;
+    NotebookKeeper keeper(f.notebook, path, [now] { return now; });
+    if (answered)
+        keeper.startNew();
+    const std::string why = keeper.saveIfChanged();
+    std::map<std::string, std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        after[entry.path().string()] = readFile(entry.path().string());
+    QVERIFY(after == before);
+    QVERIFY(!why.empty());
+    QVERIFY(keeper.keptAs().empty());
 }
 
 void TestNotebookFile::handInName_data()

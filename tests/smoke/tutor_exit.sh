@@ -27,9 +27,14 @@ visible() {
 # the server killed after `delay` seconds. Prints the game's exit status.
 round() {  # delay
   local delay=$1 display x wm game window burst watchdog status
-  display=$((300 + RANDOM % 600))
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free display itself and writes its number when it
+  # listens: a number drawn at random could be another test's server.
+  rm -f "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
   x=$!
+  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+  display=$(head -n 1 "$scratch/display")
+  [ -n "$display" ] || { echo "no X server" >&2; echo 255; return; }
   export DISPLAY=":$display"
   for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &

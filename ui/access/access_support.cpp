@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QWindow>
 
 #include "ui/access/access_focus.h"
 #include "ui/access/access_keys.h"
@@ -65,6 +66,45 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
     for (std::string_view name : kDisplays)
         if (auto* display = qobject_cast<CaptionLabel*>(named(name)))
             m_captions.insert(display, display->text());
+    // The controls are placed, in their fonts, when the window is first
+    // exposed, at the scale it has then: a window shown maximized only has
+    // its size from the window manager by then, and a placement at the size
+    // before would measure every caption in fonts that are never shown.
+    m_scroller->setContent(drawingRect(scale()));
+    m_view.window.installEventFilter(this);
+    // A panel's own controls are placed while it is shown, and as it is
+    // shown: the info panel, hidden at the start, would have its captions
+    // and its close box measured in fonts the first frame does not show.
+    for (const ControlRow& row : controlTable())
+        if (QWidget* panel = row.parent.empty() ? nullptr : named(row.parent); panel && !m_placedInside.contains(panel)) {
+            m_placedInside.insert(panel, 0);
+            panel->installEventFilter(this);
+        }
+}
+
+bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* handle = m_view.window.windowHandle();
+    if (watched == &m_view.window && event->type() == QEvent::Show) {
+        m_view.window.removeEventFilter(this);
+        if (handle)
+            handle->installEventFilter(this);
+        else
+            startPlacing();
+    } else if (handle && watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+        // Before the window's own handling of the event paints it.
+        handle->removeEventFilter(this);
+        startPlacing();
+    } else if (auto* panel = qobject_cast<QWidget*>(watched); panel && event->type() == QEvent::Show) {
+        if (m_placedInside.contains(panel))
+            placeInside(panel);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AccessSupport::startPlacing()
+{
+    m_placing = true;
     layOut();
 }
 
@@ -122,19 +162,32 @@ void AccessSupport::setFittedScale(double scale)
 void AccessSupport::layOut()
 {
     const double now = scale();
-    if (now == m_laidOut)
+    if (now == m_laidOut || !m_placing)
         return;
     m_laidOut = now;
     QWidget& canvas = m_view.canvas;
     canvas.setFixedSize(zoomedCanvasSize(now));
     m_view.drawnLayer.setGeometry(canvas.rect());
     for (const ControlRow& row : controlTable())
-        if (QWidget* widget = m_view.control(row.name))
+        if (QWidget* widget = row.parent.empty() ? m_view.control(row.name) : nullptr)
             placeControl(*widget, row, now);
+    for (QWidget* panel : m_placedInside.keys())
+        placeInside(panel);
     if (m_scroller && m_ring) {
         m_scroller->setContent(drawingRect(now));
         m_scroller->ensureVisible(m_ring->target());
     }
+}
+
+void AccessSupport::placeInside(QWidget* panel)
+{
+    if (!m_placing || panel->isHidden() || m_placedInside.value(panel) == m_laidOut)
+        return;
+    m_placedInside[panel] = m_laidOut;
+    for (const ControlRow& row : controlTable())
+        if (QWidget* widget = row.parent.empty() ? nullptr : m_view.control(row.name);
+            widget && m_view.control(row.parent) == panel)
+            placeControl(*widget, row, m_laidOut);
 }
 
 void AccessSupport::captionsShown()

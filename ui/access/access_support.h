@@ -72,10 +72,15 @@ signals:
     // The pupil ticked or cleared "contrasto alto".
     void highContrastChosen(bool high);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildViewMenu(Menus& menus);
     void focusMoved(QWidget* now);
+    void startPlacing();
     void layOut();
+    void placeInside(QWidget* panel);
     QWidget* controlOf(QWidget* widget) const;
 
     MachineView m_view;
@@ -91,6 +96,8 @@ private:
     int m_zoom = 100;
     double m_fit = 1.0;
     double m_laidOut = 0;  // the scale the controls were last placed at
+    bool m_placing = false;  // set once the window is first exposed
+    QHash<QWidget*, double> m_placedInside;  // the scale each panel's own controls were last placed at
 };
 
 }  // namespace rz47

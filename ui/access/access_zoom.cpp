@@ -54,16 +54,18 @@ void placeControl(QWidget& widget, const ControlRow& row, double scale)
 {
     QFont font = controlFont(row);
     font.setPointSizeF(row.pointSize * scale);
-    widget.setFont(font);
+    auto* caption = row.kind == ControlKind::label ? qobject_cast<CaptionLabel*>(&widget) : nullptr;
+    if (!caption)
+        widget.setFont(font);
 
     const QRect box = zoomedRect(row.rect, scale);
     switch (row.kind) {
     case ControlKind::label:
-        if (auto* caption = qobject_cast<CaptionLabel*>(&widget)) {
+        if (caption) {
             // Inside its screen, short of the screen's border and a little air.
             const ControlRow* screen = row.screen.empty() ? nullptr : findControl(row.screen);
             const int right = screen ? zoomedRect(screen->rect, scale).right() + 1 - zoomedWidth(4, scale) : 0;
-            caption->setRoom(screen ? std::max(1, right - box.left()) : 0);
+            caption->setFontAndRoom(font, screen ? std::max(1, right - box.left()) : 0);
         }
         widget.setGeometry(QRect(box.topLeft(), widget.sizeHint()));
         break;

@@ -76,9 +76,8 @@ void ToneBeeper::beep(int hz, int ms)
                     sound->player.reset(create());
             }
             // A later beep already waits: this one would be cut off as it
-            // began. Started all the same, a quick run of experiments left
-            // the thread a sink to free for every beep, and it freed none
-            // until the run was over.
+            // began, and its sink would only be one more for the thread to
+            // open and free.
             if (number != sound->asked.load())
                 return;
             if (sound->player && sound->player->play(hz, ms))

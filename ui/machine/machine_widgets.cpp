@@ -39,11 +39,9 @@ void ShapeItem::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(box.right() - w + 1, box.top() + w, w, box.height() - 2 * w), m_border);
 }
 
-CaptionLabel::CaptionLabel(const QString& text, QColor colour, const QFont& font, QWidget* parent)
+CaptionLabel::CaptionLabel(const QString& text, QColor colour, QWidget* parent)
     : QWidget(parent), m_text(text), m_colour(colour)
 {
-    setFont(font);
-    refit();
 }
 
 namespace {
@@ -61,26 +59,31 @@ QFont CaptionLabel::shownFont() const { return m_shown; }
 
 void CaptionLabel::refit()
 {
+    if (!m_sized)
+        return;
     m_shown = font();
+    int width = inkWidth(m_shown, m_text);
     if (m_room > 0 && !m_text.isEmpty()) {
         // Text widths grow about in step with the size; a step or two down
         // from the proportional guess makes up for rounding and hinting.
         const qreal full = font().pointSizeF();
-        qreal size = full * std::min(1.0, double(m_room) / std::max(1, inkWidth(m_shown, m_text)));
+        qreal size = full * std::min(1.0, double(m_room) / std::max(1, width));
         for (int i = 0; size < full && i < 40; ++i) {
             m_shown.setPointSizeF(size);
-            if (inkWidth(m_shown, m_text) <= m_room)
+            width = inkWidth(m_shown, m_text);
+            if (width <= m_room)
                 break;
             size *= 0.97;
         }
     }
-    resize(sizeHint());
+    // As high as the caption in the full font, however small it is drawn: a
+    // shrunk caption stays in the middle of the line the full one takes.
+    m_size = {width, QFontMetrics(font()).height()};
+    resize(m_size);
     update();
 }
 
-// As high as the caption in the full font, however small it is drawn: a
-// shrunk caption stays in the middle of the line the full one takes.
-QSize CaptionLabel::sizeHint() const { return {inkWidth(m_shown, m_text), QFontMetrics(font()).height()}; }
+QSize CaptionLabel::sizeHint() const { return m_size; }
 
 void CaptionLabel::setText(const QString& text)
 {
@@ -98,10 +101,24 @@ void CaptionLabel::setRoom(int width)
     refit();
 }
 
+void CaptionLabel::setFontAndRoom(const QFont& font, int width)
+{
+    width = std::max(0, width);
+    const QFont before = this->font();
+    m_holdFit = true;
+    setFont(font);
+    m_holdFit = false;
+    if (m_sized && width == m_room && this->font() == before)
+        return;
+    m_room = width;
+    m_sized = true;
+    refit();
+}
+
 void CaptionLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange && !m_holdFit)
         refit();
 }
 

@@ -50,7 +50,8 @@ private:
 class CaptionLabel : public QWidget {
     Q_OBJECT
 public:
-    CaptionLabel(const QString& text, QColor colour, const QFont& font, QWidget* parent);
+    // Measured, and sized, once it has its font and room (setFontAndRoom).
+    CaptionLabel(const QString& text, QColor colour, QWidget* parent);
 
     void setText(const QString& text);
     QString text() const { return m_text; }
@@ -59,6 +60,9 @@ public:
     // The widest the caption may be, in pixels from its left edge; 0 for no limit.
     void setRoom(int width);
     int room() const { return m_room; }
+    // A new font and room together, as a new scale brings them: the caption
+    // is fitted once, to both, not first to the new font in the old room.
+    void setFontAndRoom(const QFont& font, int width);
     // The font the caption is drawn in: the label's own, or smaller to fit the room.
     QFont shownFont() const;
     // The box the caption needs in the font it is drawn in.
@@ -75,6 +79,9 @@ private:
     QColor m_colour;
     int m_room = 0;
     QFont m_shown;
+    QSize m_size;  // sizeHint(), measured as the caption is fitted
+    bool m_holdFit = false;  // a font change fits nothing while set
+    bool m_sized = false;  // given its font and room once
 };
 
 // A picture stretched to fill its box. A file that is missing or holds no

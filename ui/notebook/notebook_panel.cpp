@@ -63,6 +63,51 @@ private:
     const NotebookTableModel& m_model;
 };
 
+// The table of experiments. A resized row or column is repainted at once
+// while the table has not been painted yet: Qt's own way waits for a timer
+// and then, the headings' spans making it take all of the table, paints the
+// whole table again. At the first show the last column stretches to the
+// width the panel gets and the headings' rows take the height their words
+// need at that width, so every open painted the table twice.
+class ExperimentsTable : public QTableView {
+public:
+    explicit ExperimentsTable(QWidget* parent) : QTableView(parent)
+    {
+        // QTableView connects them by name.
+        disconnect(horizontalHeader(), SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+        disconnect(verticalHeader(), SIGNAL(sectionResized(int, int, int)), this, SLOT(rowResized(int, int, int)));
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int before, int now) {
+            if (m_painted)
+                columnResized(column, before, now);
+            else
+                resizedUnpainted();
+        });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int before, int now) {
+            if (m_painted)
+                rowResized(row, before, now);
+            else
+                resizedUnpainted();
+        });
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted = true;
+        return QTableView::viewportEvent(event);
+    }
+
+private:
+    void resizedUnpainted()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
+
+    bool m_painted = false;
+};
+
 }  // namespace
 
 namespace {
@@ -182,7 +227,7 @@ void NotebookPanel::buildFacts()
 void NotebookPanel::buildTable()
 {
     m_tableModel = new NotebookTableModel(m_model, this);
-    m_table = new QTableView(this);
+    m_table = new ExperimentsTable(this);
     m_table->setObjectName(QStringLiteral("experiments"));
     m_table->verticalHeader()->hide();
     // Every row as high as the first: the view never measures the others.

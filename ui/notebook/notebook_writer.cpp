@@ -5,7 +5,7 @@
 namespace rz47 {
 
 NotebookWriter::NotebookWriter(Done done, Write write)
-    : m_done(std::move(done)), m_write(std::move(write)), m_thread([this] { run(); })
+    : m_done(std::move(done)), m_write(std::move(write))
 {
 }
 
@@ -16,7 +16,8 @@ NotebookWriter::~NotebookWriter()
         m_ending = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void NotebookWriter::write(NotebookKeeper::PendingSave save)
@@ -25,6 +26,11 @@ void NotebookWriter::write(NotebookKeeper::PendingSave save)
         const std::lock_guard lock(m_mutex);
         m_next = std::move(save);
     }
+    // The thread starts with the first save, which comes after the window's
+    // first frame: started with the game, it would be one more thing that
+    // frame waits for.
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
     m_wake.notify_one();
 }
 

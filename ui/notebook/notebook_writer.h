@@ -46,7 +46,7 @@ private:
     std::optional<NotebookKeeper::PendingSave> m_next;
     bool m_writing = false;
     bool m_ending = false;
-    std::thread m_thread;  // last: started once the rest is ready
+    std::thread m_thread;  // started with the first save
 };
 
 }  // namespace rz47

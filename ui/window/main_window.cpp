@@ -167,7 +167,6 @@ void MainWindow::buildCanvas()
             parent = m_drawn;
         QWidget* widget = makeControl(row, parent);
         widget->setObjectName(toQString(row.name));
-        placeControl(*widget, row, 1.0);
         m_controls.emplace(std::string(row.name), widget);
     }
     findControls();
@@ -219,7 +218,7 @@ QWidget* MainWindow::makeControl(const ControlRow& row, QWidget* parent)
 
     switch (row.kind) {
     case ControlKind::shape: widget = new ShapeItem(back, row.fill == Fill::solid, fore, row.border, parent); break;
-    case ControlKind::label: widget = new CaptionLabel(text, fore, controlFont(row), parent); break;
+    case ControlKind::label: widget = new CaptionLabel(text, fore, parent); break;
     case ControlKind::picture: {
         auto* picture = new PictureBox(parent);
         if (text == QLatin1String("stelle.gif"))

@@ -80,10 +80,7 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
       const store = tx.objectStore(STORE);
       for (const [name, bytes] of files) store.put(bytes, name);
       for (const name of gone) store.delete(name);
-      tx.oncomplete = () => {
-        document.documentElement.dataset.notebookSaved = String(Number(document.documentElement.dataset.notebookSaved || 0) + 1);
-        resolve();
-      };
+      tx.oncomplete = () => resolve();
       tx.onerror = tx.onabort = () => {
         tellFailure('Il quaderno non è stato salvato: il browser non ha più spazio per conservarlo.');
         resolve();

@@ -55,6 +55,39 @@ const notebookShown = (page, atLeast = 1) => page.waitForFunction((atLeast) => {
   return lines >= atLeast + 1 && newest && newest.getBoundingClientRect().bottom <= innerHeight;
 }, atLeast);
 
+// The folder the page keeps in the browser's storage: each file's text by its name.
+const storedFolder = (page) => page.evaluate(() => new Promise((resolve) => {
+  indexedDB.open('rz47').onsuccess = (e) => {
+    const db = e.target.result;
+    const all = {};
+    db.transaction('quaderno').objectStore('quaderno').openCursor().onsuccess = (c) => {
+      const cursor = c.target.result;
+      if (!cursor) {
+        db.close();
+        resolve(all);
+        return;
+      }
+      all[cursor.key] = new TextDecoder().decode(cursor.value);
+      cursor.continue();
+    };
+  };
+}));
+// The stored folder once its "quaderno.json" holds `count` experiments. The
+// save of an experiment is made after its outputs are painted, and saves
+// before it (a notebook put aside, a level or gear picked) land first: the
+// store is read again until the save of the experiments is in it.
+async function storedWith(page, count) {
+  const until = Date.now() + 15000;
+  for (;;) {
+    const folder = await storedFolder(page);
+    const kept = folder['quaderno.json'] === undefined ? null : JSON.parse(folder['quaderno.json']);
+    const rows = kept && kept.sezioni.reduce((n, s) => n + s.esperimenti.length, 0);
+    if (rows === count) return folder;
+    assert.ok(Date.now() < until, `the stored quaderno.json holds ${rows ?? 'nothing'}, not ${count} experiments; stored: ${Object.keys(folder)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
 test('the panel: predictions judged, Enter runs the experiment, the model fills the next ones, its faults marked', async () => {
   const opened = await openPage(browser.context, PAGE, SIZES[1]);
   const { page } = opened;
@@ -195,19 +228,8 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     assert.match(said, /^Il quaderno di prima resta in «quaderno-\d{4}-\d\d-\d\d-\d{4}\.json»\.$/);
     await page.click('#menu-quaderno');
     assert.equal(await page.getAttribute('#experiments', 'aria-rowcount'), '2');
-    // The store holds the old one under its date (the answer's save), then
-    // the new one too (the experiment's): the two saves are told apart.
-    const saves = () => Number(document.documentElement.dataset.notebookSaved || 0);
-    await page.waitForFunction(saves);
-    const before = await page.evaluate(saves);
     await runAt(page, 'livello1', [6]);
-    await page.waitForFunction((n) => Number(document.documentElement.dataset.notebookSaved || 0) > n, before);
-    const kept = await page.evaluate(() => new Promise((resolve) => {
-      indexedDB.open('rz47').onsuccess = (e) => {
-        const req = e.target.result.transaction('quaderno').objectStore('quaderno').getAllKeys();
-        req.onsuccess = () => resolve(req.result.sort());
-      };
-    }));
+    const kept = Object.keys(await storedWith(page, 1)).sort();
     assert.equal(kept.length, 2);
     assert.match(kept[0], /^quaderno-\d{4}-\d\d-\d\d-\d{4}\.json$/);
     assert.equal(kept[1], 'quaderno.json');
@@ -236,19 +258,7 @@ test('nothing lost: a kept notebook that cannot be read is put aside, said so, a
     const aside = /«([^»]+)»/.exec(await page.textContent('#riprendi'))[1];
     await page.click('#riprendi button:has-text("va bene")');
     await runAt(page, 'livello1', [5]);
-    await page.waitForFunction(() => Number(document.documentElement.dataset.notebookSaved) >= 2);
-    const stored = await page.evaluate(() => new Promise((resolve) => {
-      indexedDB.open('rz47').onsuccess = (e) => {
-        const store = e.target.result.transaction('quaderno').objectStore('quaderno');
-        const all = {};
-        store.openCursor().onsuccess = (c) => {
-          const cursor = c.target.result;
-          if (!cursor) { resolve(all); return; }
-          all[cursor.key] = new TextDecoder().decode(cursor.value);
-          cursor.continue();
-        };
-      };
-    }));
+    const stored = await storedWith(page, 1);
     assert.deepEqual(Object.keys(stored).sort(), [aside, 'quaderno.json']);
     assert.equal(stored[aside], '{"formato":"rz47-quaderno","versione":1,"sez', 'the damaged notebook is kept as it was');
     assert.equal(JSON.parse(stored['quaderno.json']).sezioni[0].esperimenti.length, 1);

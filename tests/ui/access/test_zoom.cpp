@@ -77,6 +77,7 @@ private slots:
     void zoomGoesOnFromTheFittedSize();
     void zoomedViewScrollsByKeys();
     void twiceTheDrawingAt200();
+    void panelOpensAtTheScaleInForce();
     void zoomKeys_data();
     void zoomKeys();
     void viewMenu();
@@ -203,6 +204,8 @@ void ZoomTest::twiceTheDrawingAt200()
 {
     WindowFixture f;
     QVERIFY(f.start());
+    // The info panel open, so that its own controls are placed too.
+    f.window->findChild<QAction*>(QStringLiteral("Informazioni"))->trigger();
     const Snapshot normal = snapshot(f);
     f.window->access().setZoom(200);
     const Snapshot twice = snapshot(f);
@@ -230,6 +233,27 @@ void ZoomTest::twiceTheDrawingAt200()
     QCOMPARE(again.boxes, normal.boxes);
     QCOMPARE(again.canvas, normal.canvas);
     QCOMPARE(f.control<ShapeItem>("Shape7")->borderWidth(), 3);
+}
+
+// The info panel's own controls are placed as it opens: closed through a
+// zoom, it opens laid out as it would be had it stayed open.
+void ZoomTest::panelOpensAtTheScaleInForce()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    QAction* info = f.window->findChild<QAction*>(QStringLiteral("Informazioni"));
+    info->trigger();
+    f.window->access().setZoom(200);
+    const Snapshot open = snapshot(f);
+    f.window->access().setZoom(100);
+    QTest::mouseClick(f.control("Text1"), Qt::LeftButton);
+    QVERIFY(!f.control("Frame1")->isVisible());
+
+    f.window->access().setZoom(200);
+    info->trigger();
+    const Snapshot opened = snapshot(f);
+    QCOMPARE(opened.boxes, open.boxes);
+    QCOMPARE(opened.points, open.points);
 }
 
 // clang-format off

@@ -142,10 +142,8 @@ private slots:
         QVERIFY(powerAt(s, 300) > 0.01 * powerAt(s, 400));
     }
 
-    // Beeps asked for faster than the sound thread starts them, as in a
-    // quick run of experiments: each but the latest would be cut off as it
-    // began, and only the latest is started. A sink started for each was
-    // kept, with its stream, until the run was over.
+    // Beeps asked for faster than the sound thread starts them: each but the
+    // latest would be cut off as it began, and only the latest is started.
     void aRunOfBeepsStartsTheLatest()
     {
         ToneBeeper beeper(QStringLiteral(RZ47_SOUND_MODULE));

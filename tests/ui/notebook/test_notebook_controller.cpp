@@ -1,5 +1,6 @@
 // The notebook's panel in the machine's window: where it lies, how "quaderno",
 // Enter and Escape reach it, and what an experiment costs it.
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -276,7 +278,7 @@ void TestNotebookController::everyValueShownWhole_data()
     const std::vector<std::pair<const char*, QSize>> sizes = {
         {"1024x768", QSize(1024, 740)}, {"1366x768", QSize(1366, 740)}, {"1920x1080", QSize(1920, 1050)}};
     for (const auto& [name, size] : sizes)
-        for (const char* level : {"livello1", "livello3"})
+        for (const char* level : {"livello1", "livello2", "livello3", "livello4"})
             QTest::addRow("%s %s", name, level) << size << QString::fromLatin1(level);
 }
 // clang-format on
@@ -348,12 +350,28 @@ void TestNotebookController::everyValueShownWhole()
         QStringList shown;
         for (QGraphicsItem* item : chart->scene()->items()) {
             const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (text && text->isVisible() && chart->isAncestorOf(text) && !chart->legend()->isAncestorOf(text) &&
-                !text->toPlainText().isEmpty())
+            if (text && text->isVisible() && chart->isAncestorOf(text) && !text->toPlainText().isEmpty())
                 shown << text->toPlainText();
         }
         const QString all = shown.join(QStringLiteral(" | "));
         QVERIFY2(!all.contains(QStringLiteral("...")), qPrintable(all));
+        // The legend names each series that has marks whole, in the chart
+        // or in a line of the plot's own. The cascade's one series is named
+        // by its title.
+        const QList<QLabel*> labels = plot->findChildren<QLabel*>();
+        for (QAbstractSeries* series : chart == charts.back() ? QList<QAbstractSeries*>{} : chart->series()) {
+            const QXYSeries* marks = p.panel()->plotView()->marks(series);
+            if (!marks || marks->count() == 0)
+                continue;
+            const QString name = series->name();
+            const bool named =
+                shown.contains(name) || std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
+                    return label->isVisible() && label->text() == name &&
+                           label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(name) &&
+                           label->visibleRegion().boundingRect() == label->rect();
+                });
+            QVERIFY2(named, qPrintable(name + QStringLiteral(" not whole among: ") + all));
+        }
         // Each value axis shows every label it has; a narrow plot may have
         // room for one number only.
         for (QAbstractAxis* axis : chart->axes()) {

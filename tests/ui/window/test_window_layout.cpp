@@ -123,8 +123,10 @@ void WindowLayoutTest::controlGeometry()
     QWidget* widget = f.control(QTest::currentDataTag());
     QVERIFY2(widget, qPrintable(name));
 
-    const QWidget* origin = parent.isEmpty() ? f.window->canvas() : f.control(qPrintable(parent));
+    QWidget* origin = parent.isEmpty() ? f.window->canvas() : f.control(qPrintable(parent));
     QVERIFY(origin);
+    // A panel's own controls are placed as it opens.
+    origin->show();
     QCOMPARE(widget->mapTo(origin->window(), QPoint(0, 0)) - origin->mapTo(origin->window(), QPoint(0, 0)),
              QPoint(twips.left() / 15, twips.top() / 15));
     if (sizedByText) {

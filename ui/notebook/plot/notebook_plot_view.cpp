@@ -8,10 +8,11 @@
 #include <QGraphicsLayout>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
-#include <QLegendMarker>
+#include <QLabel>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QBoxLayout>
+#include <QVBoxLayout>
 #include <QResizeEvent>
 #include <QValueAxis>
 
@@ -19,9 +20,29 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 namespace rz47 {
+
+namespace {
+
+QPolygonF triangle(const QRectF& box)
+{
+    return QPolygonF({box.bottomLeft(), box.bottomRight(), QPointF(box.center().x(), box.top())});
+}
+
+// A mark of `shape` filling `box`, with the painter's pen and brush.
+void drawMark(QPainter* painter, QScatterSeries::MarkerShape shape, const QRectF& box)
+{
+    switch (shape) {
+    case QScatterSeries::MarkerShapeCircle: painter->drawEllipse(box); break;
+    case QScatterSeries::MarkerShapeTriangle: painter->drawPolygon(triangle(box)); break;
+    default: painter->drawRect(box); break;
+    }
+}
+
+}  // namespace
 
 // The marks of a chart's scatter series, all painted by this one item. A
 // scatter series of QtCharts makes a graphics item for each of its points,
@@ -75,12 +96,7 @@ public:
             painter->setOpacity(shown->opacity());
             for (const QPointF& value : layer.marks->points()) {
                 const QPointF corner = m_chart->mapToPosition(value, shown) - half;
-                const QRectF box(corner, QSizeF(size, size));
-                switch (shown->markerShape()) {
-                case QScatterSeries::MarkerShapeCircle: painter->drawEllipse(box); break;
-                case QScatterSeries::MarkerShapeTriangle: painter->drawPolygon(triangle(box)); break;
-                default: painter->drawRect(box); break;
-                }
+                drawMark(painter, shown->markerShape(), QRectF(corner, QSizeF(size, size)));
             }
         }
         painter->restore();
@@ -91,11 +107,6 @@ private:
         QScatterSeries* shown;
         QScatterSeries* marks;
     };
-
-    static QPolygonF triangle(const QRectF& box)
-    {
-        return QPolygonF({box.bottomLeft(), box.bottomRight(), QPointF(box.center().x(), box.top())});
-    }
 
     // QtCharts centres a marker's item, pen and all, on its point: the
     // shape's corner lies half the item's box, stroke included, before the
@@ -117,6 +128,133 @@ private:
     QChart* m_chart;
     QRectF m_area;
     std::vector<Layer> m_layers;
+};
+
+namespace {
+
+// A series's mark as its points have it, in a legend's entry.
+class MarkSample : public QWidget {
+public:
+    MarkSample(const QScatterSeries* series, QWidget* parent) : QWidget(parent), m_series(series) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(m_series->pen());
+        painter.setBrush(m_series->brush());
+        const qreal size = std::min<qreal>(m_series->markerSize(), height() - 2);
+        drawMark(&painter, m_series->markerShape(), QRectF((width() - size) / 2, (height() - size) / 2, size, size));
+    }
+
+private:
+    const QScatterSeries* m_series;
+};
+
+}  // namespace
+
+// A chart's legend beneath it, in place of the chart's own: each shown
+// series of the chart by its mark and name. QtCharts keeps a legend on one
+// line and cuts the names short where a narrow chart has not the room; here
+// an entry that would pass the right edge starts a new line.
+class PlotLegend : public QWidget {
+public:
+    PlotLegend(QChart* chart, QWidget* parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        chart->legend()->hide();
+        for (QAbstractSeries* shown : chart->series())
+            if (const auto* series = qobject_cast<const QScatterSeries*>(shown))
+                m_entries.push_back({series, true, new MarkSample(series, this), new QLabel(series->name(), this)});
+    }
+
+    // Shows `series`'s entry or leaves it out.
+    void showEntry(const QAbstractSeries* series, bool shown)
+    {
+        for (Entry& entry : m_entries)
+            if (entry.series == series) {
+                entry.shown = shown;
+                entry.mark->setVisible(shown);
+                entry.name->setVisible(shown);
+            }
+        arrange(width(), true);
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+    QSize sizeHint() const override
+    {
+        const int width =
+            kEdge * 2 + std::accumulate(m_entries.begin(), m_entries.end(), 0, [this](int sum, const Entry& e) {
+                return sum + (e.shown ? entryWidth(e) + kApart : 0);
+            });
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        int width = 0;
+        for (const Entry& entry : m_entries)
+            width = std::max(width, entryWidth(entry));
+        return {kEdge * 2 + width, heightForWidth(kEdge * 2 + width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(width(), true);
+    }
+    // The names grow and shrink with the notebook's zoom.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            arrange(width(), true);
+            updateGeometry();
+        }
+    }
+
+private:
+    struct Entry {
+        const QAbstractSeries* series;
+        bool shown;
+        MarkSample* mark;
+        QLabel* name;
+    };
+    static constexpr int kEdge = 8;  // from the sides, as the chart's plot
+    static constexpr int kApart = 14;  // between entries on a line
+    static constexpr int kGap = 4;  // between an entry's mark and its name
+
+    int lineHeight() const { return fontMetrics().height() + 2; }
+    int entryWidth(const Entry& entry) const { return lineHeight() + kGap + entry.name->sizeHint().width(); }
+
+    // Lays the visible entries out in lines of `width`, placing them where
+    // `place`; the height they take.
+    int arrange(int width, bool place) const
+    {
+        const int line = lineHeight();
+        int x = kEdge;
+        int y = 2;
+        for (const Entry& entry : m_entries) {
+            if (!entry.shown)
+                continue;
+            const int wide = entryWidth(entry);
+            if (x > kEdge && x + wide > width - kEdge) {
+                x = kEdge;
+                y += line;
+            }
+            if (place) {
+                entry.mark->setGeometry(x, y, line, line);
+                entry.name->setGeometry(x + line + kGap, y, wide - line - kGap, line);
+            }
+            x += wide + kApart;
+        }
+        return y + line + 2;
+    }
+
+    std::vector<Entry> m_entries;
 };
 
 namespace {
@@ -397,12 +535,20 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
         view->setFocusPolicy(Qt::NoFocus);
     }
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
+    // The input chart with its legend under it.
+    m_inputColumn = new QWidget(this);
+    m_legend = new PlotLegend(m_inputChart, m_inputColumn);
+    auto* column = new QVBoxLayout(m_inputColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_inputView, 1);
+    column->addWidget(m_legend);
     m_cascadeView->setObjectName(QStringLiteral("cascadePlot"));
     m_cascadeView->hide();
 
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(m_inputView, 1);
+    m_layout->addWidget(m_inputColumn, 1);
     m_layout->addWidget(m_cascadeView, 1);
 
     showPlot(SectionPlot{}, QString());
@@ -437,11 +583,7 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
     if (!was || was->impossibleMarked != now.impossibleMarked) {
         // An empty "impossibile" series would only crowd the legend.
         for (std::size_t i = 0; i < kOutputs; ++i)
-            for (QLegendMarker* marker : m_inputChart->legend()->markers(m_impossible[i]))
-                marker->setVisible(now.impossibleMarked[i]);
-        // The legend does not lay itself out again when a marker appears.
-        m_inputChart->legend()->layout()->invalidate();
-        m_inputChart->layout()->invalidate();
+            m_legend->showEntry(m_impossible[i], now.impossibleMarked[i]);
     }
 
     const std::array<bool, 3> axisMoved = {valueMoved, !was || !same(was->first, now.first),
@@ -578,8 +720,8 @@ bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden();
 QPixmap NotebookPlotView::picture() const
 {
     if (!cascadeShown())
-        return m_inputView->grab();
-    const QPixmap top = m_inputView->grab();
+        return m_inputColumn->grab();
+    const QPixmap top = m_inputColumn->grab();
     const QPixmap bottom = m_cascadeView->grab();
     QPixmap both(std::max(top.width(), bottom.width()), top.height() + bottom.height());
     both.fill(Qt::white);

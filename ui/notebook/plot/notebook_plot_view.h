@@ -21,6 +21,7 @@ QT_END_NAMESPACE
 namespace rz47 {
 
 class MarksItem;
+class PlotLegend;
 
 // Where a value axis's numbers are, from the lowest up: every `step` (a
 // round multiple of the plot's own) from `from` on.
@@ -85,6 +86,8 @@ private:
     std::array<QScatterSeries*, kOutputs> m_outputMarks{};
     std::array<QScatterSeries*, kOutputs> m_impossibleMarks{};
     MarksItem* m_inputMarks = nullptr;
+    QWidget* m_inputColumn = nullptr;  // the input chart's view over its legend
+    PlotLegend* m_legend = nullptr;
 
     QChart* m_cascadeChart = nullptr;
     QChartView* m_cascadeView = nullptr;
