@@ -99,6 +99,12 @@ std::string lowered(std::string_view word)
 
 std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
+// Counted in numbers, names and signs.
+std::string tooLong()
+{
+    return "la formula è troppo lunga: al massimo " + std::to_string(kMaxFormulaTokens) + " numeri, nomi e segni";
+}
+
 struct LexResult {
     std::vector<Token> tokens;
     std::optional<FormulaError> error;
@@ -513,7 +519,9 @@ private:
     std::optional<FormulaError> m_error;
 };
 
-FormulaParse parseFormula(std::string_view text, FormulaOutput output)
+namespace {
+
+FormulaParse parseWithinLimits(std::string_view text, FormulaOutput output)
 {
     bool blank = true;
     for (std::size_t at = 0; at < text.size() && blank;) {
@@ -530,15 +538,32 @@ FormulaParse parseFormula(std::string_view text, FormulaOutput output)
         parse.error = lexed.error;
         return parse;
     }
-    // Counted in numbers, names and signs, which the formula written out
-    // again never has more of, so that text is always taken back.
     if (lexed.tokens.size() - 1 > kMaxFormulaTokens) {
-        parse.error = FormulaError{lexed.tokens[kMaxFormulaTokens].column, "la formula è troppo lunga: al massimo " +
-                                                                               std::to_string(kMaxFormulaTokens) +
-                                                                               " numeri, nomi e segni"};
+        parse.error = FormulaError{lexed.tokens[kMaxFormulaTokens].column, tooLong()};
         return parse;
     }
     return FormulaParser(std::move(lexed.tokens), output).run();
+}
+
+}  // namespace
+
+FormulaParse parseFormula(std::string_view text, FormulaOutput output)
+{
+    FormulaParse parse = parseWithinLimits(text, output);
+    // The formula written out again can need brackets the typed one did
+    // without (a distance that begins with a distance, ||x| − 1| written
+    // |(|x| − 1)|), and so go past the length or the nesting taken. Such a
+    // formula is refused as too long where it was typed, so that every
+    // formula taken is also taken back as written out.
+    if (parse.formula && !parseWithinLimits(parse.formula->canonical(), output).formula) {
+        int characters = 0;
+        for (std::size_t at = 0; at < text.size(); at += decode(text, at).bytes)
+            ++characters;
+        parse = {};
+        parse.status = FormulaParse::Status::invalid;
+        parse.error = FormulaError{std::max(characters, 1), tooLong()};
+    }
+    return parse;
 }
 
 ModelValue Formula::evaluate(int input, ModelValue output1) const

@@ -124,6 +124,8 @@ void TestExpression::errors_data()
     QTest::newRow("name with nothing after") << "uscita 1 =" << false << 11 << "dopo «=» manca la formula";
     QTest::newRow("too deep") << QString(70, QChar(0x28)) + "x" + QString(40, QChar(0x29)) << false << 66 << "troppe parentesi";
     QTest::newRow("too long") << QStringLiteral("x+").repeated(100) + "x" << false << 121 << "troppo lunga";
+    // 120 signs as typed, but each distance is written out with brackets.
+    QTest::newRow("too long once written out") << QStringLiteral("|+|x-9|-2|+").repeated(10) + "|+|x-9|-2|" << false << 120 << "troppo lunga";
     QTest::newRow("control character") << "x\x01" << false << 2 << "carattere che non si può usare";
 }
 // clang-format on
