@@ -76,4 +76,24 @@ std::optional<Standing> standingPlace(Spot want, Extent figure, std::span<const 
     return std::nullopt;
 }
 
+Spot balloonSpot(const Area& bix, Extent size, const Area& bounds, std::span<const Area> taken)
+{
+    const int right = bix.right() + kBalloonGap, left = bix.left - size.width - kBalloonGap;
+    const int head = bix.top, feet = bix.bottom() - size.height;
+    // Centred on him, halves rounded up as the page's pixels are.
+    const int middle = static_cast<int>(std::floor(bix.left + bix.width / 2.0 - size.width / 2.0 + 0.5));
+    const Spot places[] = {{right, head},  {left, head}, {right, feet}, {left, feet},
+                           {middle, bix.top - size.height - kBalloonGap}, {middle, bix.bottom() + kBalloonGap}};
+    const Area inner{bounds.left + kBalloonMargin, bounds.top + kBalloonMargin, bounds.width - 2 * kBalloonMargin,
+                     bounds.height - 2 * kBalloonMargin};
+    for (const Spot& p : places) {
+        const Area box{p.x, p.y, size.width, size.height};
+        if (box.inside(inner) && std::none_of(taken.begin(), taken.end(), [&](const Area& t) { return box.overlaps(t); }))
+            return p;
+    }
+    const int wide = 2 * bix.left > 2 * bounds.left + bounds.width ? left : right;
+    return {std::max(inner.left, std::min(inner.right() - size.width, wide)),
+            std::max(inner.top, std::min(inner.bottom() - size.height, head))};
+}
+
 }  // namespace rz47::tutor

@@ -69,4 +69,15 @@ struct Standing {
 std::optional<Standing> standingPlace(Spot want, Extent figure, std::span<const Extent> balloons, const Area& bounds,
                                       std::span<const Area> taken);
 
+// How far a balloon stands from Bix, and from the edges of the bounds.
+inline constexpr int kBalloonGap = 8;
+inline constexpr int kBalloonMargin = 4;
+
+// Where a balloon of `size` opens beside Bix standing at `bix`, sized for
+// its whole text: at his right, at his left, level with his head, then
+// with his feet, then over him, then under him, centred; the first of these
+// inside `bounds` (kBalloonMargin in) covering nothing `taken`. Where none
+// is free, beside his head on the side with more room, pushed inside.
+Spot balloonSpot(const Area& bix, Extent size, const Area& bounds, std::span<const Area> taken);
+
 }  // namespace rz47::tutor

@@ -7,9 +7,13 @@
 // and the program's generator, speaks to Bix and is watched by the notebook,
 // and each reply ends with the whole screen the page draws. Every text the
 // page shows comes from here.
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <emscripten.h>
 
@@ -481,6 +485,38 @@ EMSCRIPTEN_KEEPALIVE void rz47_tutor_place(int screenWidth, int screenHeight, in
     t.setScreen(screenWidth, screenHeight);
     t.setRestingPlace(restX, restY);
     t.moveToRest();
+}
+
+// What Bix and his balloon keep clear of, as the page measured it: groups of
+// four integers (left, top, width, height), the page's bounds first.
+EMSCRIPTEN_KEEPALIVE void rz47_tutor_keep_clear(const char* areas)
+{
+    std::vector<int> numbers;
+    for (const char *p = areas, *end = areas + std::strlen(areas); p < end;) {
+        int n = 0;
+        const auto [next, error] = std::from_chars(p, end, n);
+        if (error == std::errc{})
+            numbers.push_back(n);
+        p = next == p ? p + 1 : next;
+    }
+    if (numbers.size() < 4)
+        return;
+    std::vector<tutor::Area> taken;
+    for (std::size_t i = 4; i + 4 <= numbers.size(); i += 4)
+        taken.push_back({numbers[i], numbers[i + 1], numbers[i + 2], numbers[i + 3]});
+    game().tutor.keepClear({numbers[0], numbers[1], numbers[2], numbers[3]}, std::move(taken));
+}
+
+// Where Bix's balloon of width x height opens, as he stands now: {x, y}.
+EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_balloon(int width, int height)
+{
+    const tutor::Spot at = game().tutor.balloonSpot({width, height});
+    std::string out = "{\"x\":";
+    appendInteger(out, at.x);
+    out += ",\"y\":";
+    appendInteger(out, at.y);
+    out += '}';
+    return hand(std::move(out));
 }
 
 // The Bix menu and the start-up's introduction: "introduce", "show",

@@ -59,9 +59,13 @@ void WebTutor::introduceTutor()
 {
     // The page's pixels are square, at 15 twips each.
     constexpr float kTwips = 15.0f;
+    // As on the desktop, where he is sent first, then the nearest place
+    // there that covers nothing the pupil works with.
     if (const auto first = tutor::introductionPosition(float(m_screenWidth) * kTwips, float(m_screenHeight) * kTwips,
-                                                       kTwips, kTwips))
-        push(tutor::RequestKind::moveTo, TutorStep::none, {}, first->x, first->y);
+                                                       kTwips, kTwips)) {
+        const tutor::Spot at = clearOf({first->x, first->y});
+        push(tutor::RequestKind::moveTo, TutorStep::none, {}, at.x, at.y);
+    }
     // The introduction's move sends Bix off to the controls: on the page,
     // to his resting place beside the drawing.
     for (const auto& step : tutor::kIntroduction) {
@@ -74,10 +78,35 @@ void WebTutor::introduceTutor()
 
 void WebTutor::setRestingPlace(int x, int y)
 {
+    const tutor::Spot clear = clearOf({x, y});
+    x = clear.x;
+    y = clear.y;
     if (m_queue)
         m_queue->retarget(m_restX, m_restY, x, y);
     m_restX = x;
     m_restY = y;
+}
+
+void WebTutor::keepClear(const tutor::Area& bounds, std::vector<tutor::Area> taken)
+{
+    m_bounds = bounds;
+    m_taken = std::move(taken);
+}
+
+tutor::Spot WebTutor::clearOf(tutor::Spot want) const
+{
+    if (!m_character)
+        return want;
+    const tutor::Extent figure{m_character->width, m_character->height};
+    return tutor::nearestFreeSpot(want, figure, m_bounds, m_taken).value_or(want);
+}
+
+tutor::Spot WebTutor::balloonSpot(tutor::Extent size) const
+{
+    tutor::Area bix{0, 0, 0, 0};
+    if (m_queue && m_character)
+        bix = {m_queue->look().x, m_queue->look().y, m_character->width, m_character->height};
+    return tutor::balloonSpot(bix, size, m_bounds, m_taken);
 }
 
 void WebTutor::showTutor() { push(tutor::RequestKind::show, TutorStep::none); }

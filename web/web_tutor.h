@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tutor/character_file.h"
 #include "tutor/request_queue.h"
+#include "tutor/standing_place.h"
 #include "tutor/tutor_hooks.h"
 
 namespace rz47::web {
@@ -37,8 +39,15 @@ public:
     // Where the introduction measures the screen, and where Bix rests,
     // in the page's pixels.
     void setScreen(int width, int height) { m_screenWidth = width, m_screenHeight = height; }
-    // The moves of the introduction still to come go to the new one.
+    // The nearest place there that covers nothing kept clear (keepClear
+    // first); the moves of the introduction still to come go to it.
     void setRestingPlace(int x, int y);
+    // What Bix and his balloon keep off (the page's controls, the lines
+    // under the drawing, the notebook, the menu bar) inside the page's
+    // `bounds`, as the page measured them, in its pixels.
+    void keepClear(const tutor::Area& bounds, std::vector<tutor::Area> taken);
+    // Where his balloon of `size` opens as he stands now (tutor/standing_place.h).
+    tutor::Spot balloonSpot(tutor::Extent size) const;
 
     void loadTutor() override {}
     void introduceTutor() override;
@@ -63,6 +72,8 @@ public:
 
 private:
     void push(tutor::RequestKind kind, TutorStep step, std::string text = {}, int x = 0, int y = 0);
+    // The nearest place to `want` where Bix covers nothing kept clear.
+    tutor::Spot clearOf(tutor::Spot want) const;
 
     std::optional<tutor::CharacterFile> m_character;
     BrowserVoice m_voice;
@@ -70,6 +81,8 @@ private:
     std::int64_t m_now = 0;
     int m_screenWidth = 1024, m_screenHeight = 768;
     int m_restX = 50, m_restY = 400;
+    tutor::Area m_bounds{0, 0, 1024, 768};
+    std::vector<tutor::Area> m_taken;
 };
 
 }  // namespace rz47::web

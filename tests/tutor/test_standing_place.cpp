@@ -114,6 +114,53 @@ private slots:
         for (const Area& a : areas)
             QVERIFY(!got->room.overlaps(a));
     }
+
+    // Bix stands in 160 x 200; his balloon, sized for its whole text, is
+    // 300 x 120, 8 from him and at least 4 in from the screen's edges.
+    void balloonSpot_data()
+    {
+        QTest::addColumn<QPoint>("bix");
+        QTest::addColumn<QList<QRect>>("taken");
+        QTest::addColumn<QPoint>("spot");
+        QTest::newRow("free: at his right, level with his head")
+            << QPoint(100, 100) << QList<QRect>{} << QPoint(268, 100);
+        QTest::newRow("touching is not covering") << QPoint(100, 100) << QList<QRect>{{568, 100, 100, 100}}
+                                                  << QPoint(268, 100);
+        QTest::newRow("his right up to the margin") << QPoint(552, 100) << QList<QRect>{} << QPoint(720, 100);
+        QTest::newRow("a pixel past the margin: at his left") << QPoint(553, 100) << QList<QRect>{}
+                                                               << QPoint(245, 100);
+        QTest::newRow("a control at his right by his head, no room at his left: by his feet")
+            << QPoint(100, 100) << QList<QRect>{{300, 50, 100, 100}} << QPoint(268, 180);
+        QTest::newRow("both sides taken: over him, centred")
+            << QPoint(400, 500) << QList<QRect>{{0, 500, 400, 200}, {560, 500, 464, 200}} << QPoint(330, 372);
+        QTest::newRow("both sides taken, no room over him: under him")
+            << QPoint(400, 40) << QList<QRect>{{0, 0, 400, 240}, {560, 0, 464, 240}} << QPoint(330, 248);
+        QTest::newRow("nowhere free, right of the middle: at his left")
+            << QPoint(900, 300) << QList<QRect>{QRect(0, 0, 1024, 768)}
+            << QPoint(592, 300);
+        QTest::newRow("nowhere free, at the foot of the screen: pushed inside")
+            << QPoint(950, 700) << QList<QRect>{QRect(0, 0, 1024, 768)}
+            << QPoint(642, 644);
+        QTest::newRow("nowhere free, left of the middle: at his right")
+            << QPoint(200, 300) << QList<QRect>{QRect(0, 0, 1024, 768)}
+            << QPoint(368, 300);
+    }
+
+    void balloonSpot()
+    {
+        QFETCH(QPoint, bix);
+        QFETCH(QList<QRect>, taken);
+        QFETCH(QPoint, spot);
+        std::vector<Area> areas;
+        for (const QRect& r : taken)
+            areas.push_back({r.x(), r.y(), r.width(), r.height()});
+        const Area figure{bix.x(), bix.y(), 160, 200};
+        const Spot got = rz47::tutor::balloonSpot(figure, {300, 120}, kScreen, areas);
+        QCOMPARE(QPoint(got.x, got.y), spot);
+        const Area box{got.x, got.y, 300, 120};
+        QVERIFY(box.inside({4, 4, 1016, 760}));
+        QVERIFY(!box.overlaps(figure));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestStandingPlace)

@@ -36,6 +36,12 @@ export async function loadCore() {
         return { frames, width: num('rz47_tutor_width')(), height: num('rz47_tutor_height')() };
       },
       place: rz.cwrap('rz47_tutor_place', null, ['number', 'number', 'number', 'number']),
+      // What he keeps clear of: the page's bounds, then each area taken,
+      // as { left, top, width, height } in whole pixels.
+      keepClear: (bounds, taken) => rz.ccall('rz47_tutor_keep_clear', null, ['string'],
+        [[bounds, ...taken].map((a) => `${a.left} ${a.top} ${a.width} ${a.height}`).join(' ')]),
+      // Where his balloon of that size opens, as he stands now: { x, y }.
+      balloon: (width, height) => JSON.parse(rz.ccall('rz47_tutor_balloon', 'string', ['number', 'number'], [width, height])),
       command: (what) => rz.ccall('rz47_tutor_command', null, ['string', 'number'], [what, performance.now()]),
       update: () => JSON.parse(rz.ccall('rz47_tutor_update', 'string', ['number'], [performance.now()])),
     },

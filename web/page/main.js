@@ -4,7 +4,7 @@
 import { loadCore } from './core.js';
 import { buildMachine } from './machine_view.js';
 import { beep } from './beeper.js';
-import { makeTutorView, makeVoice } from './tutor_view.js';
+import { makeTutorView, makeVoice, sendKeptClear } from './tutor_view.js';
 import { makeRecords } from './records.js';
 import { makeNotebookView } from './notebook_view.js';
 import { notebookCore } from './notebook_core.js';
@@ -180,6 +180,7 @@ async function start() {
       const left = r.left + scrollX, top = r.top + scrollY;
       const x = beside ? Math.round(left + cw * scale + 8) : Math.round(left + 10 * scale);
       const y = beside ? Math.round(top + ch * scale - bh) : Math.round(top + ch * scale + lines);
+      sendKeptClear(core);
       core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
       tutorView.wake();
     }

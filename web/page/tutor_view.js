@@ -44,8 +44,24 @@ export function makeVoice() {
   };
 }
 
-// What the balloon keeps clear of: what the pupil works with and reads.
+// What Bix and his balloon keep clear of: what the pupil works with and
+// reads, measured on the page (page coordinates, whole pixels taking in
+// every part of a pixel covered) for the module's rule of where he stands.
 const KEPT_CLEAR = '#machine .control, #hint, #voice-note, #riprendi, #notebook, #bar';
+
+export function sendKeptClear(core) {
+  const bounds = {
+    left: 0, top: 0,
+    width: Math.max(innerWidth, document.documentElement.scrollWidth),
+    height: Math.max(innerHeight, document.documentElement.scrollHeight),
+  };
+  const taken = [...document.querySelectorAll(KEPT_CLEAR)].filter((e) => !e.closest('[hidden]')).map((e) => {
+    const r = e.getBoundingClientRect();
+    const left = Math.floor(r.left + scrollX), top = Math.floor(r.top + scrollY);
+    return { left, top, width: Math.ceil(r.right + scrollX) - left, height: Math.ceil(r.bottom + scrollY) - top };
+  }).filter((a) => a.width > 0 && a.height > 0);
+  core.tutor.keepClear(bounds, taken);
+}
 
 export function makeTutorView({ core, figure, bix, balloon, character, onWords }) {
   const frames = character.frames.map((svg) => URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' })));
@@ -58,30 +74,19 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   let lastWords = '';
   let placedFor = '';
 
-  // The balloon, sized once for its whole text, beside him at his head or
-  // at his feet, else over or under him: the first of these places on the
-  // page that covers nothing the pupil needs; else beside him on the side
-  // with more room. Page coordinates, as Bix's.
-  const placeBalloon = (whole, x, y) => {
+  // The balloon, sized once for its whole text, where the module puts it
+  // beside him as things lie now. Page coordinates, as Bix's.
+  const placeBalloon = (whole) => {
     balloon.style.width = balloon.style.height = '';
     balloon.style.left = balloon.style.top = '0px';
     balloon.textContent = whole;
     const w = balloon.offsetWidth, h = balloon.offsetHeight;
     balloon.style.width = `${w}px`;
     balloon.style.height = `${h}px`;
-    const pageWidth = Math.max(innerWidth, document.documentElement.scrollWidth);
-    const pageHeight = Math.max(innerHeight, document.documentElement.scrollHeight);
-    const taken = [...document.querySelectorAll(KEPT_CLEAR)].filter((e) => !e.closest('[hidden]')).map((e) => {
-      const r = e.getBoundingClientRect();
-      return { left: r.left + scrollX, top: r.top + scrollY, right: r.right + scrollX, bottom: r.bottom + scrollY };
-    });
-    const right = x + bw + 8, left = x - w - 8, middle = Math.round(x + bw / 2 - w / 2);
-    const places = [[right, y], [left, y], [right, y + bh - h], [left, y + bh - h], [middle, y - h - 8], [middle, y + bh + 8]];
-    const onPage = ([l, t]) => l >= 4 && t >= 4 && l + w <= pageWidth - 4 && t + h <= pageHeight - 4;
-    const clear = ([l, t]) => taken.every((r) => l >= r.right || l + w <= r.left || t >= r.bottom || t + h <= r.top);
-    const [l, t] = places.find((p) => onPage(p) && clear(p)) || [x > pageWidth / 2 ? left : right, y];
-    balloon.style.left = `${Math.max(4, Math.min(pageWidth - w - 4, l))}px`;
-    balloon.style.top = `${Math.max(4, Math.min(pageHeight - h - 4, t))}px`;
+    sendKeptClear(core);
+    const at = core.tutor.balloon(w, h);
+    balloon.style.left = `${at.x}px`;
+    balloon.style.top = `${at.y}px`;
   };
 
   const draw = (look) => {
@@ -111,7 +116,7 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
     const placing = `${whole}@${look.x},${look.y}`;
     if (placing !== placedFor) {
       placedFor = placing;
-      placeBalloon(whole, look.x, look.y);
+      placeBalloon(whole);
     }
     if (balloon.textContent !== words) balloon.textContent = words;
   };
