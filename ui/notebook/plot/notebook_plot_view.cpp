@@ -590,13 +590,12 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
                                            !was || !same(was->second, now.second)};
     follow(m_cascadePoints, plot.secondAgainstFirst);
     m_cascadeMarks->update();
-    if (!was || was->cascade != now.cascade || axisMoved[1] || axisMoved[2]) {
-        // Not yet shown, this view joins the one chart's room first (see
-        // showEvent).
-        if (!plot.cascade || isVisible())
-            m_cascadeView->setVisible(plot.cascade);
+    // Not yet shown, this view asks for the room of the input chart alone:
+    // the second chart joins once the view is shown (see showEvent).
+    if (!plot.cascade || isVisible())
+        m_cascadeView->setVisible(plot.cascade);
+    if (!was || was->cascade != now.cascade || axisMoved[1] || axisMoved[2])
         m_cascadeChart->layout()->invalidate();
-    }
     m_axesShown = now;
     for (std::size_t i = 0; i < axisMoved.size(); ++i)
         if (axisMoved[i])
@@ -680,9 +679,10 @@ void NotebookPlotView::showEvent(QShowEvent* event)
     NotebookPlotArea::showEvent(event);
     // A view given its plot before it was shown asks for the room of the
     // input chart alone, as it did before the plot came: the second chart
-    // joins once the view stands where its parent laid it out, so where
-    // that is wide the two stand side by side rather than asking the
-    // height of the two one above the other.
+    // joins once the view stands where its parent laid it out (the next
+    // plot drawn, or else right after this), so where that is wide the two
+    // stand side by side rather than asking the height of the two one above
+    // the other.
     if (m_axesShown && m_axesShown->cascade && m_cascadeView->isHidden())
         QMetaObject::invokeMethod(
             this,
