@@ -130,6 +130,7 @@ void Notebook::restore(std::vector<NotebookSection> sections,
     if (sections.empty())
         sections.push_back(NotebookSection{});
     m_sections = std::move(sections);
+    ++m_restores;
     m_pending = {};
     m_modelActive = false;
     m_model = {};

@@ -136,6 +136,10 @@ public:
     // least one) and the model in force, none for no model. Listeners are
     // not told; a panel built on the notebook must be built afresh.
     void restore(std::vector<NotebookSection> sections, const std::optional<std::array<std::string, kOutputs>>& model);
+    // How many times restore() replaced everything. Between two restores
+    // only the last section changes, and its rows are only added to: a row
+    // or a section before the last stays as it is.
+    std::uint64_t restores() const { return m_restores; }
     // The formulas of the model in force as written; none without a model.
     std::optional<std::array<std::string, kOutputs>> modelTexts() const;
 
@@ -185,6 +189,7 @@ private:
     std::array<std::optional<Prediction>, kOutputs> m_pending{};
     std::vector<NotebookListener*> m_listeners;
 
+    std::uint64_t m_restores = 0;
     std::optional<int> m_input;  // the slider's value, once told
     std::string m_machine;  // the machine's name last told, for the next section
     bool m_modelActive = false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -432,16 +433,23 @@ std::optional<std::int64_t> parseIsoTime(std::string_view t)
     return days * 86'400'000 + ((h * 60 + mi) * 60 + s) * 1000 + ms;
 }
 
-NotebookFile notebookFile(const Notebook& notebook, std::string pupil, std::int64_t started, NotebookMachine machine,
-                          std::optional<std::int64_t> handedIn)
+NotebookFile notebookFileHead(const Notebook& notebook, std::string pupil, std::int64_t started,
+                              NotebookMachine machine, std::optional<std::int64_t> handedIn)
 {
     NotebookFile file;
     file.pupil = std::move(pupil);
     file.started = started;
     file.handedIn = handedIn;
     file.machine = std::move(machine);
-    file.sections = notebook.sections();
     file.model = notebook.modelTexts();
+    return file;
+}
+
+NotebookFile notebookFile(const Notebook& notebook, std::string pupil, std::int64_t started, NotebookMachine machine,
+                          std::optional<std::int64_t> handedIn)
+{
+    NotebookFile file = notebookFileHead(notebook, std::move(pupil), started, std::move(machine), handedIn);
+    file.sections = notebook.sections();
     return file;
 }
 
@@ -496,7 +504,16 @@ Json sectionHeadJson(const NotebookSection& section)
 
 }  // namespace
 
-std::string notebookJson(const NotebookFile& file)
+namespace {
+
+// A section as the file's text reads it: its fields, and its rows in one or
+// more runs.
+struct SectionText {
+    const NotebookSection* head;
+    std::vector<std::span<const NotebookRow>> rows;
+};
+
+std::string fileText(const NotebookFile& file, const std::vector<SectionText>& sections)
 {
     // One experiment or version a line, so the file reads as a table and
     // stays small.
@@ -506,17 +523,20 @@ std::string notebookJson(const NotebookFile& file)
     for (const auto& [key, value] : head.items())
         out += " " + dump(Json(key)) + ": " + dump(value) + ",\n";
     out += " \"sezioni\": [";
-    for (std::size_t si = 0; si < file.sections.size(); ++si) {
-        const NotebookSection& s = file.sections[si];
+    for (std::size_t si = 0; si < sections.size(); ++si) {
+        const NotebookSection& s = *sections[si].head;
         out += si == 0 ? "\n  {" : ",\n  {";
         const Json sectionHead = sectionHeadJson(s);
         for (const auto& [key, value] : sectionHead.items())
             out += dump(Json(key)) + ": " + dump(value) + ", ";
         out += "\n   \"esperimenti\": [";
-        for (std::size_t ri = 0; ri < s.rows.size(); ++ri) {
-            out += ri == 0 ? "\n    " : ",\n    ";
-            appendRow(out, s.rows[ri]);
-        }
+        bool firstRow = true;
+        for (const std::span<const NotebookRow> run : sections[si].rows)
+            for (const NotebookRow& row : run) {
+                out += firstRow ? "\n    " : ",\n    ";
+                firstRow = false;
+                appendRow(out, row);
+            }
         out += "],\n   \"versioni\": [";
         for (std::size_t vi = 0; vi < s.versions.size(); ++vi) {
             out += vi == 0 ? "\n    " : ",\n    ";
@@ -526,6 +546,30 @@ std::string notebookJson(const NotebookFile& file)
     }
     out += "\n ]\n}\n";
     return out;
+}
+
+}  // namespace
+
+std::string notebookJson(const NotebookFile& file)
+{
+    std::vector<SectionText> sections;
+    sections.reserve(file.sections.size());
+    for (const NotebookSection& s : file.sections)
+        sections.push_back(SectionText{&s, {std::span<const NotebookRow>(s.rows)}});
+    return fileText(file, sections);
+}
+
+std::string notebookJson(const SharedNotebookFile& file)
+{
+    std::vector<SectionText> sections;
+    sections.reserve(file.sections.size());
+    for (const SharedSection& s : file.sections) {
+        SectionText& text = sections.emplace_back(SectionText{s.head.get(), {}});
+        text.rows.reserve(s.rows.size());
+        for (const auto& block : s.rows)
+            text.rows.emplace_back(*block);
+    }
+    return fileText(file.file, sections);
 }
 
 NotebookRead readNotebookJson(std::string_view text)

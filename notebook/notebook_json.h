@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,9 +52,30 @@ struct NotebookFile {
 // The notebook's contents with the rest of the file's fields.
 NotebookFile notebookFile(const Notebook& notebook, std::string pupil, std::int64_t started,
                           NotebookMachine machine, std::optional<std::int64_t> handedIn = std::nullopt);
+// The same without the sections.
+NotebookFile notebookFileHead(const Notebook& notebook, std::string pupil, std::int64_t started,
+                              NotebookMachine machine, std::optional<std::int64_t> handedIn = std::nullopt);
 
 // The file's text, UTF-8, ending in a line feed.
 std::string notebookJson(const NotebookFile& file);
+
+// A section of a notebook shared rather than copied, for a save made on
+// another thread: its fields without its rows, and its rows block after
+// block. Nothing shared is changed once made, so each thread may read it.
+struct SharedSection {
+    std::shared_ptr<const NotebookSection> head;  // every field, rows empty
+    std::vector<std::shared_ptr<const std::vector<NotebookRow>>> rows;
+};
+
+// A notebook's file as shared sections; `file` holds the other fields, its
+// own sections empty.
+struct SharedNotebookFile {
+    NotebookFile file;
+    std::vector<SharedSection> sections;
+};
+
+// The same text as notebookJson of the file with those sections.
+std::string notebookJson(const SharedNotebookFile& file);
 
 struct NotebookRead {
     enum class Status {

@@ -1,6 +1,8 @@
 #include "notebook/notebook_keeper.h"
 
 #include <cctype>
+#include <cstddef>
+#include <memory>
 #include <utility>
 
 #include "records/record_format.h"
@@ -18,6 +20,9 @@ std::string folderOf(const std::string& path)
 }
 
 bool sameParameter(std::int16_t a, std::int16_t b) { return a == b || (a == 1 && b == 2) || (a == 2 && b == 1); }
+
+// The rows a block shared with the saves holds.
+constexpr std::size_t kSharedRows = 128;
 
 std::string trimmed(std::string text)
 {
@@ -159,7 +164,53 @@ std::optional<NotebookKeeper::PendingSave> NotebookKeeper::takeSave(std::string&
         return std::nullopt;
     }
     m_changed = false;
-    return PendingSave{m_path, file()};
+    return PendingSave{m_path, sharedFile()};
+}
+
+SharedNotebookFile NotebookKeeper::sharedFile()
+{
+    const std::vector<NotebookSection>& sections = m_notebook.sections();
+    if (m_sharedRestores != m_notebook.restores() || m_shared.size() > sections.size()) {
+        m_shared.clear();
+        m_sharedRestores = m_notebook.restores();
+    }
+    m_shared.resize(sections.size());
+    SharedNotebookFile shared;
+    shared.file = notebookFileHead(m_notebook, m_pupil, m_started, machine());
+    shared.sections.reserve(sections.size());
+    using Block = std::vector<NotebookRow>;
+    for (std::size_t si = 0; si < sections.size(); ++si) {
+        SharedSection& kept = m_shared[si];
+        if (kept.head) {
+            shared.sections.push_back(kept);
+            continue;
+        }
+        const NotebookSection& section = sections[si];
+        const std::vector<NotebookRow>& rows = section.rows;
+        while ((kept.rows.size() + 1) * kSharedRows <= rows.size()) {
+            const auto from = rows.begin() + static_cast<std::ptrdiff_t>(kept.rows.size() * kSharedRows);
+            kept.rows.push_back(std::make_shared<const Block>(from, from + kSharedRows));
+        }
+        SharedSection now = kept;
+        const std::size_t rest = kept.rows.size() * kSharedRows;
+        if (rest < rows.size())
+            now.rows.push_back(
+                std::make_shared<const Block>(rows.begin() + static_cast<std::ptrdiff_t>(rest), rows.end()));
+        auto head = std::make_shared<NotebookSection>();
+        head->number = section.number;
+        head->cause = section.cause;
+        head->machine = section.machine;
+        head->configuration = section.configuration;
+        head->versions = section.versions;
+        head->streak = section.streak;
+        head->streakInputs = section.streakInputs;
+        head->lastCheck = section.lastCheck;
+        now.head = std::move(head);
+        if (si + 1 < sections.size())
+            kept = now;
+        shared.sections.push_back(std::move(now));
+    }
+    return shared;
 }
 
 std::string NotebookKeeper::writeSave(const PendingSave& save) { return writeWholeFile(save.path, notebookJson(save.file)); }

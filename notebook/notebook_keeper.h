@@ -68,14 +68,16 @@ public:
     // The same save in two steps, for a front end that writes off its
     // window's thread. takeSave() is the part that reads the notebook (and
     // puts a kept notebook aside first, as saveIfChanged does), on the
-    // notebook's own thread: a copy of the file's contents, the notebook then
-    // counted as saved; nothing when there is nothing to save, and `why`
-    // set when the save is refused. writeSave() makes the file's text and
-    // writes it whole, on any thread; when it fails, saveFailed() counts the
-    // notebook as changed again.
+    // notebook's own thread: the file's contents, the notebook then counted
+    // as saved; nothing when there is nothing to save, and `why` set when the
+    // save is refused. The contents share the notebook's rows in blocks
+    // copied once (see sharedFile), so taking them costs the same at any
+    // length. writeSave() makes the file's text and writes it whole, on any
+    // thread; when it fails, saveFailed() counts the notebook as changed
+    // again.
     struct PendingSave {
         std::string path;
-        NotebookFile file;
+        SharedNotebookFile file;
     };
     std::optional<PendingSave> takeSave(std::string& why);
     static std::string writeSave(const PendingSave& save);
@@ -91,6 +93,11 @@ public:
 
 private:
     void notebookChanged() override { m_changed = true; }
+    // The notebook as it stands, for a save. The blocks of rows and the
+    // sections before the last are kept from one save to the next, as the
+    // notebook changes neither until it is restored; the last section's
+    // fields and the rows after its last full block are copied each time.
+    SharedNotebookFile sharedFile();
 
     Notebook& m_notebook;
     std::string m_path;
@@ -103,6 +110,10 @@ private:
     std::int64_t m_started = 0;
     bool m_changed = false;
     bool m_mayWrite = true;  // false while the kept file could not be moved aside
+    // Of each section, what sharedFile() took of it: its full blocks of
+    // rows; once a section before the last, the section whole, head and all.
+    std::vector<SharedSection> m_shared;
+    std::uint64_t m_sharedRestores = 0;  // the notebook's restores() when m_shared was begun
 };
 
 // "30/12/2026 14:15": a moment of the notebook as the pupil reads it, in

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -74,6 +75,7 @@ private slots:
     void unreadableKeptAside();
     void newNotebookKeepsTheOld();
     void fullDiskKeepsTheLastSave();
+    void sharedSaveIsTheWholeFile();
     void noNameLeftAsideWritesOverNothing_data();
     void noNameLeftAsideWritesOverNothing();
     void handInName_data();
@@ -353,6 +355,67 @@ void TestNotebookFile::fullDiskKeepsTheLastSave()
     // Room again: the next save holds everything.
     QCOMPARE(keeper.saveIfChanged(), std::string());
     QCOMPARE(readNotebookJson(readFile(path)).file.sections.back().rows.size(), std::size_t{2});
+}
+
+// A save taken for the writer's thread shares the notebook's rows in blocks
+// kept from save to save; its text is the notebook's own to the byte however
+// the notebook grew since the last one, and a save taken earlier keeps
+// writing what the notebook held then.
+void TestNotebookFile::sharedSaveIsTheWholeFile()
+{
+    QTemporaryDir dir;
+    Fixture f;
+    NotebookKeeper keeper(f.notebook, dir.filePath("quaderno.json").toStdString());
+    int number = 4;
+    const auto runs = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ++number;
+            if (number % 3 != 0)
+                f.notebook.setPrediction(number % 2, std::to_string(number % 60));
+            f.run(number, number % 60, std::to_string(number % 60 + 5).c_str(),
+                  number % 7 == 0 ? "impossibile" : std::to_string(number % 60).c_str());
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } stages[] = {
+        {"as begun", [] {}},
+        {"past two blocks", [&] { runs(300); }},
+        {"one row more", [&] { runs(1); }},
+        {"to the end of a block", [&] { runs(127); }},
+        {"a new version and a name", [&] {
+             f.notebook.setModel("x + 5", "uscita 1 − 5");
+             runs(2);
+             keeper.setPupil("Rossi Anna");
+         }},
+        {"a new section", [&] {
+             f.notebook.configurationChanged(ConfigurationChange::newMechanism);
+             runs(130);
+         }},
+        {"restored to a shorter notebook", [&] {
+             Fixture other;
+             other.notebook.configurationChanged(ConfigurationChange::gearPicked);
+             other.run(5, 9, "14", "9");
+             f.notebook.restore(other.notebook.sections(), std::array<std::string, kOutputs>{"x + 1", ""});
+             keeper.setPupil("Bianchi Carlo");
+         }},
+        {"and grown again", [&] { runs(140); }},
+    };
+    std::vector<std::pair<NotebookKeeper::PendingSave, std::string>> taken;
+    for (const auto& stage : stages) {
+        stage.change();
+        std::string why;
+        std::optional<NotebookKeeper::PendingSave> save = keeper.takeSave(why);
+        QVERIFY2(save, stage.what);
+        const std::string whole = notebookJson(keeper.file());
+        QVERIFY2(notebookJson(save->file) == whole, stage.what);
+        taken.emplace_back(std::move(*save), whole);
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        QVERIFY2(notebookJson(taken[i].first.file) == taken[i].second, stages[i].what);
+    QCOMPARE(keeper.writeSave(taken.back().first), std::string());
+    QCOMPARE(readFile(keeper.path()), taken.back().second);
 }
 
 void TestNotebookFile::noNameLeftAsideWritesOverNothing_data()

@@ -546,6 +546,10 @@ void NotebookPanel::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_plot) {
         m_plot = makeNotebookPlot(nullptr, m_plotModule);
+        // Drawn before it joins the views: what it draws sets the room it
+        // asks for (its legend's lines), so the views are laid out once for
+        // it and the chart is fitted once, to its size there.
+        refreshPlot();
         if (m_tabs->indexOf(m_table) >= 0)
             m_tabs->addTab(m_plot, QStringLiteral("grafico"));
         else

@@ -591,7 +591,10 @@ void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
     follow(m_cascadePoints, plot.secondAgainstFirst);
     m_cascadeMarks->update();
     if (!was || was->cascade != now.cascade || axisMoved[1] || axisMoved[2]) {
-        m_cascadeView->setVisible(plot.cascade);
+        // Not yet shown, this view joins the one chart's room first (see
+        // showEvent).
+        if (!plot.cascade || isVisible())
+            m_cascadeView->setVisible(plot.cascade);
         m_cascadeChart->layout()->invalidate();
     }
     m_axesShown = now;
@@ -674,6 +677,24 @@ void NotebookPlotView::resizeEvent(QResizeEvent* event)
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
+void NotebookPlotView::showEvent(QShowEvent* event)
+{
+    NotebookPlotArea::showEvent(event);
+    // A view given its plot before it was shown asks for the room of the
+    // input chart alone, as it did before the plot came: the second chart
+    // joins once the view stands where its parent laid it out, so where
+    // that is wide the two stand side by side rather than asking the
+    // height of the two one above the other.
+    if (m_axesShown && m_axesShown->cascade && m_cascadeView->isHidden())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_axesShown->cascade && isVisible())
+                    m_cascadeView->show();
+            },
+            Qt::QueuedConnection);
+}
+
 void NotebookPlotView::fitTitles()
 {
     const std::array<std::pair<QChart*, QChartView*>, 2> charts{{{m_inputChart, m_inputView},
@@ -717,11 +738,11 @@ const QXYSeries* NotebookPlotView::marks(const QAbstractSeries* series) const
     return m_cascadeMarks->marksOf(series);
 }
 
-bool NotebookPlotView::cascadeShown() const { return !m_cascadeView->isHidden(); }
+bool NotebookPlotView::cascadeShown() const { return m_axesShown && m_axesShown->cascade; }
 
 QPixmap NotebookPlotView::picture() const
 {
-    if (!cascadeShown())
+    if (m_cascadeView->isHidden())
         return m_inputColumn->grab();
     const QPixmap top = m_inputColumn->grab();
     const QPixmap bottom = m_cascadeView->grab();
