@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -40,6 +42,19 @@
 namespace rz47 {
 
 namespace {
+
+// The panel's parts inside its scroll area. The area makes them as high as
+// they ask for at its width, and a layout asks for its parts' preferred
+// heights: these fill the room, and only their least heights make the panel
+// scroll.
+class ScrolledParts : public QWidget {
+public:
+    int heightForWidth(int width) const override
+    {
+        const int least = layout()->minimumHeightForWidth(width);
+        return least >= 0 ? least : minimumSizeHint().height();
+    }
+};
 
 // The table's cells as the style draws them, but a section's heading, which
 // spans the whole row, wraps onto as many lines as it needs instead of
@@ -159,7 +174,11 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     QHBoxLayout* buttons = buildFileButtons();
     m_modelEditor = new ModelEditor(m_model, this, m_dialogs);
 
-    m_layout = new QVBoxLayout(this);
+    // Zoomed far on a small screen the panel's parts need more height than
+    // the window has: they keep their least sizes and the panel scrolls,
+    // following the focus to each control Tab or a click brings it to.
+    auto* content = new ScrolledParts;
+    m_layout = new QVBoxLayout(content);
     m_layout->setContentsMargins(6, 6, 6, 6);
     m_layout->addWidget(m_modelEditor);
     m_layout->addWidget(predictions);
@@ -167,6 +186,23 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     m_layout->addWidget(m_facts);
     m_layout->addWidget(m_views, 1);
     m_layout->addLayout(buttons);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("panelScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    // Across, the parts share the panel's width as they would unscrolled.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from part to part, never to the scrolling itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidget(content);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_scroll);
+    connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget*, QWidget* now) {
+        if (now && m_scroll->widget()->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now);
+    });
 
     setMinimumWidth(220);
     fitColumns();
@@ -457,7 +493,9 @@ void NotebookPanel::fitHeadings()
             fitHeading(row);
 }
 
-QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, QWidget::sizeHint().height()}; }
+// The scroll area's own hint is bounded to a few dozen lines of text: the
+// height is that of the parts it holds.
+QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, m_scroll->widget()->sizeHint().height()}; }
 
 void NotebookPanel::changeEvent(QEvent* event)
 {

@@ -28,6 +28,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
@@ -127,7 +128,8 @@ private:
     NotebookDialogs* m_dialogs = nullptr;
     QString m_plotModule;
 
-    QVBoxLayout* m_layout = nullptr;
+    QScrollArea* m_scroll = nullptr;  // around all the panel's parts
+    QVBoxLayout* m_layout = nullptr;  // the parts, top to bottom
     QStackedWidget* m_views = nullptr;  // the splitter or the tabs
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_tabs = nullptr;

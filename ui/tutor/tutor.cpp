@@ -47,7 +47,16 @@ Tutor::Tutor(QString programFolder, TutorOptions options, QObject* parent)
 {
 }
 
-Tutor::~Tutor() = default;
+Tutor::~Tutor()
+{
+    // Bix's windows send Hide events as they go; none may reach this tutor's
+    // filter while its members are being destroyed.
+    if (qApp)
+        qApp->removeEventFilter(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_agent.reset();
+}
 
 void Tutor::loadTutor()
 {

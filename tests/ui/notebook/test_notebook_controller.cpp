@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -109,6 +110,8 @@ private slots:
     void everyValueShownWhole_data();
     void everyValueShownWhole();
     void newestRowStaysInSight();
+    void focusScrollsThePanel_data();
+    void focusScrollsThePanel();
     void notebookGrowsWithZoom();
     void enterInAPredictionRuns();
     void tabGoesOnToThePredictions();
@@ -283,7 +286,8 @@ void TestNotebookController::everyValueShownWhole_data()
             QTest::addRow("%s %s", name, level) << size << QString::fromLatin1(level) << kZoomNormal;
     // Zoomed, the table's font grows and its columns with it; where they
     // pass the panel's width the table scrolls sideways.
-    const std::vector<std::pair<std::size_t, std::vector<int>>> zoomed = {{0, {150}}, {2, {150, 200, kZoomLargest}}};
+    const std::vector<std::pair<std::size_t, std::vector<int>>> zoomed = {{0, {150, 200, kZoomLargest}},
+                                                                          {2, {150, 200, kZoomLargest}}};
     for (const auto& [size, zooms] : zoomed)
         for (const int zoom : zooms)
             for (const char* level : {"livello1", "livello3"})
@@ -390,8 +394,11 @@ void TestNotebookController::everyValueShownWhole()
         const QString all = shown.join(QStringLiteral(" | "));
         QVERIFY2(!all.contains(QStringLiteral("...")), qPrintable(all));
         // The legend names each series that has marks whole, in the chart
-        // or in a line of the plot's own. The cascade's one series is named
-        // by its title.
+        // or in a line of the plot's own, once the panel is scrolled to it
+        // where it has not the room. The cascade's one series is named by
+        // its title.
+        auto* scroll = p.panel()->findChild<QScrollArea*>(QStringLiteral("panelScroll"));
+        QVERIFY(scroll);
         const QList<QLabel*> labels = plot->findChildren<QLabel*>();
         for (QAbstractSeries* series : chart == charts.back() ? QList<QAbstractSeries*>{} : chart->series()) {
             const QXYSeries* marks = p.panel()->plotView()->marks(series);
@@ -400,8 +407,10 @@ void TestNotebookController::everyValueShownWhole()
             const QString name = series->name();
             const bool named =
                 shown.contains(name) || std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
-                    return label->isVisible() && label->text() == name &&
-                           label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(name) &&
+                    if (!label->isVisible() || label->text() != name)
+                        return false;
+                    scroll->ensureWidgetVisible(label, 0, 0);
+                    return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(name) &&
                            label->visibleRegion().boundingRect() == label->rect();
                 });
             QVERIFY2(named, qPrintable(name + QStringLiteral(" not whole among: ") + all));
@@ -494,6 +503,70 @@ void TestNotebookController::enterInAPredictionRuns()
     // Ready for the next predictions.
     QVERIFY(first->text().isEmpty() && second->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), first);
+}
+
+void TestNotebookController::focusScrollsThePanel_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("livello1 300%") << QStringLiteral("livello1") << kZoomLargest;
+    QTest::newRow("livello3 300%") << QStringLiteral("livello3") << kZoomLargest;
+}
+
+// Zoomed far on a small screen the panel is taller than the window: it
+// scrolls, by its bar and to each control Tab brings the focus to.
+void TestNotebookController::focusScrollsThePanel()
+{
+    QFETCH(QString, level);
+    QFETCH(int, zoom);
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(1024, 740);
+    const std::string onLevel = level.toStdString();
+    play(p.notebook, Steps{run(3, "4", "7", "", "", onLevel), run(5, "6", "11", "", "", onLevel)});
+    p.quaderno.show();
+    p.f.window->access().setZoom(zoom);
+    QTest::qWait(20);
+    auto* scroll = p.panel()->findChild<QScrollArea*>(QStringLiteral("panelScroll"));
+    QVERIFY(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QVERIFY(bar->isVisible());
+    QVERIFY(p.f.window->rect().contains(boxIn(p.f.window.get(), bar)));
+
+    // Whole in sight, or as much of it as the panel shows at once.
+    QWidget* viewport = scroll->viewport();
+    const auto inSight = [viewport](const QWidget* focused) {
+        const QRect box(focused->mapTo(viewport, QPoint(0, 0)), focused->size());
+        const QRect shown = box.intersected(viewport->rect());
+        return shown == box || shown.height() == viewport->height();
+    };
+    // In from the machine's last control and on through the panel.
+    QWidget* cmbm = p.f.control("cmbm");
+    cmbm->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(cmbm, Qt::Key_Tab);
+    QList<QWidget*> seen;
+    QWidget* focused = QApplication::focusWidget();
+    while (scroll->widget()->isAncestorOf(focused) && !seen.contains(focused)) {
+        seen << focused;
+        QVERIFY2(inSight(focused), focused->metaObject()->className());
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+    }
+    QVERIFY(seen.size() >= 4);
+    // The last control lies at the panel's foot.
+    QCOMPARE(bar->value(), bar->maximum());
+    // And back in from the control after the panel, the panel scrolled to
+    // its top.
+    bar->setValue(0);
+    QTest::keyClick(focused, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), seen.back());
+    QVERIFY(inSight(seen.back()));
+
+    // By the mouse: a click in the bar's track above its handle pages up.
+    const int before = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3 * bar->width()));
+    QVERIFY(bar->value() < before);
 }
 
 void TestNotebookController::tabGoesOnToThePredictions()

@@ -669,8 +669,10 @@ void NotebookPlotView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Two charts side by side where the room is wide, one above the other
-    // where it is tall.
-    const bool wide = width() >= 2 * m_inputView->minimumWidth() + m_layout->spacing() && width() > height() * 3 / 2;
+    // where it is tall. Zoomed, the input chart's legend may want more than
+    // the chart's least width for its longest entry.
+    const int least = m_inputColumn->minimumSizeHint().width() + m_cascadeView->minimumWidth() + m_layout->spacing();
+    const bool wide = width() >= least && width() > height() * 3 / 2;
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
