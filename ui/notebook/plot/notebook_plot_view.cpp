@@ -57,6 +57,14 @@ public:
         // the legend.
         setZValue(chart->legend()->zValue() - 1);
         setAcceptedMouseButtons(Qt::NoButton);
+        // The window paints the plot more than once as it opens: kept as a
+        // picture, the marks are drawn once and then copied. They change
+        // only with their points (update()), the plot area (place) and the
+        // axes' ranges.
+        setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        for (QAbstractAxis* axis : chart->axes())
+            if (auto* values = qobject_cast<QValueAxis*>(axis))
+                QObject::connect(values, &QValueAxis::rangeChanged, chart, [this] { update(); });
         place(chart->plotArea());
     }
 
@@ -75,6 +83,7 @@ public:
     {
         prepareGeometryChange();
         m_area = plotArea;
+        update();
     }
 
     QRectF boundingRect() const override { return m_area; }
