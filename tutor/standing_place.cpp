@@ -6,6 +6,15 @@
 
 namespace rz47::tutor {
 
+namespace {
+
+bool coversNothing(const Area& box, std::span<const Area> taken)
+{
+    return std::none_of(taken.begin(), taken.end(), [&](const Area& t) { return box.overlaps(t); });
+}
+
+}  // namespace
+
 std::optional<Spot> nearestFreeSpot(Spot want, Extent size, const Area& bounds, std::span<const Area> taken)
 {
     if (size.width > bounds.width || size.height > bounds.height)
@@ -31,14 +40,7 @@ std::optional<Spot> nearestFreeSpot(Spot want, Extent size, const Area& bounds, 
             const long long distance = dx * dx + dy * dy;
             if (best && distance >= bestDistance)
                 continue;
-            const Area box{x, y, size.width, size.height};
-            bool free = true;
-            for (const Area& t : taken)
-                if (box.overlaps(t)) {
-                    free = false;
-                    break;
-                }
-            if (free) {
+            if (coversNothing(Area{x, y, size.width, size.height}, taken)) {
                 best = Spot{x, y};
                 bestDistance = distance;
             }
@@ -88,7 +90,7 @@ Spot balloonSpot(const Area& bix, Extent size, const Area& bounds, std::span<con
                      bounds.height - 2 * kBalloonMargin};
     for (const Spot& p : places) {
         const Area box{p.x, p.y, size.width, size.height};
-        if (box.inside(inner) && std::none_of(taken.begin(), taken.end(), [&](const Area& t) { return box.overlaps(t); }))
+        if (box.inside(inner) && coversNothing(box, taken))
             return p;
     }
     const int wide = 2 * bix.left > 2 * bounds.left + bounds.width ? left : right;
