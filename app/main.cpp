@@ -379,11 +379,9 @@ int main(int argc, char* argv[])
     mallopt(M_ARENA_MAX, 1);
     // Blocks of 128 KB and more in mappings of their own, given back whole
     // when freed. Left to itself the allocator raises that bound to the
-    // largest block freed so far, and the notebook's save after every
-    // experiment (a copy of its rows for the writer's thread, then the
-    // file's text: some 260 and 200 bytes an experiment, freed once written)
-    // moved into the heap, whose freed pages stayed with the game: about
-    // three quarters of the memory a long notebook made the game keep.
+    // largest block freed so far, and the notebook's file text made at the
+    // save after every experiment (some 200 bytes an experiment, freed once
+    // written) moved into the heap, whose freed pages stayed with the game.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     // A save into a file at the size limit fails with a message; the signal
