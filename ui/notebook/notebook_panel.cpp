@@ -205,11 +205,12 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     });
 
     setMinimumWidth(220);
+    // The lengths first: the columns are fitted once, to the rows already
+    // there.
+    noteLengths();
     fitColumns();
     m_model.addListener(this);
     m_rowsSeen = m_model.rowCount();
-    if (noteLengths())
-        fitColumns();
     m_plotted = m_model.sections().size() - 1;
     refreshFacts();
 }
@@ -283,9 +284,8 @@ void NotebookPanel::buildTable()
     m_table->setWordWrap(false);
     m_table->setItemDelegate(new HeadingDelegate(*m_tableModel, m_table));
     m_table->setMinimumHeight(120);
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        if (m_tableModel->isHeading(row))
-            m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
+    for (int row : m_tableModel->headingRows())
+        m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
     connect(m_tableModel, &NotebookTableModel::headingInserted, this, [this](int row) {
         m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
         fitHeading(row);
@@ -488,9 +488,8 @@ void NotebookPanel::fitHeading(int row)
 
 void NotebookPanel::fitHeadings()
 {
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        if (m_tableModel->isHeading(row))
-            fitHeading(row);
+    for (int row : m_tableModel->headingRows())
+        fitHeading(row);
 }
 
 // The scroll area's own hint is bounded to a few dozen lines of text: the
