@@ -547,13 +547,15 @@ void NotebookPanel::showEvent(QShowEvent* event)
         m_plot = makeNotebookPlot(nullptr, m_plotModule);
         // Drawn before it joins the views: what it draws sets the room it
         // asks for (its legend's lines), so the views are laid out once for
-        // it and the chart is fitted once, to its size there.
-        refreshPlot();
+        // it and the chart is fitted once, to its size there. The catch-up
+        // draws it, with the table and the facts.
+        catchUp();
         if (m_tabs->indexOf(m_table) >= 0)
             m_tabs->addTab(m_plot, QStringLiteral("grafico"));
         else
             m_splitter->addWidget(m_plot);
-        m_behind = true;
+        m_plot->placed();
+        return;
     }
     if (m_behind)
         catchUp();
