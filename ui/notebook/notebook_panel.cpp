@@ -145,6 +145,8 @@ constexpr int kNarrowTable = 640;
 // Below this width the table and the plot take turns, in tabs, and the
 // prediction hint stays in the fields' tooltips.
 constexpr int kTabbed = 420;
+// The rows the table keeps in sight however big its font.
+constexpr int kLeastRowsShown = 4;
 
 }  // namespace
 
@@ -283,7 +285,6 @@ void NotebookPanel::buildTable()
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
     m_table->setItemDelegate(new HeadingDelegate(*m_tableModel, m_table));
-    m_table->setMinimumHeight(120);
     for (int row : m_tableModel->headingRows())
         m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
     connect(m_tableModel, &NotebookTableModel::headingInserted, this, [this](int row) {
@@ -453,6 +454,11 @@ void NotebookPanel::fitColumns()
     }
     if (m_table->verticalHeader()->defaultSectionSize() != lineHeight())
         m_table->verticalHeader()->setDefaultSectionSize(lineHeight());
+    // A few rows in sight at any zoom, under the titles and over the
+    // sideways bar that wide columns bring: where the window has not the
+    // room the panel scrolls instead of squeezing the table to a row.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() + kLeastRowsShown * lineHeight() +
+                              m_table->horizontalScrollBar()->sizeHint().height() + 2 * m_table->frameWidth());
     fitHeadings();
     // The narrow table whole, with its scroll bar, its frame, the tabs' frame
     // and the panel's margins.
