@@ -197,6 +197,15 @@ void TestNotebookCopies::holdEndsWithItsProcess()
     QCOMPARE(::pipe(go), 0);
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
+    // Should a check fail, the child waits no longer.
+    struct Reaped {
+        pid_t child;
+        ~Reaped()
+        {
+            if (child > 0 && ::kill(child, SIGKILL) == 0)
+                ::waitpid(child, nullptr, 0);
+        }
+    } reaped{child};
     if (child == 0) {
         Copy copy(path, 0, 3);
         char c = copy.keeper.beside() == 0 ? 'y' : 'n';
@@ -218,6 +227,7 @@ void TestNotebookCopies::holdEndsWithItsProcess()
     QCOMPARE(::write(go[1], &c, 1), ssize_t{1});
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
+    reaped.child = 0;
     QCOMPARE(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
     for (const int fd : {ready[0], ready[1], go[0], go[1]})
         ::close(fd);
