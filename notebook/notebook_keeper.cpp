@@ -59,14 +59,16 @@ NotebookKeeper::NotebookKeeper(Notebook& notebook, std::string path, WallClock c
         // Where the file system keeps no locks, the copy cannot tell whether
         // another runs: it keeps "quaderno.json" as a lone copy does.
         if (m_hold.state() == NotebookHold::State::heldElsewhere) {
-            if (std::optional<BesideHold> beside = holdFreeBesideNotebook(folder)) {
-                m_beside = beside->number;
+            std::optional<BesideHold> beside = holdFreeBesideNotebook(folder);
+            m_beside = beside ? beside->number : -1;
+            if (beside)
                 m_hold = std::move(beside->hold);
-            } else {
-                m_mayWrite = false;
-                m_refusal = "il gioco è aperto in troppe finestre: chiudi quelle che non usi";
-            }
         }
+    }
+    if (m_beside < 0) {
+        // Every notebook beside is taken: this copy writes over none.
+        m_mayWrite = false;
+        m_refusal = std::string(m_texts->tooMany);
     }
     if (m_beside > 0)
         m_path = folder + "/" + besideNotebookName(m_beside);

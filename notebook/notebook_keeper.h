@@ -28,7 +28,8 @@ struct NotebookClaim {
     // NotebookHold): the first copy keeps "quaderno.json", the copies
     // started while it runs one notebook each beside it. Else the front end
     // found out on its own (the browser's tabs share no file system, but
-    // the browser's locks): 0 "quaderno.json", n besideNotebookName(n).
+    // the browser's locks): 0 "quaderno.json", n besideNotebookName(n), -1
+    // none (every one is taken).
     std::optional<int> beside;
     bool tabs = false;
 };
@@ -40,15 +41,19 @@ struct CopyTexts {
     // After the kept notebook's count of experiments, when copies' notebooks were joined to it.
     std::string_view joinedOne;
     std::string_view joinedMore;
+    // Why a copy saves nothing, when every notebook beside is taken.
+    std::string_view tooMany;
 };
 inline constexpr CopyTexts kWindowTexts{
     "Il gioco è già aperto in un'altra finestra: gli esperimenti che fai qui si salvano a parte e la "
     "prossima volta li ritrovi nel tuo quaderno",
-    ", compresi quelli dell'altra finestra", ", compresi quelli delle altre finestre"};
+    ", compresi quelli dell'altra finestra", ", compresi quelli delle altre finestre",
+    "il gioco è aperto in troppe finestre: chiudi quelle che non usi"};
 inline constexpr CopyTexts kTabTexts{
     "Il gioco è già aperto in un'altra scheda: gli esperimenti che fai qui si salvano a parte e la "
     "prossima volta li ritrovi nel tuo quaderno",
-    ", compresi quelli dell'altra scheda", ", compresi quelli delle altre schede"};
+    ", compresi quelli dell'altra scheda", ", compresi quelli delle altre schede",
+    "il gioco è aperto in troppe schede: chiudi quelle che non usi"};
 
 class NotebookKeeper : private NotebookListener {
 public:
@@ -69,9 +74,10 @@ public:
     // Whether there is a kept notebook with anything in it to go on with.
     bool canContinue() const;
     // Which notebook beside "quaderno.json" this copy keeps, from 1, as
-    // another copy keeps that one; 0 when it keeps "quaderno.json". A copy
-    // beside never asks of the kept notebook: its question() tells the pupil
-    // where the experiments go.
+    // another copy keeps that one; 0 when it keeps "quaderno.json"; -1 when
+    // every one was taken, and it saves nothing. A copy beside never asks
+    // of the kept notebook: its question() tells the pupil where the
+    // experiments go.
     int beside() const { return m_beside; }
     // How many copies' notebooks were joined to the kept one at the start.
     int joined() const { return m_joined; }

@@ -71,6 +71,8 @@ private slots:
     void copiesKeepNotebooksOfTheirOwn_data();
     void copiesKeepNotebooksOfTheirOwn();
     void givenClaim();
+    void everyNotebookTakenWritesNone_data();
+    void everyNotebookTakenWritesNone();
     void holdEndsWithItsProcess_data();
     void holdEndsWithItsProcess();
 };
@@ -174,6 +176,39 @@ void TestNotebookCopies::givenClaim()
     QCOMPARE(next.joined(), 1);
     QVERIFY(next.question().ends_with(std::string(kTabTexts.joinedOne) + ")"));
     QCOMPARE(inputsKept(path), (std::vector<int>{0, 1, 10}));
+}
+
+void TestNotebookCopies::everyNotebookTakenWritesNone_data()
+{
+    QTest::addColumn<bool>("tabs");
+    QTest::newRow("windows, by the folder's locks") << false;
+    QTest::newRow("tabs, by the page's") << true;
+}
+
+// With "quaderno.json" and every notebook beside it held, one more copy
+// writes over none of them: its saves are refused, saying why.
+void TestNotebookCopies::everyNotebookTakenWritesNone()
+{
+    QFETCH(bool, tabs);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    std::vector<NotebookHold> holds;
+    if (!tabs) {
+        holds.push_back(NotebookHold::take(folder, kStoredNotebookName));
+        for (int n = 1; n <= kMostBesideNotebooks; ++n)
+            holds.push_back(NotebookHold::take(folder, besideNotebookName(n)));
+        for (const NotebookHold& hold : holds)
+            QCOMPARE(hold.state(), NotebookHold::State::held);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    Notebook notebook;
+    NotebookKeeper keeper(notebook, folder + "/quaderno.json", systemMilliseconds,
+                          tabs ? NotebookClaim{-1, true} : NotebookClaim{});
+    QCOMPARE(keeper.beside(), -1);
+    QCOMPARE(keeper.question(), std::string());
+    notebook.experimentDone(ExperimentRecord{1, "livello1", "rosso", 4, "1", "2"});
+    QCOMPARE(keeper.saveIfChanged(), std::string((tabs ? kTabTexts : kWindowTexts).tooMany));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
 }
 
 void TestNotebookCopies::holdEndsWithItsProcess_data()
