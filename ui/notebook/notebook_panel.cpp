@@ -326,6 +326,13 @@ void NotebookPanel::buildViews()
     m_splitter->setChildrenCollapsible(false);
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
+    // A tab's page is laid out before it is shown: the plot stands where it
+    // will be painted as soon as its tab is picked, and its second chart
+    // joins it in that same frame.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_plot && m_tabs->currentWidget() == m_plot)
+            m_plot->placed();
+    });
     m_views = new QStackedWidget(this);
     m_views->addWidget(m_splitter);
     m_views->addWidget(m_tabs);
