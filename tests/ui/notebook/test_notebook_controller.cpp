@@ -472,7 +472,23 @@ void TestNotebookController::notebookGrowsWithZoom()
     p.quaderno.show();
     const qreal normal = p.panel()->table()->font().pointSizeF();
     const int wide = p.panel()->table()->columnWidth(NotebookTableModel::colOut1);
+    // The charts' texts, which lie in their scenes, not in widgets.
+    const auto chartPoints = [&p] {
+        std::vector<qreal> points;
+        for (const QChart* chart : {p.panel()->plotView()->inputChart(), p.panel()->plotView()->cascadeChart()}) {
+            points.push_back(chart->titleFont().pointSizeF());
+            for (const QAbstractAxis* axis : chart->axes())
+                points.insert(points.end(), {axis->labelsFont().pointSizeF(), axis->titleFont().pointSizeF()});
+        }
+        return points;
+    };
+    const std::vector<qreal> chartNormal = chartPoints();
     QVERIFY(typeKeys(p.f.window.get(), "C-plus C-plus"));
+    const std::vector<qreal> chartZoomed = chartPoints();
+    QCOMPARE(chartZoomed.size(), chartNormal.size());
+    for (std::size_t i = 0; i < chartNormal.size(); ++i)
+        QVERIFY2(qFuzzyCompare(chartZoomed[i], chartNormal[i] * 1.5),
+                 qPrintable(QStringLiteral("%1 pt, %2 pt unzoomed").arg(chartZoomed[i]).arg(chartNormal[i])));
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal * 1.5);
     QCOMPARE(p.panel()->predictionField(0)->font().pointSizeF(), normal * 1.5);
     // The texts drawn in a style of their own as well.
@@ -483,6 +499,7 @@ void TestNotebookController::notebookGrowsWithZoom()
     QVERIFY(p.panel()->width() >= p.panel()->sizeHint().width() || p.panel()->width() >= 1024 * 6 / 10 - 1);
     QVERIFY(typeKeys(p.f.window.get(), "C-0"));
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal);
+    QCOMPARE(chartPoints(), chartNormal);
 }
 
 void TestNotebookController::enterInAPredictionRuns()
