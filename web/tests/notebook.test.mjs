@@ -347,6 +347,10 @@ const withoutHandIn = (text) => {
   return JSON.stringify(file);
 };
 
+// The titles and cells of a table whose text does not fit them.
+const cutCells = (page, table) => page.$$eval(`${table} th, ${table} tr:not(.nb-heading) td`,
+  (cells) => cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => c.textContent));
+
 test('hand-ins: one made by the desktop opens in the page, one made by the page opens on the desktop as it was', async () => {
   const opened = await openPage(browser.context, PAGE, SIZES[1]);
   const { page } = opened;
@@ -368,6 +372,7 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   const shown = await page.$$eval('#consegna-table tbody tr[aria-rowindex]:not(.nb-heading)', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
   assert.deepEqual(shown.map((r) => [r[1], r[2], r[3]]), [['livello1', 'verde', '3'], ['livello1', 'verde', '7'], ['livello1', 'verde', '11']]);
   if (outs[0][0] !== undefined) assert.deepEqual(shown.map((r) => [r[4], r[6]]), outs);
+  assert.deepEqual(await cutCells(page, '#consegna-table'), [], 'titles or cells of the hand-in cut short');
   await axe(page, 'a hand-in opened');
   await page.click('#consegna-aperta button:has-text("chiudi")');
   // A file cut short is told, and nothing is shown.
@@ -432,6 +437,7 @@ for (const size of SIZES) {
       return { scrolls: panel.scrollHeight > panel.clientHeight + 1, overlap: machine.right > p.left + 0.5, outside };
     });
     assert.deepEqual(fits, { scrolls: false, overlap: false, outside: [] });
+    assert.deepEqual(await cutCells(page, '#experiments'), [], `titles or cells of the table cut short at ${name}`);
     await page.screenshot({ path: path.join(SHOTS, `notebook-${name}.png`) });
     // Tab walks the panel: the predictions, the hand-in, the table, the files.
     const order = [];
