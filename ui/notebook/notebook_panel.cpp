@@ -201,9 +201,15 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(m_scroll);
+    // The whole control with some air around it, where it fits, not only
+    // its cursor: for the table that would be its current row, and the rest
+    // could stay out of sight.
     connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget*, QWidget* now) {
-        if (now && m_scroll->widget()->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now);
+        if (!now || !m_scroll->widget()->isAncestorOf(now))
+            return;
+        const QRect box(now->mapTo(m_scroll->widget(), QPoint(0, 0)), now->size());
+        const int air = std::clamp((m_scroll->viewport()->height() - box.height()) / 2, 0, 50);
+        m_scroll->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 1, box.height() / 2 + air);
     });
 
     setMinimumWidth(220);
@@ -326,6 +332,13 @@ void NotebookPanel::buildViews()
     m_splitter->setChildrenCollapsible(false);
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
+    // A tab's page is laid out before it is shown: the plot stands where it
+    // will be painted as soon as its tab is picked, and its second chart
+    // joins it in that same frame.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_plot && m_tabs->currentWidget() == m_plot)
+            m_plot->placed();
+    });
     m_views = new QStackedWidget(this);
     m_views->addWidget(m_splitter);
     m_views->addWidget(m_tabs);
@@ -505,8 +518,16 @@ QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, m_scroll->widget(
 void NotebookPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitColumns();
+    if (event->type() != QEvent::FontChange)
+        return;
+    // A label with a style sheet of its own is left out when the font
+    // passes down (the toolkit leaves its font to style sheets), so it
+    // would keep the size it had: it is given its parent's. The labels keep
+    // their sheets for good, so they follow each change of the font here.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (!label->styleSheet().isEmpty() && label->parentWidget())
+            label->setFont(label->parentWidget()->font());
+    fitColumns();
 }
 
 void NotebookPanel::resizeEvent(QResizeEvent* event)

@@ -315,6 +315,12 @@ async function start() {
         d.close();
       };
       $('saver-cancel').onclick = () => d.close();
+      // Enter in the name saves, as the hand-in's name does.
+      $('saver-name').onkeydown = (e) => {
+        if (e.key !== 'Enter') return;
+        e.preventDefault();
+        $('saver-save').onclick();
+      };
       d.addEventListener('close', () => resolve(result), { once: true });
       d.showModal();
     });

@@ -438,6 +438,26 @@ test('records: salva without the File System Access API downloads the whole file
   await done(opened);
 });
 
+test('records: the first salva of a page, into a new file named and Enter, downloads that file with its one record', async () => {
+  const opened = await open(SIZES[1], () => { delete window.showSaveFilePicker; });
+  const { page } = opened;
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello2")');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("rosso")');
+  await page.click('#menu-file');
+  await page.click('#menu-salva');
+  await page.waitForSelector('#saver[open]');
+  // The name typed, Enter saves, as in any file dialog.
+  await page.fill('#saver-name', 'prova.txt');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.press('#saver-name', 'Enter')]);
+  assert.equal(download.suggestedFilename(), 'prova.txt');
+  const bytes = fs.readFileSync(await download.path()).toString('latin1');
+  assert.match(bytes, /^"livello2\*rosso\*[1-4]\*[1-4]\*[1-4]\*[1-4]\*[1-9]\*\d+\*\d+"\r\n$/);
+  assert.match(await text(page, 'hint'), /^Configurazione salvata nel file prova\.txt: è il record numero 1\./);
+  await done(opened);
+});
+
 test('a notice stays readable over the machine\'s hint through the ticks, until the pupil acts on the machine', async () => {
   const opened = await open(SIZES[0], () => { delete window.showSaveFilePicker; });
   const { page } = opened;

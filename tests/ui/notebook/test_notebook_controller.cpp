@@ -519,6 +519,10 @@ void TestNotebookController::notebookGrowsWithZoom()
     QVERIFY(typeKeys(p.f.window.get(), "C-plus C-plus"));
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal * 1.5);
     QCOMPARE(p.panel()->predictionField(0)->font().pointSizeF(), normal * 1.5);
+    // The texts drawn in a style of their own as well.
+    for (const QLabel* label : p.panel()->findChildren<QLabel*>())
+        if (!label->styleSheet().isEmpty() && !label->text().isEmpty())
+            QVERIFY2(label->font().pointSizeF() >= normal * 1.5, qPrintable(label->text()));
     QVERIFY(p.panel()->table()->columnWidth(NotebookTableModel::colOut1) > wide * 4 / 3);
     QVERIFY(p.panel()->width() >= p.panel()->sizeHint().width() || p.panel()->width() >= 1024 * 6 / 10 - 1);
     QVERIFY(typeKeys(p.f.window.get(), "C-0"));
@@ -601,7 +605,11 @@ void TestNotebookController::focusScrollsThePanel()
     QWidget* focused = QApplication::focusWidget();
     while (scroll->widget()->isAncestorOf(focused) && !seen.contains(focused)) {
         seen << focused;
-        QVERIFY2(inSight(focused), focused->metaObject()->className());
+        QVERIFY2(inSight(focused), qPrintable(QStringLiteral("%1 at %2, %3 high, in %4")
+                                                  .arg(focused->metaObject()->className())
+                                                  .arg(focused->mapTo(viewport, QPoint(0, 0)).y())
+                                                  .arg(focused->height())
+                                                  .arg(viewport->height())));
         QTest::keyClick(focused, Qt::Key_Tab);
         focused = QApplication::focusWidget();
     }
