@@ -567,25 +567,53 @@ void NotebookPanel::arrange()
     }
 }
 
+void NotebookPanel::setVisible(bool visible)
+{
+    // The plot joins the views before they show: laid out with them, it is
+    // placed once, at the size it is painted at, rather than first at its
+    // own least size as it shows and then again where the views put it.
+    const bool making = visible && !m_plot;
+    if (making)
+        makePlot();
+    QWidget::setVisible(visible);
+    if (making) {
+        // Each part just shown asks for its room to be painted by a posted
+        // event, and the plot's scene, whose work was posted before them,
+        // paints the window when it runs: taken now, the parts' requests
+        // join that first paint instead of making a second one of the whole
+        // panel.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+}
+
 void NotebookPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_plot) {
-        m_plot = makeNotebookPlot(nullptr, m_plotModule);
-        // Drawn before it joins the views: what it draws sets the room it
-        // asks for (its legend's lines), so the views are laid out once for
-        // it and the chart is fitted once, to its size there. The catch-up
-        // draws it, with the table and the facts.
-        catchUp();
-        if (m_tabs->indexOf(m_table) >= 0)
-            m_tabs->addTab(m_plot, QStringLiteral("grafico"));
-        else
-            m_splitter->addWidget(m_plot);
+    // Shown with its parent rather than by setVisible(), the panel makes
+    // the plot here, in views already shown.
+    if (!m_plot)
+        makePlot();
+    // Laid out now in the views, the new plot takes its second chart in.
+    if (!m_placed) {
+        m_placed = true;
         m_plot->placed();
-        return;
     }
     if (m_behind)
         catchUp();
+}
+
+void NotebookPanel::makePlot()
+{
+    m_plot = makeNotebookPlot(nullptr, m_plotModule);
+    // Drawn before it joins the views: what it draws sets the room it asks
+    // for (its legend's lines), so the views are laid out once for it and
+    // the chart is fitted once, to its size there. The catch-up draws it,
+    // with the table and the facts.
+    catchUp();
+    if (m_tabs->indexOf(m_table) >= 0)
+        m_tabs->addTab(m_plot, QStringLiteral("grafico"));
+    else
+        m_splitter->addWidget(m_plot);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +83,24 @@ const QXYSeries* outputSeries(const NotebookPanel* panel)
     return nullptr;
 }
 
+// Counts the resizes of every widget, by object name, while it is installed
+// on the application.
+class ResizeCount : public QObject {
+public:
+    int of(const QString& name) const { return m_counts.value(name); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && !watched->objectName().isEmpty())
+            ++m_counts[watched->objectName()];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QString, int> m_counts;
+};
+
 // Calls `seen` at each paint of the widget it watches.
 class PaintWatch : public QObject {
 public:
@@ -109,6 +128,8 @@ private slots:
     void besideTheMachine();
     void everyValueShownWhole_data();
     void everyValueShownWhole();
+    void firstOpenLaysOutOnce_data();
+    void firstOpenLaysOutOnce();
     void newestRowStaysInSight();
     void focusScrollsThePanel_data();
     void focusScrollsThePanel();
@@ -156,6 +177,29 @@ void TestNotebookController::besideTheMachine_data()
     QTest::newRow("1920x1080") << QSize(1920, 1050);
 }
 // clang-format on
+
+void TestNotebookController::firstOpenLaysOutOnce_data() { besideTheMachine_data(); }
+
+// The first open lays the panel and its chart out once, where they are
+// painted: the panel is placed beside the drawing before it shows and the
+// plot joins the views before they show, so neither is fitted first at a
+// size no one sees.
+void TestNotebookController::firstOpenLaysOutOnce()
+{
+    QFETCH(QSize, window);
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(window);
+    play(p.notebook, {run(5, "10", "12"), run(6, "impossibile", "13"), run(7, "12", "14")});
+    QTest::qWait(0);
+    ResizeCount resizes;
+    qApp->installEventFilter(&resizes);
+    p.quaderno.show();
+    QTest::qWait(20);
+    qApp->removeEventFilter(&resizes);
+    QCOMPARE(resizes.of(QStringLiteral("quaderno")), 1);
+    QCOMPARE(resizes.of(QStringLiteral("inputPlot")), 1);
+}
 
 void TestNotebookController::besideTheMachine()
 {

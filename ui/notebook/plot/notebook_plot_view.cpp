@@ -695,18 +695,22 @@ void NotebookPlotView::labelValueAxis(std::size_t index)
     a.chart->layout()->invalidate();
 }
 
-void NotebookPlotView::fitValueLabels(const QChart* chart)
+bool NotebookPlotView::fitValueLabels(const QChart* chart)
 {
     if (!m_axesShown)
-        return;
+        return false;
+    bool changed = false;
     for (std::size_t i = 0; i < m_labelSteps.size(); ++i) {
         const ValueAxis a = valueAxis(i);
         if (a.chart != chart)
             continue;
         const NumberLabels labels = fittingLabels(a.chart, a.axis, a.range, a.impossibleLevel);
-        if (m_labelSteps[i] != labels)
+        if (m_labelSteps[i] != labels) {
             labelValueAxis(i);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 void NotebookPlotView::fitInputTicks()
@@ -748,8 +752,9 @@ void NotebookPlotView::showEvent(QShowEvent* event)
 
 void NotebookPlotView::placed()
 {
-    if (m_axesShown && m_axesShown->cascade && isVisible())
+    if (m_axesShown && m_axesShown->cascade && isVisible()) {
         m_cascadeView->show();
+    }
 }
 
 void NotebookPlotView::fitTitles()
@@ -780,12 +785,14 @@ void NotebookPlotView::settle(QChart* chart)
 {
     // Titles and ticks for the new width, the chart laid out with them, its
     // labels fitted to the plot that leaves and the chart laid out again
-    // where they changed: the first paint at this size shows it all.
+    // where they changed: the first paint at this size shows it all. Labels
+    // of other lengths give the plot other room, which may call for other
+    // labels again: they are fitted until they hold, a few times at most.
     fitTitles();
     fitInputTicks();
     chart->layout()->activate();
-    fitValueLabels(chart);
-    chart->layout()->activate();
+    for (int pass = 0; pass < 3 && fitValueLabels(chart); ++pass)
+        chart->layout()->activate();
 }
 
 const QXYSeries* NotebookPlotView::marks(const QAbstractSeries* series) const

@@ -72,8 +72,8 @@ private:
     // Labels value axis `index` every step its plot has room for.
     void labelValueAxis(std::size_t index);
     // Labels again each value axis of `chart` whose plot's room calls for
-    // other numbers.
-    void fitValueLabels(const QChart* chart);
+    // other numbers; true when one was.
+    bool fitValueLabels(const QChart* chart);
     // Fits `chart` to its view's new size before it is painted.
     void settle(QChart* chart);
     // Each chart's title on one line where it fits, else broken onto two.
