@@ -127,6 +127,7 @@ class TestGameCopies : public QObject {
 private slots:
     void nothingOfEitherIsLost_data();
     void nothingOfEitherIsLost();
+    void theGameHoldsItsNotebook();
 };
 
 void TestGameCopies::nothingOfEitherIsLost_data()
@@ -161,6 +162,46 @@ void TestGameCopies::nothingOfEitherIsLost()
              qPrintable(next.line));
     QCOMPARE(next.inputs, QStringLiteral("1 2 3 11 12 21"));
     QVERIFY(next.end(false));
+}
+
+// The program itself, twice on one data folder: the first holds
+// "quaderno.json", the second the first notebook beside it, each until it is
+// killed.
+void TestGameCopies::theGameHoldsItsNotebook()
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/rz47";
+    const auto start = [&dir](QProcess& game) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+        env.insert(QStringLiteral("RZ47_BENCH"), QStringLiteral("1"));
+        game.setProcessEnvironment(env);
+        game.setReadChannel(QProcess::StandardError);
+        game.start(QStringLiteral(RZ47_GAME), {});
+        // Its controls' places are told once its first frame is drawn, the
+        // notebook's keeper long made.
+        QByteArray said;
+        while (!said.contains("\nat ") && !said.startsWith("at "))
+            if (!game.waitForReadyRead(30000))
+                return false;
+            else
+                said += game.readAllStandardError();
+        return true;
+    };
+    const auto state = [&folder](std::string_view name) { return NotebookHold::take(folder, name).state(); };
+    QProcess first;
+    QVERIFY(start(first));
+    QProcess second;
+    QVERIFY(start(second));
+    QCOMPARE(state(kStoredNotebookName), NotebookHold::State::heldElsewhere);
+    QCOMPARE(state(besideNotebookName(1)), NotebookHold::State::heldElsewhere);
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QCOMPARE(state(kStoredNotebookName), NotebookHold::State::held);
+    QCOMPARE(state(besideNotebookName(1)), NotebookHold::State::heldElsewhere);
+    second.kill();
+    QVERIFY(second.waitForFinished());
+    QCOMPARE(state(besideNotebookName(1)), NotebookHold::State::held);
 }
 
 int main(int argc, char** argv)
