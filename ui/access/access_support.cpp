@@ -168,9 +168,16 @@ void AccessSupport::layOut()
     QWidget& canvas = m_view.canvas;
     canvas.setFixedSize(zoomedCanvasSize(now));
     m_view.drawnLayer.setGeometry(canvas.rect());
-    for (const ControlRow& row : controlTable())
-        if (QWidget* widget = row.parent.empty() ? m_view.control(row.name) : nullptr)
+    for (const ControlRow& row : controlTable()) {
+        QWidget* widget = row.parent.empty() ? m_view.control(row.name) : nullptr;
+        // A closed panel takes only its place. Its font waits until it
+        // opens: its own controls would take it until they are placed, and
+        // the close box would lay its text out in a font no frame shows.
+        if (widget && m_placedInside.contains(widget) && widget->isHidden())
+            widget->setGeometry(zoomedRect(row.rect, now));
+        else if (widget)
             placeControl(*widget, row, now);
+    }
     for (QWidget* panel : m_placedInside.keys())
         placeInside(panel);
     if (m_scroller && m_ring) {
@@ -184,10 +191,18 @@ void AccessSupport::placeInside(QWidget* panel)
     if (!m_placing || panel->isHidden() || m_placedInside.value(panel) == m_laidOut)
         return;
     m_placedInside[panel] = m_laidOut;
-    for (const ControlRow& row : controlTable())
-        if (QWidget* widget = row.parent.empty() ? nullptr : m_view.control(row.name);
-            widget && m_view.control(row.parent) == panel)
+    // Its own controls first, each in its own font, and then the panel in
+    // its font, which they no longer take.
+    const ControlRow* own = nullptr;
+    for (const ControlRow& row : controlTable()) {
+        if (row.parent.empty() && m_view.control(row.name) == panel)
+            own = &row;
+        else if (QWidget* widget = row.parent.empty() ? nullptr : m_view.control(row.name);
+                 widget && m_view.control(row.parent) == panel)
             placeControl(*widget, row, m_laidOut);
+    }
+    if (own)
+        placeControl(*panel, *own, m_laidOut);
 }
 
 void AccessSupport::captionsShown()
