@@ -67,9 +67,10 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
         if (auto* display = qobject_cast<CaptionLabel*>(named(name)))
             m_captions.insert(display, display->text());
     // The controls are placed, in their fonts, when the window is first
-    // exposed, at the scale it has then: a window shown maximized only has
-    // its size from the window manager by then, and a placement at the size
-    // before would measure every caption in fonts that are never shown.
+    // exposed, at the scale it has then, or as a window shown maximized gets
+    // its size from the window manager, if that comes first: a placement at
+    // the size before would measure every caption in fonts that are never
+    // shown.
     m_scroller->setContent(drawingRect(scale()));
     m_view.window.installEventFilter(this);
     // A panel's own controls are placed while it is shown, and as it is
@@ -85,15 +86,22 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
 bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
 {
     QWindow* handle = m_view.window.windowHandle();
-    if (watched == &m_view.window && event->type() == QEvent::Show) {
-        m_view.window.removeEventFilter(this);
+    if (watched == &m_view.window && event->type() == QEvent::Show && !m_shown) {
+        m_shown = true;
+        m_shownAt = m_view.window.size();
         if (handle)
             handle->installEventFilter(this);
         else
             startPlacing();
+    } else if (watched == &m_view.window && event->type() == QEvent::Resize && m_shown &&
+               m_view.window.isMaximized() && m_view.window.size() != m_shownAt) {
+        // The window manager's size for a window shown maximized, which the
+        // desk has just been fitted to: it comes a millisecond or two before
+        // the window is exposed, while the program would wait for nothing
+        // else.
+        startPlacing();
     } else if (handle && watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
         // Before the window's own handling of the event paints it.
-        handle->removeEventFilter(this);
         startPlacing();
     } else if (auto* panel = qobject_cast<QWidget*>(watched); panel && event->type() == QEvent::Show) {
         if (m_placedInside.contains(panel))
@@ -104,6 +112,9 @@ bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
 
 void AccessSupport::startPlacing()
 {
+    m_view.window.removeEventFilter(this);
+    if (QWindow* handle = m_view.window.windowHandle())
+        handle->removeEventFilter(this);
     m_placing = true;
     layOut();
 }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include "model/control_table.h"
 
@@ -96,7 +97,9 @@ private:
     int m_zoom = 100;
     double m_fit = 1.0;
     double m_laidOut = 0;  // the scale the controls were last placed at
-    bool m_placing = false;  // set once the window is first exposed
+    bool m_placing = false;  // set once the window is first exposed, or has its size as maximized
+    bool m_shown = false;
+    QSize m_shownAt;  // the window's size as it was first shown
     QHash<QWidget*, double> m_placedInside;  // the scale each panel's own controls were last placed at
 };
 
