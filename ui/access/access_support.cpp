@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWindow>
 
 #include "ui/access/access_focus.h"
@@ -89,10 +91,13 @@ bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
     if (watched == &m_view.window && event->type() == QEvent::Show && !m_shown) {
         m_shown = true;
         m_shownAt = m_view.window.size();
-        if (handle)
+        if (handle) {
             handle->installEventFilter(this);
-        else
+            // Queued: the window is mapped first.
+            QTimer::singleShot(0, this, &AccessSupport::openFaces);
+        } else {
             startPlacing();
+        }
     } else if (watched == &m_view.window && event->type() == QEvent::Resize && m_shown &&
                m_view.window.isMaximized() && m_view.window.size() != m_shownAt) {
         // The window manager's size for a window shown maximized, which the
@@ -110,6 +115,26 @@ bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void AccessSupport::openFaces()
+{
+    // While the window manager maps the window, the program has nothing else
+    // to do: the faces the captions are drawn in, regular and bold, are
+    // opened then, each with its hinting of the script and the families that
+    // stand in for its missing letters, through a font of each at the
+    // drawing's own size. The placement then only adds the sizes it shows.
+    if (m_placing)
+        return;
+    for (const ControlRow& row : controlTable()) {
+        const bool caption =
+            row.kind == ControlKind::label || row.kind == ControlKind::button || row.kind == ControlKind::combo;
+        if (!caption || !row.parent.empty() ||
+            std::any_of(m_faces.begin(), m_faces.end(), [&row](const QFont& face) { return face.bold() == row.bold; }))
+            continue;
+        m_faces.push_back(controlFont(row));
+        QFontMetrics(m_faces.back()).horizontalAdvance(QLatin1Char('x'));
+    }
+}
+
 void AccessSupport::startPlacing()
 {
     m_view.window.removeEventFilter(this);
@@ -117,6 +142,8 @@ void AccessSupport::startPlacing()
         handle->removeEventFilter(this);
     m_placing = true;
     layOut();
+    // The fonts placed hold the faces from here on.
+    m_faces.clear();
 }
 
 FocusRing* AccessSupport::focusRing() const { return m_ring; }

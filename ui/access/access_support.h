@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -79,6 +81,7 @@ protected:
 private:
     void buildViewMenu(Menus& menus);
     void focusMoved(QWidget* now);
+    void openFaces();
     void startPlacing();
     void layOut();
     void placeInside(QWidget* panel);
@@ -100,6 +103,7 @@ private:
     bool m_placing = false;  // set once the window is first exposed, or has its size as maximized
     bool m_shown = false;
     QSize m_shownAt;  // the window's size as it was first shown
+    std::vector<QFont> m_faces;  // opened while the window is mapped, until the controls are placed
     QHash<QWidget*, double> m_placedInside;  // the scale each panel's own controls were last placed at
 };
 
