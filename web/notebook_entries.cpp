@@ -354,10 +354,12 @@ std::string saveJson(bool wasAsking)
     appendBool(out, changed && why.empty());
     out += ",\"why\":";
     appendString(out, why.empty() ? std::string() : "Il quaderno non è stato salvato: " + why + ".");
-    // Work began before the pupil answered: it is a new notebook.
+    // Work began before the pupil answered: it is a new notebook. A tab
+    // keeping a notebook beside another's tells where it goes until its
+    // first experiment is saved.
     const bool startedAnew = wasAsking && !keeper.canContinue();
     out += ",\"closeAsk\":";
-    appendBool(out, startedAnew);
+    appendBool(out, startedAnew || (keeper.beside() > 0 && changed && why.empty()));
     out += ",\"notice\":";
     appendString(out, startedAnew && !keeper.keptAs().empty()
                           ? "Quaderno nuovo; quello di prima resta in «" + baseName(keeper.keptAs()) + "»."
@@ -431,17 +433,37 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_csv(const char* path, int history)
     return hand(writeWholeFile(path, history ? modelHistoryCsv(gameNotebook()) : notebookCsv(gameNotebook())));
 }
 
+// The notebooks kept beside "quaderno.json" by tabs opened while another
+// keeps it: the n-th one's name (n from 1 to rz47_nb_beside_most()), and the
+// number of a name (0 for any other file).
+EMSCRIPTEN_KEEPALIVE const char* rz47_nb_beside_name(int n) { return hand(besideNotebookName(n)); }
+EMSCRIPTEN_KEEPALIVE int rz47_nb_beside_number(const char* name) { return besideNotebookNumber(name).value_or(0); }
+EMSCRIPTEN_KEEPALIVE int rz47_nb_beside_most() { return kMostBesideNotebooks; }
+
 // The keeping starts once the page has put the kept folder back from the
-// browser's storage. The reply: the line to ask, if any ("continua": a kept
-// notebook to go on with; "illeggibile": one that could not be read, put aside).
-EMSCRIPTEN_KEEPALIVE const char* rz47_nb_keep()
+// browser's storage, holding the browser's lock on notebook `beside` (0:
+// "quaderno.json"; -1: none was free) and having put back of the notebooks
+// beside only those of tabs since closed. The reply: the file this tab keeps,
+// how many notebooks beside were joined to "quaderno.json" (their files are
+// gone from the folder), and the line to ask, if any ("continua": a kept notebook to go on with;
+// "illeggibile": one that could not be read, put aside; "altraScheda": this
+// tab's notebook is kept beside another tab's).
+EMSCRIPTEN_KEEPALIVE const char* rz47_nb_keep(int beside)
 {
     Panel& p = panel();
     if (!p.keeper)
-        p.keeper.emplace(gameNotebook(), std::string(kKeptFolder) + "/" + std::string(kStoredNotebookName));
+        p.keeper.emplace(gameNotebook(), std::string(kKeptFolder) + "/" + std::string(kStoredNotebookName),
+                         systemMilliseconds, NotebookClaim{beside, true});
     const NotebookKeeper& keeper = *p.keeper;
-    std::string out = "{\"ask\":";
-    if (keeper.stored().status == StoredNotebook::Status::setAside) {
+    std::string out = "{\"file\":";
+    appendString(out, baseName(keeper.path()));
+    out += ",\"joined\":";
+    appendInteger(out, keeper.joined());
+    out += ",\"ask\":";
+    if (keeper.beside() > 0) {
+        out += "\"altraScheda\",\"text\":";
+        appendString(out, keeper.question() + ".");
+    } else if (keeper.stored().status == StoredNotebook::Status::setAside) {
         out += "\"illeggibile\",\"text\":";
         appendString(out, keeper.question() + ".");
     } else if (keeper.canContinue()) {

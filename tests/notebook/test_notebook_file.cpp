@@ -351,7 +351,7 @@ void TestNotebookFile::fullDiskKeepsTheLastSave()
     QVERIFY(!why.empty());
     QVERIFY(keeper.changed());
     QCOMPARE(readFile(path), saved);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"quaderno.json"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"quaderno.json", "quaderno.lock"}));
     // Room again: the next save holds everything.
     QCOMPARE(keeper.saveIfChanged(), std::string());
     QCOMPARE(readNotebookJson(readFile(path)).file.sections.back().rows.size(), std::size_t{2});
@@ -463,6 +463,9 @@ void TestNotebookFile::noNameLeftAsideWritesOverNothing()
     std::map<std::string, std::string> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         after[entry.path().string()] = readFile(entry.path().string());
+    // Beside them, the lock the keepers held, empty.
+    QCOMPARE(after[folder + "/quaderno.lock"], std::string());
+    after.erase(folder + "/quaderno.lock");
     QVERIFY(after == before);
     QVERIFY(!why.empty());
     QVERIFY(keeper.keptAs().empty());

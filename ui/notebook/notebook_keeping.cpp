@@ -125,7 +125,7 @@ NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, Noteboo
     connect(&m_quaderno, &NotebookController::built, this, &NotebookKeeping::addHandInButtons);
 
     const QString question = toQString(m_keeper.question()).toHtmlEscaped();
-    if (m_keeper.stored().status == StoredNotebook::Status::setAside)
+    if (m_keeper.stored().status == StoredNotebook::Status::setAside || m_keeper.beside() > 0)
         ask(question + QStringLiteral(". <a href=\"ok\">va bene</a>"));
     else if (m_keeper.canContinue())
         ask(question + QStringLiteral(": <a href=\"continua\">continualo</a> oppure "
@@ -245,6 +245,9 @@ void NotebookKeeping::save()
     const bool wasAsking = m_keeper.canContinue();
     std::string why;
     std::optional<NotebookKeeper::PendingSave> pending = m_keeper.takeSave(why);
+    // Where this copy's experiments go stands until the first of them.
+    if (pending && m_keeper.beside() > 0 && m_ask)
+        closeAsk();
     if (wasAsking && !m_keeper.canContinue() && m_ask) {
         // Work began before the answer: it is a new notebook.
         closeAsk();

@@ -145,6 +145,8 @@ constexpr int kNarrowTable = 640;
 // Below this width the table and the plot take turns, in tabs, and the
 // prediction hint stays in the fields' tooltips.
 constexpr int kTabbed = 420;
+// The rows the table keeps in sight however big its font.
+constexpr int kLeastRowsShown = 4;
 
 }  // namespace
 
@@ -199,17 +201,24 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(m_scroll);
+    // The whole control with some air around it, where it fits, not only
+    // its cursor: for the table that would be its current row, and the rest
+    // could stay out of sight.
     connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget*, QWidget* now) {
-        if (now && m_scroll->widget()->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now);
+        if (!now || !m_scroll->widget()->isAncestorOf(now))
+            return;
+        const QRect box(now->mapTo(m_scroll->widget(), QPoint(0, 0)), now->size());
+        const int air = std::clamp((m_scroll->viewport()->height() - box.height()) / 2, 0, 50);
+        m_scroll->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 1, box.height() / 2 + air);
     });
 
     setMinimumWidth(220);
+    // The lengths first: the columns are fitted once, to the rows already
+    // there.
+    noteLengths();
     fitColumns();
     m_model.addListener(this);
     m_rowsSeen = m_model.rowCount();
-    if (noteLengths())
-        fitColumns();
     m_plotted = m_model.sections().size() - 1;
     refreshFacts();
 }
@@ -282,10 +291,8 @@ void NotebookPanel::buildTable()
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
     m_table->setItemDelegate(new HeadingDelegate(*m_tableModel, m_table));
-    m_table->setMinimumHeight(120);
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        if (m_tableModel->isHeading(row))
-            m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
+    for (int row : m_tableModel->headingRows())
+        m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
     connect(m_tableModel, &NotebookTableModel::headingInserted, this, [this](int row) {
         m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
         fitHeading(row);
@@ -325,6 +332,13 @@ void NotebookPanel::buildViews()
     m_splitter->setChildrenCollapsible(false);
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
+    // A tab's page is laid out before it is shown: the plot stands where it
+    // will be painted as soon as its tab is picked, and its second chart
+    // joins it in that same frame.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_plot && m_tabs->currentWidget() == m_plot)
+            m_plot->placed();
+    });
     m_views = new QStackedWidget(this);
     m_views->addWidget(m_splitter);
     m_views->addWidget(m_tabs);
@@ -453,6 +467,11 @@ void NotebookPanel::fitColumns()
     }
     if (m_table->verticalHeader()->defaultSectionSize() != lineHeight())
         m_table->verticalHeader()->setDefaultSectionSize(lineHeight());
+    // A few rows in sight at any zoom, under the titles and over the
+    // sideways bar that wide columns bring: where the window has not the
+    // room the panel scrolls instead of squeezing the table to a row.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() + kLeastRowsShown * lineHeight() +
+                              m_table->horizontalScrollBar()->sizeHint().height() + 2 * m_table->frameWidth());
     fitHeadings();
     // The narrow table whole, with its scroll bar, its frame, the tabs' frame
     // and the panel's margins.
@@ -488,9 +507,8 @@ void NotebookPanel::fitHeading(int row)
 
 void NotebookPanel::fitHeadings()
 {
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        if (m_tableModel->isHeading(row))
-            fitHeading(row);
+    for (int row : m_tableModel->headingRows())
+        fitHeading(row);
 }
 
 // The scroll area's own hint is bounded to a few dozen lines of text: the
@@ -500,8 +518,16 @@ QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, m_scroll->widget(
 void NotebookPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitColumns();
+    if (event->type() != QEvent::FontChange)
+        return;
+    // A label with a style sheet of its own is left out when the font
+    // passes down (the toolkit leaves its font to style sheets), so it
+    // would keep the size it had: it is given its parent's. The labels keep
+    // their sheets for good, so they follow each change of the font here.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (!label->styleSheet().isEmpty() && label->parentWidget())
+            label->setFont(label->parentWidget()->font());
+    fitColumns();
 }
 
 void NotebookPanel::resizeEvent(QResizeEvent* event)
@@ -541,23 +567,53 @@ void NotebookPanel::arrange()
     }
 }
 
+void NotebookPanel::setVisible(bool visible)
+{
+    // The plot joins the views before they show: laid out with them, it is
+    // placed once, at the size it is painted at, rather than first at its
+    // own least size as it shows and then again where the views put it.
+    const bool making = visible && !m_plot;
+    if (making)
+        makePlot();
+    QWidget::setVisible(visible);
+    if (making) {
+        // Each part just shown asks for its room to be painted by a posted
+        // event, and the plot's scene, whose work was posted before them,
+        // paints the window when it runs: taken now, the parts' requests
+        // join that first paint instead of making a second one of the whole
+        // panel.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+}
+
 void NotebookPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_plot) {
-        m_plot = makeNotebookPlot(nullptr, m_plotModule);
-        // Drawn before it joins the views: what it draws sets the room it
-        // asks for (its legend's lines), so the views are laid out once for
-        // it and the chart is fitted once, to its size there.
-        refreshPlot();
-        if (m_tabs->indexOf(m_table) >= 0)
-            m_tabs->addTab(m_plot, QStringLiteral("grafico"));
-        else
-            m_splitter->addWidget(m_plot);
-        m_behind = true;
+    // Shown with its parent rather than by setVisible(), the panel makes
+    // the plot here, in views already shown.
+    if (!m_plot)
+        makePlot();
+    // Laid out now in the views, the new plot takes its second chart in.
+    if (!m_placed) {
+        m_placed = true;
+        m_plot->placed();
     }
     if (m_behind)
         catchUp();
+}
+
+void NotebookPanel::makePlot()
+{
+    m_plot = makeNotebookPlot(nullptr, m_plotModule);
+    // Drawn before it joins the views: what it draws sets the room it asks
+    // for (its legend's lines), so the views are laid out once for it and
+    // the chart is fitted once, to its size there. The catch-up draws it,
+    // with the table and the facts.
+    catchUp();
+    if (m_tabs->indexOf(m_table) >= 0)
+        m_tabs->addTab(m_plot, QStringLiteral("grafico"));
+    else
+        m_splitter->addWidget(m_plot);
 }
 
 namespace {

@@ -74,19 +74,50 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   let lastWords = '';
   let placedFor = '';
 
-  // The balloon, sized once for its whole text, where the module puts it
-  // beside him as things lie now. Page coordinates, as Bix's.
-  const placeBalloon = (whole) => {
+  // The balloon laid out with `words` at the page's left edge, where they
+  // have all the page's width to wrap in up to `widest` (none: the
+  // stylesheet's), then narrowed to its longest line: the box it takes,
+  // in whole pixels taking in every part of one, so that its lines break
+  // where they did as measured.
+  const fitWords = (words, widest) => {
     balloon.style.width = balloon.style.height = '';
+    balloon.style.maxWidth = widest ? `${widest}px` : '';
     balloon.style.left = balloon.style.top = '0px';
-    balloon.textContent = whole;
-    const w = balloon.offsetWidth, h = balloon.offsetHeight;
+    balloon.textContent = words;
+    const range = document.createRange();
+    range.selectNodeContents(balloon);
+    const style = getComputedStyle(balloon);
+    const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight)
+      + parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+    const w = Math.ceil(range.getBoundingClientRect().width + across);
     balloon.style.width = `${w}px`;
-    balloon.style.height = `${h}px`;
+    return { w, h: Math.ceil(balloon.getBoundingClientRect().height) };
+  };
+
+  // The balloon's place is found once for its whole text, where the module
+  // puts a box of that size beside him as things lie now (page coordinates,
+  // as Bix's); the balloon drawn grows inside that box with the words shown,
+  // from its edges that face him, so it is never larger than its words and
+  // never reaches past the box that was found clear.
+  let room = null;
+  const placeBalloon = (whole, look) => {
+    const { w, h } = fitWords(whole);
     sendKeptClear(core);
     const at = core.tutor.balloon(w, h);
-    balloon.style.left = `${at.x}px`;
-    balloon.style.top = `${at.y}px`;
+    const toRight = at.x >= look.x + bw, toLeft = at.x + w <= look.x;
+    const above = at.y + h <= look.y;
+    const atFeet = !above && at.y !== look.y && at.y + h === look.y + bh;
+    room = {
+      x: at.x, y: at.y, w, h,
+      across: toRight ? 0 : toLeft ? 1 : 0.5,
+      down: above || atFeet ? 1 : 0,
+    };
+    balloon.textContent = '';
+  };
+  const fillBalloon = (words) => {
+    const { w, h } = fitWords(words, room.w);
+    balloon.style.left = `${room.x + Math.round((room.w - Math.min(w, room.w)) * room.across)}px`;
+    balloon.style.top = `${room.y + Math.round((room.h - Math.min(h, room.h)) * room.down)}px`;
   };
 
   const draw = (look) => {
@@ -116,9 +147,9 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
     const placing = `${whole}@${look.x},${look.y}`;
     if (placing !== placedFor) {
       placedFor = placing;
-      placeBalloon(whole);
+      placeBalloon(whole, look);
     }
-    if (balloon.textContent !== words) balloon.textContent = words;
+    if (balloon.textContent !== words) fillBalloon(words);
   };
   const tick = () => {
     timer = 0;
@@ -139,6 +170,13 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   return {
     // After any request: the look may change at once.
     wake: () => tick(),
+    // What he keeps clear of moved (the notebook opened or closed, the
+    // drawing zoomed, the info panel shown): his balloon is placed anew
+    // even where he stays.
+    placeAgain() {
+      placedFor = '';
+      tick();
+    },
     get look() { return last; },
   };
 }

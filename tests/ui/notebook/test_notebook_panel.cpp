@@ -1,5 +1,6 @@
 // The notebook window: its table, prediction fields, plot and files.
 #include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include "tests/notebook/notebook_steps.h"
 #include "ui/notebook/notebook_plot_area.h"
 #include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_table_model.h"
 
 using namespace rz47;
 using namespace rz47::test;
@@ -120,6 +123,7 @@ class TestNotebookPanel : public QObject {
 private slots:
     void tableShowsSectionsAndVerdicts();
     void plotFollowsTheCurrentSection();
+    void tabbedPlotWholeInItsFirstFrame();
     void marksAddNoItems();
     void markedPredictionIsIgnored_data();
     void markedPredictionIsIgnored();
@@ -157,6 +161,13 @@ void TestNotebookPanel::tableShowsSectionsAndVerdicts()
     QCOMPARE(text(table, 3, 5), QString());
     QCOMPARE(window.streakLabel()->text(), QStringLiteral("Previsioni giuste di fila: 0"));
     QCOMPARE(window.factsLabel()->text(), QString::fromStdString(factsText(notebook.currentSection())));
+
+    // Headings that come later are listed and spanned as well, and only they.
+    play(notebook, {run(9, "18", "4"), change(ConfigurationChange::newMechanism), run(3, "6", "1")});
+    window.tableModel()->sync();
+    QCOMPARE(window.tableModel()->headingRows(), (std::vector<int>{0, 2, 5}));
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        QCOMPARE(table->columnSpan(row, 0), window.tableModel()->isHeading(row) ? columns : 1);
 }
 
 void TestNotebookPanel::plotFollowsTheCurrentSection()
@@ -197,6 +208,44 @@ void TestNotebookPanel::plotFollowsTheCurrentSection()
 
 // A long section costs the chart no more graphics items than a short one:
 // its marks are painted, not made one item each.
+// Where the panel is narrow the table and the plot take turns in tabs: the
+// plot's tab, opened on a cascade's section, paints both charts in its
+// first frame, never the first alone.
+void TestNotebookPanel::tabbedPlotWholeInItsFirstFrame()
+{
+    Notebook notebook;
+    play(notebook, kCascadeFixture);
+    NotebookPanel window(notebook, nullptr, nullptr, kPlotModule);
+    window.resize(360, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabs"));
+    QVERIFY(tabs && tabs->isVisible());
+    QWidget* plot = window.plotView();
+    QVERIFY(plot && !plot->isVisible());
+    const auto* input = plot->findChild<QChartView*>(QStringLiteral("inputPlot"));
+    const auto* cascade = plot->findChild<QChartView*>(QStringLiteral("cascadePlot"));
+    QVERIFY(input && cascade);
+
+    struct FirstPaint : QObject {
+        const QChartView* cascade = nullptr;
+        int paints = 0;
+        bool cascadeShown = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && paints++ == 0)
+                cascadeShown = cascade->isVisible() && !cascade->size().isEmpty();
+            return QObject::eventFilter(watched, event);
+        }
+    } first;
+    first.cascade = cascade;
+    input->viewport()->installEventFilter(&first);
+    tabs->setCurrentWidget(plot);
+    QTest::qWait(50);
+    QVERIFY(first.paints > 0);
+    QVERIFY(first.cascadeShown);
+}
+
 void TestNotebookPanel::marksAddNoItems()
 {
     Notebook notebook;
