@@ -215,6 +215,9 @@ void ModelEditor::showError(std::size_t output, const std::optional<FormulaError
     QLabel* label = m_errors[output];
     if (!error) {
         field->setStyleSheet(QString());
+        // Its parent's font again: the panel gives a marked field its font
+        // by hand at each zoom.
+        field->setFont(QFont());
         label->hide();
         label->clear();
         return;

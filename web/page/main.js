@@ -137,11 +137,13 @@ async function start() {
   const frame = view.element('Frame1');
   const showInfo = () => {
     frame.hidden = false;
+    tutorView?.placeAgain();
     view.element('Text1').focus();
   };
   const hideInfo = () => {
     if (frame.hidden) return;
     frame.hidden = true;
+    tutorView?.placeAgain();
     view.element('exp').focus();
   };
 
@@ -182,7 +184,7 @@ async function start() {
       const y = beside ? Math.round(top + ch * scale - bh) : Math.round(top + ch * scale + lines);
       sendKeptClear(core);
       core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
-      tutorView.wake();
+      tutorView.placeAgain();
     }
   };
   addEventListener('resize', layOut);

@@ -170,6 +170,13 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   return {
     // After any request: the look may change at once.
     wake: () => tick(),
+    // What he keeps clear of moved (the notebook opened or closed, the
+    // drawing zoomed, the info panel shown): his balloon is placed anew
+    // even where he stays.
+    placeAgain() {
+      placedFor = '';
+      tick();
+    },
     get look() { return last; },
   };
 }
