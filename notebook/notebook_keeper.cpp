@@ -24,6 +24,8 @@ bool sameParameter(std::int16_t a, std::int16_t b) { return a == b || (a == 1 &&
 // The rows a block shared with the saves holds.
 constexpr std::size_t kSharedRows = 128;
 
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string trimmed(std::string text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -246,6 +248,30 @@ std::string NotebookKeeper::handIn(const std::string& path, const std::string& p
     return writeWholeFile(path, notebookJson(file(m_clock())));
 }
 
+std::string notSavedNotice(std::string_view why) { return "Il quaderno non è stato salvato: " + std::string(why) + "."; }
+
+std::string keptAsNotice(const std::string& keptAs)
+{
+    return "Il quaderno di prima resta in «" + fileName(keptAs) + "».";
+}
+
+std::string startedAnewNotice(const std::string& keptAs)
+{
+    return "Quaderno nuovo; quello di prima resta in «" + fileName(keptAs) + "».";
+}
+
+std::string handedInNotice(const std::string& path) { return "Quaderno consegnato: " + fileName(path); }
+
+std::string notHandedInNotice(std::string_view why)
+{
+    return "Il quaderno non è stato consegnato: " + std::string(why) + ".";
+}
+
+std::string cannotOpenNotice(std::string_view name, std::string_view why)
+{
+    return "«" + std::string(name) + "» non si può aprire: " + std::string(why) + ".";
+}
+
 std::string handInFileName(const std::string& pupil)
 {
     // "Rossi Anna" is surname then name, as a class list writes it.
@@ -309,7 +335,7 @@ std::string NotebookKeeper::question() const
         const std::string where =
             m_stored.asidePath.empty()
                 ? "è rimasto dov'era e non verrà sovrascritto"
-                : "è stato messo da parte in «" + m_stored.asidePath.substr(m_stored.asidePath.rfind('/') + 1) + "»";
+                : "è stato messo da parte in «" + fileName(m_stored.asidePath) + "»";
         return "Il quaderno di prima non si può leggere (" + m_stored.why + "): " + where;
     }
     if (!canContinue())

@@ -189,6 +189,23 @@ struct HandInHeading {
 };
 HandInHeading handInHeading(const NotebookFile& file);
 
+// The notices of the keeping, as both front ends show them; a file is
+// named without its folder.
+// "Il quaderno non è stato salvato: <why>."
+std::string notSavedNotice(std::string_view why);
+// After startNew(): "Il quaderno di prima resta in «quaderno-2026-12-30-1415.json»."
+std::string keptAsNotice(const std::string& keptAs);
+// After work begun before the start's question was answered, which made
+// the notebook a new one: "Quaderno nuovo; quello di prima resta in «…»."
+std::string startedAnewNotice(const std::string& keptAs);
+// "Quaderno consegnato: rossi-anna.rz47q", or "Il quaderno non è stato
+// consegnato: <why>."
+std::string handedInNotice(const std::string& path);
+std::string notHandedInNotice(std::string_view why);
+// A hand-in to be looked at that could not be read: "«rotto.rz47q» non si
+// può aprire: <why>."
+std::string cannotOpenNotice(std::string_view name, std::string_view why);
+
 // A hand-in's file name from the pupil's name: "Rossi Anna" gives
 // "rossi-anna.rz47q"; letters and digits kept, everything else a dash.
 std::string handInFileName(const std::string& pupil);

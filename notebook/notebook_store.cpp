@@ -264,29 +264,32 @@ std::string localStamp(std::int64_t ms)
     return text;
 }
 
+NotebookRead readNotebookFile(const std::string& path, bool* missing)
+{
+    NotebookRead read;
+    if (const auto bytes = readWholeFile(path, kMaxNotebookBytes, missing))
+        read = readNotebookJson(*bytes);
+    else
+        read.why = "il file non si può leggere";
+    return read;
+}
+
 StoredNotebook loadStoredNotebook(const std::string& folder, std::int64_t now)
 {
     StoredNotebook stored;
     const std::string path = folder + "/" + std::string(kStoredNotebookName);
     removeStaleTemporaries(folder, std::string(kStoredNotebookName));
     bool missing = false;
-    const auto bytes = readWholeFile(path, kMaxNotebookBytes, &missing);
+    NotebookRead read = readNotebookFile(path, &missing);
     if (missing)
         return stored;
-    std::string why;
-    if (bytes) {
-        NotebookRead read = readNotebookJson(*bytes);
-        if (read.status == NotebookRead::Status::ok) {
-            stored.status = StoredNotebook::Status::found;
-            stored.file = std::move(read.file);
-            return stored;
-        }
-        why = read.why;
-    } else {
-        why = "il file non si può leggere";
+    if (read.status == NotebookRead::Status::ok) {
+        stored.status = StoredNotebook::Status::found;
+        stored.file = std::move(read.file);
+        return stored;
     }
     stored.status = StoredNotebook::Status::setAside;
-    stored.why = why;
+    stored.why = read.why;
     const std::string aside = freeName(folder, "quaderno-illeggibile-" + localStamp(now));
     if (!aside.empty() && ::rename(path.c_str(), aside.c_str()) == 0) {
         flushFolder(folder);
@@ -339,10 +342,7 @@ int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool 
         }
         removeStaleTemporaries(folder, name);
         const std::string path = folder + "/" + name;
-        const auto bytes = readWholeFile(path, kMaxNotebookBytes);
-        if (!bytes)
-            continue;
-        NotebookRead read = readNotebookJson(*bytes);
+        NotebookRead read = readNotebookFile(path);
         // One that cannot be read stays where it is, for the teacher.
         if (read.status != NotebookRead::Status::ok)
             continue;

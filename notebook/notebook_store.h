@@ -74,6 +74,10 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes);
 // (then `missing` is set), unreadable, not a regular file or larger.
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit, bool* missing = nullptr);
 
+// The notebook file at `path` (a hand-in, the kept notebook), read whole;
+// when it cannot be read, why not. `missing` as for readWholeFile.
+NotebookRead readNotebookFile(const std::string& path, bool* missing = nullptr);
+
 struct StoredNotebook {
     enum class Status {
         none,  // no notebook kept

@@ -158,28 +158,6 @@ std::string linesJson(const Notebook& notebook, const TableLines& table, int fro
     return out;
 }
 
-// "versione 2: uscita 1 = x + 3 — 4 esperimenti previsti, 3 avverati, primo
-// errore con ingresso 7"
-std::string versionText(const ModelVersion& version)
-{
-    std::string formulas;
-    for (std::size_t i = 0; i < kOutputs; ++i)
-        if (!version.formulas[i].empty()) {
-            if (!formulas.empty())
-                formulas += "; ";
-            formulas += "uscita " + std::to_string(i + 1) + " = " + version.formulas[i];
-        }
-    std::string text = "versione " + std::to_string(version.number) + ": " + formulas + " — ";
-    if (version.predicted == 0)
-        return text + "nessun esperimento ancora";
-    text += std::to_string(version.predicted) +
-            (version.predicted == 1 ? " esperimento previsto, " : " esperimenti previsti, ") +
-            std::to_string(version.cameTrue) + (version.cameTrue == 1 ? " avverato" : " avverati");
-    if (version.firstFailedInput)
-        text += ", primo errore con ingresso " + std::to_string(*version.firstFailedInput);
-    return text;
-}
-
 void appendVersions(std::string& out, const NotebookSection& section, const ModelVersion* current)
 {
     out += '[';
@@ -353,7 +331,7 @@ std::string saveJson(bool wasAsking)
     std::string out = "{\"saved\":";
     appendBool(out, changed && why.empty());
     out += ",\"why\":";
-    appendString(out, why.empty() ? std::string() : "Il quaderno non è stato salvato: " + why + ".");
+    appendString(out, why.empty() ? std::string() : notSavedNotice(why));
     // Work began before the pupil answered: it is a new notebook. A tab
     // keeping a notebook beside another's tells where it goes until its
     // first experiment is saved.
@@ -361,9 +339,7 @@ std::string saveJson(bool wasAsking)
     out += ",\"closeAsk\":";
     appendBool(out, startedAnew || (keeper.beside() > 0 && changed && why.empty()));
     out += ",\"notice\":";
-    appendString(out, startedAnew && !keeper.keptAs().empty()
-                          ? "Quaderno nuovo; quello di prima resta in «" + baseName(keeper.keptAs()) + "»."
-                          : std::string());
+    appendString(out, startedAnew && !keeper.keptAs().empty() ? startedAnewNotice(keeper.keptAs()) : std::string());
     out += '}';
     return out;
 }
@@ -490,8 +466,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_start_new()
 {
     NotebookKeeper& keeper = *panel().keeper;
     keeper.startNew();
-    return hand(keeper.keptAs().empty() ? std::string()
-                                        : "Il quaderno di prima resta in «" + baseName(keeper.keptAs()) + "».");
+    return hand(keeper.keptAs().empty() ? std::string() : keptAsNotice(keeper.keptAs()));
 }
 
 // After the outputs are on the screen: the notebook saved if it changed.
@@ -510,7 +485,8 @@ EMSCRIPTEN_KEEPALIVE void rz47_nb_record_loaded(const char* file, int number)
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_pupil() { return panel().keeper->pupil().c_str(); }
 
 // Writes the hand-in under the pupil's name; the reply names the file
-// written in the module's file system, or tells why there is none.
+// written in the module's file system and the notice to show, or tells why
+// there is none.
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in(const char* pupil)
 {
     NotebookKeeper& keeper = *panel().keeper;
@@ -522,7 +498,9 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in(const char* pupil)
     out += ",\"path\":";
     appendString(out, path);
     out += ",\"why\":";
-    appendString(out, why.empty() ? std::string() : "Il quaderno non è stato consegnato: " + why + ".");
+    appendString(out, why.empty() ? std::string() : notHandedInNotice(why));
+    out += ",\"notice\":";
+    appendString(out, why.empty() ? handedInNotice(path) : std::string());
     out += '}';
     return hand(std::move(out));
 }
@@ -531,14 +509,10 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in(const char* pupil)
 // when, the versions of the model; its table by rz47_nb_hand_in_lines.
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_open_hand_in(const char* path, const char* name)
 {
-    NotebookRead read;
-    if (const auto bytes = readWholeFile(path, kMaxNotebookBytes))
-        read = readNotebookJson(*bytes);
-    else
-        read.why = "il file non si può leggere";
+    NotebookRead read = readNotebookFile(path);
     if (read.status != NotebookRead::Status::ok) {
         std::string out = "{\"why\":";
-        appendString(out, "«" + std::string(name) + "» non si può aprire: " + read.why + ".");
+        appendString(out, cannotOpenNotice(name, read.why));
         out += '}';
         return hand(std::move(out));
     }

@@ -520,13 +520,14 @@ void NotebookPanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::FontChange)
         return;
-    // A label with a style sheet of its own is left out when the font
+    // A widget with a style sheet of its own is left out when the font
     // passes down (the toolkit leaves its font to style sheets), so it
-    // would keep the size it had: it is given its parent's. The labels keep
-    // their sheets for good, so they follow each change of the font here.
-    for (QLabel* label : findChildren<QLabel*>())
-        if (!label->styleSheet().isEmpty() && label->parentWidget())
-            label->setFont(label->parentWidget()->font());
+    // would keep the size it had: it is given its parent's. A field whose
+    // marking sheet is taken off hands its font back (setFont(QFont())) and
+    // follows its parent again.
+    for (QWidget* part : findChildren<QWidget*>())
+        if (!part->styleSheet().isEmpty() && part->parentWidget())
+            part->setFont(part->parentWidget()->font());
     fitColumns();
 }
 
@@ -661,6 +662,7 @@ void NotebookPanel::predictionsFilled()
         const QSignalBlocker blocker(field);
         field->setText(toQString(predictionText(*pending[i])));
         field->setStyleSheet(QString());
+        field->setFont(QFont());
         field->setToolTip(kFieldTip);
     }
 }
@@ -709,6 +711,8 @@ void NotebookPanel::predictionEdited(std::size_t output)
     const PredictionStatus status = m_model.setPrediction(output, field->text().toStdString());
     const bool invalid = status == PredictionStatus::invalid;
     field->setStyleSheet(invalid ? kInvalidStyle : QString());
+    if (!invalid)
+        field->setFont(QFont());  // its parent's again (see changeEvent)
     field->setToolTip(invalid ? kInvalidTip : kFieldTip);
 }
 

@@ -264,7 +264,7 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
     save();
     // The pupil's name is kept beside the notebook.
     mirrorAll();
-    showNotice(`Quaderno consegnato: ${result.file}`);
+    showNotice(result.notice);
     return true;
   }
 

@@ -527,6 +527,9 @@ void TestNotebookController::notebookGrowsWithZoom()
         return points;
     };
     const std::vector<qreal> chartNormal = chartPoints();
+    // A prediction marked as no number while the zoom changes.
+    QTest::keyClicks(p.panel()->predictionField(1), "abc");
+    QVERIFY(!p.panel()->predictionField(1)->styleSheet().isEmpty());
     QVERIFY(typeKeys(p.f.window.get(), "C-plus C-plus"));
     const std::vector<qreal> chartZoomed = chartPoints();
     QCOMPARE(chartZoomed.size(), chartNormal.size());
@@ -535,14 +538,19 @@ void TestNotebookController::notebookGrowsWithZoom()
                  qPrintable(QStringLiteral("%1 pt, %2 pt unzoomed").arg(chartZoomed[i]).arg(chartNormal[i])));
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal * 1.5);
     QCOMPARE(p.panel()->predictionField(0)->font().pointSizeF(), normal * 1.5);
+    QCOMPARE(p.panel()->predictionField(1)->font().pointSizeF(), normal * 1.5);
     // The texts drawn in a style of their own as well.
     for (const QLabel* label : p.panel()->findChildren<QLabel*>())
         if (!label->styleSheet().isEmpty() && !label->text().isEmpty())
             QVERIFY2(label->font().pointSizeF() >= normal * 1.5, qPrintable(label->text()));
     QVERIFY(p.panel()->table()->columnWidth(NotebookTableModel::colOut1) > wide * 4 / 3);
     QVERIFY(p.panel()->width() >= p.panel()->sizeHint().width() || p.panel()->width() >= 1024 * 6 / 10 - 1);
+    // Mended, the prediction goes on following the zoom.
+    p.panel()->predictionField(1)->clear();
+    QVERIFY(p.panel()->predictionField(1)->styleSheet().isEmpty());
     QVERIFY(typeKeys(p.f.window.get(), "C-0"));
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal);
+    QCOMPARE(p.panel()->predictionField(1)->font().pointSizeF(), normal);
     QCOMPARE(chartPoints(), chartNormal);
 }
 
