@@ -379,10 +379,28 @@ std::string NotebookKeeper::question() const
     std::size_t rows = 0;
     for (const NotebookSection& section : m_stored.file.sections)
         rows += section.rows.size();
-    const std::string_view joined =
-        m_joined == 0 ? std::string_view() : m_joined == 1 ? m_texts->joinedOne : m_texts->joinedMore;
-    return "Il quaderno del " + shownTime(m_stored.file.started) + " (" + std::to_string(rows) +
-           (rows == 1 ? " esperimento" : " esperimenti") + std::string(joined) + ")";
+    return "Il quaderno del " + shownTime(m_stored.file.started) + " (" +
+           keptExperimentsText(*m_texts, rows, m_joined.experiments, m_joined.notebooks) + ")";
+}
+
+std::string keptExperimentsText(const CopyTexts& texts, std::size_t experiments, std::size_t joined, int copies)
+{
+    const bool one = experiments == 1;
+    std::string text = std::to_string(experiments) + (one ? " esperimento" : " esperimenti");
+    // A copy joined with its model alone brought no experiment to speak of.
+    if (joined == 0 || copies <= 0)
+        return text;
+    const std::string copy(texts.copy);
+    const std::string others(texts.copies);
+    if (joined >= experiments) {
+        // Every experiment came from other copies: where they were made.
+        if (copies == 1)
+            return text + (one ? ", fatto nell'altra " : ", fatti nell'altra ") + copy;
+        return text + (one ? ", fatto in un'altra " + copy : ", fatti nelle altre " + others);
+    }
+    if (joined == 1)
+        return text + ", compreso quello " + (copies == 1 ? "dell'altra " + copy : "di un'altra " + copy);
+    return text + ", compresi quelli " + (copies == 1 ? "dell'altra " + copy : "delle altre " + others);
 }
 
 }  // namespace rz47

@@ -313,10 +313,10 @@ std::optional<BesideHold> holdFreeBesideNotebook(const std::string& folder)
     return std::nullopt;
 }
 
-int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks)
+BesideJoin joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks)
 {
     if (stored.status == StoredNotebook::Status::setAside)
-        return 0;
+        return {};
     std::vector<int> numbers;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir))
@@ -329,6 +329,7 @@ int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool 
     if (stored.status == StoredNotebook::Status::found)
         joined = stored.file;
     std::vector<std::string> gone;
+    std::size_t experiments = 0;
     // Held until the joined notebook is written: a copy started meanwhile
     // takes another number.
     std::vector<NotebookHold> holds;
@@ -356,6 +357,7 @@ int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool 
         for (NotebookSection& section : read.file.sections) {
             if (section.rows.empty() && section.versions.empty())
                 continue;
+            experiments += section.rows.size();
             section.number = joined->sections.empty() ? 1 : joined->sections.back().number + 1;
             joined->sections.push_back(std::move(section));
         }
@@ -364,17 +366,17 @@ int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool 
         joined->started = std::min(joined->started, read.file.started);
     }
     if (gone.empty())
-        return 0;
+        return {};
     if (joined->sections.empty())
         joined->sections.push_back(NotebookSection{});
     if (!writeWholeFile(folder + "/" + std::string(kStoredNotebookName), notebookJson(*joined)).empty())
-        return 0;
+        return {};
     for (const std::string& path : gone)
         ::unlink(path.c_str());
     flushFolder(folder);
     stored.status = StoredNotebook::Status::found;
     stored.file = std::move(*joined);
-    return static_cast<int>(gone.size());
+    return BesideJoin{static_cast<int>(gone.size()), experiments};
 }
 
 std::string keepUnderDate(const std::string& folder, std::int64_t started)

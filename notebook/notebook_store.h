@@ -112,8 +112,13 @@ std::optional<BesideHold> holdFreeBesideNotebook(const std::string& folder);
 // ones joined are removed; when it cannot be written, nothing changes.
 // `byLocks`: a notebook beside is joined only while this process can hold
 // it (its copy has ended); else the caller holds every one of them, so all
-// are joined. None is joined to a notebook set aside. How many were joined.
-int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks);
+// are joined. None is joined to a notebook set aside. How many were joined,
+// with how many experiments in all.
+struct BesideJoin {
+    int notebooks = 0;
+    std::size_t experiments = 0;
+};
+BesideJoin joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks);
 
 // Renames the kept notebook to a name with the local date and time of
 // `started`, so a new one can take its place; the new path, or empty when

@@ -71,6 +71,7 @@ private slots:
     void copiesKeepNotebooksOfTheirOwn_data();
     void copiesKeepNotebooksOfTheirOwn();
     void givenClaim();
+    void keptExperimentsCounted();
     void everyNotebookTakenWritesNone_data();
     void everyNotebookTakenWritesNone();
     void holdEndsWithItsProcess_data();
@@ -84,11 +85,19 @@ void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn_data()
     QTest::addColumn<QList<int>>("runs");
     QTest::addColumn<QList<int>>("running");
     QTest::addColumn<QList<int>>("joinedAtNext");  // the copies whose experiments the next one continues
-    QTest::newRow("a pupil double-clicks twice") << QList<int>{3, 2} << QList<int>{} << QList<int>{0, 1};
-    QTest::newRow("three copies") << QList<int>{3, 2, 4} << QList<int>{} << QList<int>{0, 1, 2};
-    QTest::newRow("the first copy ran nothing") << QList<int>{0, 2} << QList<int>{} << QList<int>{1};
-    QTest::newRow("the second still runs") << QList<int>{3, 2} << QList<int>{1} << QList<int>{0};
-    QTest::newRow("the first still runs") << QList<int>{3, 2, 1} << QList<int>{0} << QList<int>{};
+    QTest::addColumn<QString>("counted");  // the next one's question's count, when it keeps "quaderno.json"
+    QTest::newRow("a pupil double-clicks twice") << QList<int>{3, 2} << QList<int>{} << QList<int>{0, 1}
+                                                 << "5 esperimenti, compresi quelli dell'altra finestra";
+    QTest::newRow("one experiment in the other") << QList<int>{2, 1} << QList<int>{} << QList<int>{0, 1}
+                                                 << "3 esperimenti, compreso quello dell'altra finestra";
+    QTest::newRow("three copies") << QList<int>{3, 2, 4} << QList<int>{} << QList<int>{0, 1, 2}
+                                  << "9 esperimenti, compresi quelli delle altre finestre";
+    QTest::newRow("the first copy ran nothing") << QList<int>{0, 2} << QList<int>{} << QList<int>{1}
+                                                << "2 esperimenti, fatti nell'altra finestra";
+    QTest::newRow("the only experiment in the other") << QList<int>{0, 1} << QList<int>{} << QList<int>{1}
+                                                      << "1 esperimento, fatto nell'altra finestra";
+    QTest::newRow("the second still runs") << QList<int>{3, 2} << QList<int>{1} << QList<int>{0} << "3 esperimenti";
+    QTest::newRow("the first still runs") << QList<int>{3, 2, 1} << QList<int>{0} << QList<int>{} << "";
 }
 
 void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn()
@@ -96,6 +105,7 @@ void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn()
     QFETCH(QList<int>, runs);
     QFETCH(QList<int>, running);
     QFETCH(QList<int>, joinedAtNext);
+    QFETCH(QString, counted);
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     const std::string path = folder + "/quaderno.json";
@@ -127,9 +137,8 @@ void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn()
             QCOMPARE(next.joined(), besides);
             QCOMPARE(next.canContinue(), !expected.empty());
             QCOMPARE(inputsKept(path), expected);
-            const std::string_view joined =
-                besides == 0 ? "esperimenti" : besides == 1 ? kWindowTexts.joinedOne : kWindowTexts.joinedMore;
-            QVERIFY(next.question().find(std::string(joined) + ")") != std::string::npos);
+            QCOMPARE(next.question(), "Il quaderno del " + shownTime(next.stored().file.started) + " (" +
+                                          counted.toStdString() + ")");
             next.continueStored();
             QCOMPARE(inputs(notebook.sections()), expected);
             // The sections are numbered on, as the notebook would number them.
@@ -174,8 +183,45 @@ void TestNotebookCopies::givenClaim()
     Notebook notebook;
     NotebookKeeper next(notebook, path, systemMilliseconds, {0, true});
     QCOMPARE(next.joined(), 1);
-    QVERIFY(next.question().ends_with(std::string(kTabTexts.joinedOne) + ")"));
+    QVERIFY(next.question().ends_with("(3 esperimenti, compreso quello dell'altra scheda)"));
     QCOMPARE(inputsKept(path), (std::vector<int>{0, 1, 10}));
+}
+
+// The start's count of the kept experiments, in a window and in a tab,
+// words those the notebooks of other copies brought as their numbers ask.
+void TestNotebookCopies::keptExperimentsCounted()
+{
+    const struct {
+        std::size_t experiments;
+        std::size_t joined;
+        int copies;
+        const char* window;
+        const char* tab;
+    } cases[] = {
+        {0, 0, 0, "0 esperimenti", "0 esperimenti"},
+        {1, 0, 0, "1 esperimento", "1 esperimento"},
+        {3, 0, 0, "3 esperimenti", "3 esperimenti"},
+        // A copy that kept only its model brought no experiment.
+        {3, 0, 1, "3 esperimenti", "3 esperimenti"},
+        {1, 1, 1, "1 esperimento, fatto nell'altra finestra", "1 esperimento, fatto nell'altra scheda"},
+        {1, 1, 2, "1 esperimento, fatto in un'altra finestra", "1 esperimento, fatto in un'altra scheda"},
+        {2, 2, 1, "2 esperimenti, fatti nell'altra finestra", "2 esperimenti, fatti nell'altra scheda"},
+        {6, 6, 3, "6 esperimenti, fatti nelle altre finestre", "6 esperimenti, fatti nelle altre schede"},
+        {2, 1, 1, "2 esperimenti, compreso quello dell'altra finestra",
+         "2 esperimenti, compreso quello dell'altra scheda"},
+        {7, 1, 2, "7 esperimenti, compreso quello di un'altra finestra",
+         "7 esperimenti, compreso quello di un'altra scheda"},
+        {5, 2, 1, "5 esperimenti, compresi quelli dell'altra finestra",
+         "5 esperimenti, compresi quelli dell'altra scheda"},
+        {9, 4, 2, "9 esperimenti, compresi quelli delle altre finestre",
+         "9 esperimenti, compresi quelli delle altre schede"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.experiments) + " of which " + std::to_string(c.joined) +
+                                 " from " + std::to_string(c.copies);
+        QVERIFY2(keptExperimentsText(kWindowTexts, c.experiments, c.joined, c.copies) == c.window, name.c_str());
+        QVERIFY2(keptExperimentsText(kTabTexts, c.experiments, c.joined, c.copies) == c.tab, name.c_str());
+    }
 }
 
 void TestNotebookCopies::everyNotebookTakenWritesNone_data()
