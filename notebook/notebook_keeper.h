@@ -143,8 +143,15 @@ public:
     // The notebook as it stands, for a file.
     NotebookFile file(std::optional<std::int64_t> handedIn = std::nullopt) const;
     // Writes the hand-in to `path` under the pupil's name; empty on success,
-    // the Italian reason otherwise.
+    // the Italian reason otherwise. A file already at `path` is replaced only
+    // when it is an earlier hand-in of this same notebook.
     std::string handIn(const std::string& path, const std::string& pupil);
+    // Why the hand-in may not go to `path`, or empty when it may.
+    std::string handInRefusal(const std::string& path) const;
+    // The name the hand-in is proposed under in `folder`: the pupil's
+    // "cognome-nome.rz47q", or "cognome-nome-2.rz47q" and on when that one
+    // holds another file.
+    std::string handInName(const std::string& folder, const std::string& pupil) const;
 
 private:
     void notebookChanged() override { m_changed = true; }
