@@ -14,8 +14,16 @@
 #include <memory>
 #include <vector>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_keeper.h"
@@ -63,6 +71,23 @@ std::vector<int> inputsKept(const std::string& path)
     return bytes ? inputs(readNotebookJson(*bytes).file.sections) : std::vector<int>{};
 }
 
+// From now on this process's removals of files get `action`: killed
+// (SECCOMP_RET_KILL_PROCESS) or refused (SECCOMP_RET_ERRNO). False when the
+// system would not take the filter.
+bool onRemoval(std::uint32_t action)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlink, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, action),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 }  // namespace
 
 class TestNotebookCopies : public QObject {
@@ -76,6 +101,8 @@ private slots:
     void everyNotebookTakenWritesNone();
     void holdEndsWithItsProcess_data();
     void holdEndsWithItsProcess();
+    void joinLeftBehindIsNotJoinedTwice_data();
+    void joinLeftBehindIsNotJoinedTwice();
 };
 
 void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn_data()
@@ -319,6 +346,68 @@ void TestNotebookCopies::holdEndsWithItsProcess()
     QVERIFY(next.canContinue());
     next.continueStored();
     QCOMPARE(inputs(notebook.sections()), range(0, 3));
+}
+
+void TestNotebookCopies::joinLeftBehindIsNotJoinedTwice_data()
+{
+    QTest::addColumn<bool>("killed");  // else the removal fails and the game goes on
+    QTest::addColumn<int>("runsAfter");  // experiments the pupil then ran in the joined notebook
+    QTest::newRow("killed between writing and removing") << true << 0;
+    QTest::newRow("the notebook beside could not be removed") << false << 0;
+    QTest::newRow("could not be removed, the pupil went on") << false << 2;
+}
+
+// The start that joins a copy's notebook writes the joined "quaderno.json"
+// and then removes the one beside. A start stopped in between (here in a
+// child, at its first removal of a file) leaves both; the next start removes
+// the one beside without joining its experiments a second time.
+void TestNotebookCopies::joinLeftBehindIsNotJoinedTwice()
+{
+    QFETCH(bool, killed);
+    QFETCH(int, runsAfter);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = folder + "/quaderno.json";
+    const std::string besidePath = folder + "/" + besideNotebookName(1);
+    {
+        Copy first(path, 0, 3);
+        Copy second(path, 1, 2);
+        QCOMPARE(second.keeper.beside(), 1);
+    }
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (!onRemoval(killed ? SECCOMP_RET_KILL_PROCESS : SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)))
+            ::_exit(3);
+        Notebook notebook;
+        NotebookKeeper keeper(notebook, path);
+        keeper.continueStored();
+        for (const int input : range(2, runsAfter))
+            notebook.experimentDone(ExperimentRecord{input + 1, "livello1", "rosso", input, "1", "2"});
+        ::_exit(keeper.joined() == 1 && keeper.saveIfChanged().empty() ? 0 : 4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 3, "the system took no filter of system calls");
+    if (killed)
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+    else
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Both steps' files as the child left them: joined, and still beside.
+    const std::vector<int> joined = range(2, runsAfter, range(1, 2, range(0, 3)));
+    QCOMPARE(inputsKept(path), joined);
+    QCOMPARE(inputsKept(besidePath), range(1, 2));
+
+    Notebook notebook;
+    NotebookKeeper next(notebook, path);
+    QCOMPARE(next.beside(), 0);
+    QCOMPARE(next.joined(), 1);
+    QCOMPARE(inputsKept(path), joined);
+    QVERIFY(!QFile::exists(QString::fromStdString(besidePath)));
+    next.continueStored();
+    QCOMPARE(inputs(notebook.sections()), joined);
 }
 
 QTEST_GUILESS_MAIN(TestNotebookCopies)
