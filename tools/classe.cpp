@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -94,12 +95,20 @@ public:
         const auto header = [&] { drawRow(titles, head, true); };
         room(rowHeight * 3);
         header();
-        for (const QStringList& row : rows) {
-            if (m_y + rowHeight > bottom()) {
+        // A page never leaves the table's last one or two pupils alone
+        // under the header on the next: it ends a few rows early instead.
+        constexpr std::size_t kLeastOnAPage = 3;
+        for (std::size_t i = 0; i < rows.size();) {
+            const std::size_t left = rows.size() - i;
+            std::size_t take = std::max<std::size_t>(1, static_cast<std::size_t>((bottom() - m_y) / rowHeight));
+            if (left > take && left - take < kLeastOnAPage && left - kLeastOnAPage >= kLeastOnAPage)
+                take = left - kLeastOnAPage;
+            for (const std::size_t end = std::min(rows.size(), i + take); i < end; ++i)
+                drawRow(rows[i], body, false);
+            if (i < rows.size()) {
                 newPage();
                 header();
             }
-            drawRow(row, body, false);
         }
         m_y += mm(4);
     }
@@ -240,6 +249,11 @@ int main(int argc, char** argv)
     const std::string header = classReportCsv(ClassReport{});
     const OutputKind table{"la tabella", "alla tabella", "--csv", "una tabella del resoconto della classe",
                            "un file CSV", header, "rz47-classe"};
+    // One would end as the other: the report written, then lost under the table.
+    if (!csv.isEmpty() && sameOutputFile(target, tableTarget))
+        return fail(QStringLiteral("il resoconto (-o) e la tabella (--csv) non possono andare nello stesso file «%1»: "
+                                   "dai loro due nomi diversi.")
+                        .arg(csv));
     if (const std::string refused = refuseOutput(kClassReportOutput, {}, target); !refused.empty())
         return fail(QString::fromLocal8Bit(refused.c_str()));
     if (!csv.isEmpty())
