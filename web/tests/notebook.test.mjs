@@ -215,6 +215,9 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     assert.equal(rows.length, 8);
     await page.click('#modelToggle');
     assert.match(await page.textContent('#versions'), /^versione 1: uscita 1 = x × 2 — 1 esperimento previsto/);
+    // The fields show the model the notebook goes on with, not empty ones.
+    assert.deepEqual([await page.inputValue('#formula1'), await page.inputValue('#formula2')], ['x × 2', '']);
+    assert.equal(await page.textContent('#modelStatus'), 'In uso la versione 1 del modello.');
     await done(opened);
 
     // Once more, and a new notebook: the old one stays beside under its date.
