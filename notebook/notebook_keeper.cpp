@@ -322,6 +322,16 @@ std::string handInFileName(const std::string& pupil)
             name += '-';
         }
     }
+    // Well under the 255 bytes a file name may take, cut between letters
+    // (never inside a UTF-8 one), so that any name the pupil types can be
+    // written, and "-2" added.
+    constexpr std::size_t kLongest = 80;
+    if (name.size() > kLongest) {
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
     while (!name.empty() && name.back() == '-')
         name.pop_back();
     if (name.empty())
