@@ -393,6 +393,31 @@ std::string NotebookKeeper::question() const
            keptExperimentsText(*m_texts, rows, m_joined.experiments, m_joined.notebooks) + ")";
 }
 
+StartQuestion NotebookKeeper::startQuestion() const
+{
+    StartQuestion asked{question(), {}};
+    if (asked.text.empty())
+        return asked;
+    if (m_beside > 0 || m_stored.status == StoredNotebook::Status::setAside) {
+        asked.text += ".";
+        asked.answers = {StartAnswer::ok};
+    } else {
+        asked.text += ":";
+        asked.answers = {StartAnswer::goOn, StartAnswer::startNew};
+    }
+    return asked;
+}
+
+std::string_view answerCaption(StartAnswer answer)
+{
+    switch (answer) {
+    case StartAnswer::goOn: return "continualo";
+    case StartAnswer::startNew: return "comincia un quaderno nuovo";
+    case StartAnswer::ok: return "va bene";
+    }
+    return {};
+}
+
 std::string keptExperimentsText(const CopyTexts& texts, std::size_t experiments, std::size_t joined, int copies)
 {
     const bool one = experiments == 1;

@@ -305,6 +305,9 @@ void TestNotebookFile::unreadableKeptAside()
     QCOMPARE(keeper.stored().status, StoredNotebook::Status::setAside);
     QVERIFY(!keeper.stored().why.empty());
     QVERIFY(!keeper.canContinue());
+    // Told, with nothing to choose.
+    QCOMPARE(keeper.startQuestion().text, keeper.question() + ".");
+    QCOMPARE(keeper.startQuestion().answers, std::vector<StartAnswer>{StartAnswer::ok});
     QCOMPARE(readFile(keeper.stored().asidePath), damaged);
     QCOMPARE(keeper.saveIfChanged(), std::string());
     QCOMPARE(readFile(keeper.stored().asidePath), damaged);
