@@ -48,12 +48,16 @@ export function makeVoice() {
 // reads, measured on the page (page coordinates, whole pixels taking in
 // every part of a pixel covered) for the module's rule of where he stands.
 const KEPT_CLEAR = '#machine .control, #hint, #voice-note, #riprendi, #notebook, #bar';
+// The page may grow under all it shows by as much as Bix is tall: there he
+// always has a place, where the page scrolls, when the drawing zoomed and
+// the notebook leave him none in sight.
+let roomBelow = 0;
 
 export function sendKeptClear(core) {
   const bounds = {
     left: 0, top: 0,
     width: Math.max(innerWidth, document.documentElement.scrollWidth),
-    height: Math.max(innerHeight, document.documentElement.scrollHeight),
+    height: Math.max(innerHeight, document.documentElement.scrollHeight + roomBelow),
   };
   const taken = [...document.querySelectorAll(KEPT_CLEAR)].filter((e) => !e.closest('[hidden]')).map((e) => {
     const r = e.getBoundingClientRect();
@@ -66,6 +70,7 @@ export function sendKeptClear(core) {
 export function makeTutorView({ core, figure, bix, balloon, character, onWords }) {
   const frames = character.frames.map((svg) => URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' })));
   const bw = character.width, bh = character.height;
+  roomBelow = bh;
   bix.style.width = `${bw}px`;
   bix.style.height = `${bh}px`;
   let timer = 0;
