@@ -32,6 +32,11 @@ const QString kHelp = QStringLiteral("Scrivi le formule con x (l'ingresso), nume
 const QString kMendFormula =
     QStringLiteral("Correggi la formula segnata in rosso: il modello di prima resta in uso.");
 
+QString inUseText(const ModelVersion& version)
+{
+    return QStringLiteral("In uso la versione %1 del modello.").arg(version.number);
+}
+
 // Where the character at `column` (from 1) of the field's text begins, in
 // the field's own pixels.
 int characterX(const QLineEdit* field, int column)
@@ -74,6 +79,17 @@ ModelEditor::ModelEditor(Notebook& model, QWidget* parent, NotebookDialogs* dial
 
     m_model.addListener(this);
     refresh();
+    showModelInForce();
+}
+
+void ModelEditor::showModelInForce()
+{
+    const ModelVersion* current = m_model.currentVersion();
+    if (!current)
+        return;
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        m_fields[i]->setText(toQString(current->formulas[i]));
+    m_status->setText(inUseText(*current));
 }
 
 void ModelEditor::buildToggle()
@@ -240,7 +256,7 @@ bool ModelEditor::apply()
         return false;
     }
     if (const ModelVersion* version = m_model.currentVersion())
-        m_status->setText(QStringLiteral("In uso la versione %1 del modello.").arg(version->number));
+        m_status->setText(inUseText(*version));
     else
         m_status->setText(QStringLiteral("Nessun modello: le previsioni le scrivi tu."));
     refresh();

@@ -55,6 +55,9 @@ private:
     void buildToggle();
     QGridLayout* buildFormulaFields();
     void buildBody(QGridLayout* formulas);
+    // Made on a notebook with a model in force (a kept notebook continued
+    // builds the panel anew), the fields hold that version's formulas.
+    void showModelInForce();
     void notebookChanged() override;
     void checkField(std::size_t output);
     void showError(std::size_t output, const std::optional<FormulaError>& error);

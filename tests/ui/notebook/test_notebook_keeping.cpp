@@ -3,18 +3,22 @@
 // thread, and joined at the end), the hand-in and its view.
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_keeper.h"
 #include "notebook/notebook_store.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/notebook/model_editor.h"
 #include "ui/notebook/notebook_keeping.h"
 #include "ui/notebook/notebook_controller.h"
 #include "ui/notebook/notebook_panel.h"
@@ -66,6 +70,25 @@ void keepEarlier(const std::string& path, int rows)
     QCOMPARE(keeper.saveIfChanged(), std::string());
 }
 
+using Formulas = std::array<std::string, kOutputs>;
+
+// A notebook kept at `path` whose model went through `models`, one
+// experiment predicted by each, so each is a version of its own; the last
+// stays in force.
+void keepWithModels(const std::string& path, const std::vector<Formulas>& models)
+{
+    Notebook notebook;
+    int input = 0;
+    for (const Formulas& model : models) {
+        QVERIFY(notebook.setModel(model[0], model[1]).accepted);
+        ++input;
+        notebook.experimentDone(ExperimentRecord{input, "livello1", "rosso", input, "1", "2"});
+    }
+    QCOMPARE(notebook.currentSection().versions.size(), models.size());
+    NotebookKeeper keeper(notebook, path);
+    QCOMPARE(keeper.saveIfChanged(), std::string());
+}
+
 struct KeepingFixture {
     std::string path;
     Notebook notebook;
@@ -99,6 +122,8 @@ class TestNotebookKeeping : public QObject {
     Q_OBJECT
 private slots:
     void continuesTheKeptNotebook();
+    void continuedShowsTheModelInForce_data();
+    void continuedShowsTheModelInForce();
     void asksOnTheHintLineAsItIsPlaced();
     void startsANewOneKeepingTheOld();
     void savesAfterEachExperiment();
@@ -126,6 +151,46 @@ void TestNotebookKeeping::continuesTheKeptNotebook()
     QCOMPARE(k.notebook.rowCount(), std::size_t{3});
     k.experiment();
     QTRY_COMPARE(keptRows(path), std::size_t{4});
+}
+
+void TestNotebookKeeping::continuedShowsTheModelInForce_data()
+{
+    QTest::addColumn<std::vector<Formulas>>("models");
+    QTest::addColumn<bool>("openBefore");
+    const std::vector<Formulas> one = {{"x × 2", ""}};
+    const std::vector<Formulas> two = {{"x × 2", ""}, {"x + 1", "uscita 1 × 2"}};
+    QTest::newRow("one version, the panel opened after") << one << false;
+    QTest::newRow("one version, the panel open before") << one << true;
+    QTest::newRow("two versions, the later in force") << two << true;
+}
+
+// The model goes on in force in a continued notebook: its editor says so and
+// holds the formulas of the version in force, not empty fields.
+void TestNotebookKeeping::continuedShowsTheModelInForce()
+{
+    QFETCH(std::vector<Formulas>, models);
+    QFETCH(bool, openBefore);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("quaderno.json").toStdString();
+    keepWithModels(path, models);
+    KeepingFixture k(path);
+    QVERIFY(k.f.start());
+    if (openBefore)
+        k.quaderno.show();
+    QLabel* ask = k.keeping.askLine();
+    QVERIFY(ask);
+    emit ask->linkActivated(QStringLiteral("continua"));
+    QVERIFY(k.notebook.hasModel());
+    k.quaderno.show();
+    QVERIFY(k.quaderno.panel());
+    ModelEditor* editor = k.quaderno.panel()->modelEditor();
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        QCOMPARE(editor->formulaField(i)->text(), QString::fromStdString(models.back()[i]));
+    QCOMPARE(editor->statusLabel()->text(),
+             QStringLiteral("In uso la versione %1 del modello.").arg(models.size()));
+    // Applied as they stand, they are the same model: no version is added.
+    QVERIFY(editor->apply());
+    QCOMPARE(k.notebook.currentSection().versions.size(), models.size());
 }
 
 // The question is where the hint line is and in its font, also once the
