@@ -270,6 +270,9 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     assert.equal(rows.length, 8);
     await page.click('#modelToggle');
     assert.match(await page.textContent('#versions'), /^versione 1: uscita 1 = x × 2 — 1 esperimento previsto/);
+    // The fields show the model the notebook goes on with, not empty ones.
+    assert.deepEqual([await page.inputValue('#formula1'), await page.inputValue('#formula2')], ['x × 2', '']);
+    assert.equal(await page.textContent('#modelStatus'), 'In uso la versione 1 del modello.');
     await done(opened);
 
     // Once more, and a new notebook: the old one stays beside under its date.
@@ -422,6 +425,7 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   await page.click('#menu-quaderno');
   await page.setInputFiles('#open-handin', desktopFile);
   await page.waitForSelector('#consegna-aperta[open]');
+  assert.equal(await page.textContent('#consegna-title'), 'consegna: bianchi-luca.rz47q');
   assert.equal(await page.textContent('#intestazione strong'), 'Bianchi Luca');
   assert.match(await page.textContent('#intestazione'), /Sezione 1, versione 1 \(.*\): uscita 1 = x \+ 1; uscita 2 = $/);
   const shown = await page.$$eval('#consegna-table tbody tr[aria-rowindex]:not(.nb-heading)', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
@@ -447,6 +451,7 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   await page.focus('#predict1');
   await page.keyboard.press('Control+s');
   await page.waitForSelector('#nome-alunno[open]');
+  assert.equal(await page.textContent('label[for="alunno"]'), 'Il tuo nome, cognome e poi nome (Rossi Anna):');
   await page.fill('#alunno', 'Rossi Anna');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#nome-alunno button:has-text("consegna")')]);
   assert.equal(download.suggestedFilename(), 'rossi-anna.rz47q');
