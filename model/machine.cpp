@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "model/mechanism_tables.h"
 #include "model/tutor_lines.h"
 
 namespace rz47 {
@@ -128,6 +129,8 @@ void Machine::recordLoaded(const Controls& controls, const std::string& name)
         dropStale(TutorStep::chooseLevel);
     if (gearFromText(m_state.controls.gear))
         dropStale(TutorStep::chooseGear);
+    if (m_state.mechanism >= 1 && m_state.mechanism <= kMechanisms)
+        dropStale(TutorStep::drawMechanism);
 }
 
 void Machine::configurationChanged(ConfigurationChange change, bool drawsAnew)

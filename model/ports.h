@@ -57,7 +57,10 @@ public:
 // buildModel is the invitation to write a model: a pupil whose notebook has
 // a model in force has taken it, so it is neither sent nor, if waiting,
 // spoken.
-enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment, commentOnRun, buildModel };
+//
+// drawMechanism asks for a new mechanism, the one way out of a record that
+// left the machine without one.
+enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment, commentOnRun, buildModel, drawMechanism };
 
 // The tutor's requests as the machine sends them. The tutor carries them out
 // one after another, later; the machine never waits and reads nothing back.

@@ -80,9 +80,10 @@ inline constexpr MissingStep kMissingCells = {
 inline constexpr MissingStep kMissingCellsForLevel = {
     TutorStep::chooseGear,
     "La macchina non ha calcolato niente: hai cambiato livello. Adesso scegli un colore dal menù Ingranaggi."};
-// Only a record can leave the machine without a mechanism.
+// Only a record can leave the machine without a mechanism; a new one drawn,
+// or a record that brings one, makes the call stale.
 inline constexpr MissingStep kMissingMechanism = {
-    TutorStep::none, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
+    TutorStep::drawMechanism, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
 
 // The comment after experiment n is kExperimentComments[n - 1] for n from 1
 // to 5; every later experiment gets kLaterExperimentComment. A newer

@@ -55,6 +55,7 @@ private slots:
     void staleInstructions();
     void modelInvitation();
     void commentsOfTheMachineBefore();
+    void callForAMechanism();
     void levelPickedAfterTheGear();
     void withoutPorts();
 };
@@ -289,11 +290,11 @@ void TestExperimentRun::staleInstructions()
     // A record that sets a level and a colour makes the calls for both stale.
     rig.log.drops.clear();
     rig.m.loadConfiguration(rig.in, Configuration{1, 1, 2, 2, 1, 3, 4});
-    QCOMPARE(rig.log.drops, std::vector<S>({S::commentOnRun, S::buildModel, S::chooseLevel, S::chooseGear}));
+    QCOMPARE(rig.log.drops, std::vector<S>({S::commentOnRun, S::buildModel, S::chooseLevel, S::chooseGear, S::drawMechanism}));
     rig.log.drops.clear();
     rig.in.level = "Livello1";
     rig.m.loadConfiguration(rig.in, Configuration{1, 1, 2, 2, 1, 3, 4});
-    QCOMPARE(rig.log.drops, std::vector<S>({S::commentOnRun, S::buildModel, S::chooseGear}));
+    QCOMPARE(rig.log.drops, std::vector<S>({S::commentOnRun, S::buildModel, S::chooseGear, S::drawMechanism}));
 }
 
 void TestExperimentRun::modelInvitation()
@@ -376,6 +377,36 @@ void TestExperimentRun::commentsOfTheMachineBefore()
         const auto count = [&](S step) { return std::ranges::count(rig.log.drops, step); };
         QCOMPARE(std::pair(QString(c.event), count(S::commentOnRun)), std::pair(QString(c.event), c.dropsComments ? 1L : 0L));
         QCOMPARE(std::pair(QString(c.event), count(S::buildModel)), std::pair(QString(c.event), c.dropsComments ? 1L : 0L));
+    }
+}
+
+void TestExperimentRun::callForAMechanism()
+{
+    // A record without a mechanism: the run asks for one, and the call goes
+    // stale once the machine has one again, whoever gave it.
+    using S = TutorStep;
+    struct Case {
+        const char* event;
+        std::function<void(Rig&)> act;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"new mechanism", [](Rig& r) { r.m.cmbmClick(); }, true},
+        {"record with a mechanism", [](Rig& r) { r.m.loadConfiguration(r.in, Configuration{1, 1, 1, 1, 4, 3, 3}); }, true},
+        {"record without one", [](Rig& r) { r.m.loadConfiguration(r.in, Configuration{1, 1, 1, 1, 0, 3, 3}); }, false},
+        {"gear picked", [](Rig& r) { r.m.combo1Click(r.in); }, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ready(rig);
+        rig.m.loadConfiguration(rig.in, Configuration{1, 1, 1, 1, 0, 3, 3});
+        rig.log.steps.clear();
+        rig.m.expClick(rig.in);
+        QCOMPARE(rig.log.steps, std::vector<S>{S::drawMechanism});
+        rig.log.drops.clear();
+        c.act(rig);
+        const bool dropped = std::ranges::count(rig.log.drops, S::drawMechanism) == 1;
+        QCOMPARE(std::pair(QString(c.event), dropped), std::pair(QString(c.event), c.stale));
     }
 }
 
