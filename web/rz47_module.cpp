@@ -479,12 +479,19 @@ EMSCRIPTEN_KEEPALIVE int rz47_tutor_height()
     return game().tutor.character() ? game().tutor.character()->height : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void rz47_tutor_place(int screenWidth, int screenHeight, int restX, int restY)
+// The window's size, which the introduction measures.
+EMSCRIPTEN_KEEPALIVE void rz47_tutor_screen(int screenWidth, int screenHeight)
 {
-    WebTutor& t = game().tutor;
-    t.setScreen(screenWidth, screenHeight);
-    t.setRestingPlace(restX, restY);
-    t.moveToRest();
+    game().tutor.setScreen(screenWidth, screenHeight);
+}
+
+// The longest thing Bix says, for the page to measure his balloon on.
+EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_longest_line() { return hand(tutor::longestLine()); }
+
+// The box his balloon takes for that line, as the page measured it.
+EMSCRIPTEN_KEEPALIVE void rz47_tutor_balloon_room(int width, int height)
+{
+    game().tutor.setBalloonRoom({width, height});
 }
 
 // What Bix and his balloon keep clear of, as the page measured it: groups of
@@ -507,14 +514,22 @@ EMSCRIPTEN_KEEPALIVE void rz47_tutor_keep_clear(const char* areas)
     game().tutor.keepClear({numbers[0], numbers[1], numbers[2], numbers[3]}, std::move(taken));
 }
 
-// Where Bix's balloon of width x height opens, as he stands now: {x, y}.
+// Where Bix's balloon of width x height opens, as he stands now: {x, y,
+// side}, the side one of "right", "left" (of his head or feet), "over", "under".
 EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_balloon(int width, int height)
 {
-    const tutor::Spot at = game().tutor.balloonSpot({width, height});
+    const tutor::BalloonPlace at = game().tutor.balloonSpot({width, height});
+    using tutor::BalloonSide;
+    const BalloonSide side = at.side;
     std::string out = "{\"x\":";
-    appendInteger(out, at.x);
+    appendInteger(out, at.at.x);
     out += ",\"y\":";
-    appendInteger(out, at.y);
+    appendInteger(out, at.at.y);
+    out += ",\"side\":";
+    appendString(out, side == BalloonSide::over                                            ? "over"
+                      : side == BalloonSide::under                                         ? "under"
+                      : side == BalloonSide::leftOfHead || side == BalloonSide::leftOfFeet ? "left"
+                                                                                           : "right");
     out += '}';
     return hand(std::move(out));
 }

@@ -66,21 +66,31 @@ export function sendKeptClear(core) {
 export function makeTutorView({ core, figure, bix, balloon, character, onWords }) {
   const frames = character.frames.map((svg) => URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' })));
   const bw = character.width, bh = character.height;
-  bix.style.width = `${bw}px`;
-  bix.style.height = `${bh}px`;
+  let shownScale = 0;
   let timer = 0;
   let shownFrame = -1;
   let last = null;
   let lastWords = '';
   let placedFor = '';
 
-  // The balloon, sized once for its whole text, where the module puts it
-  // beside him as things lie now. Page coordinates, as Bix's.
-  const placeBalloon = (whole) => {
+  // The balloon's size for a whole text, laid out at the page's top left.
+  const measure = (whole) => {
     balloon.style.width = balloon.style.height = '';
     balloon.style.left = balloon.style.top = '0px';
     balloon.textContent = whole;
-    const w = balloon.offsetWidth, h = balloon.offsetHeight;
+    return [balloon.offsetWidth, balloon.offsetHeight];
+  };
+  // The module keeps room beside him for his longest line.
+  const hidden = balloon.hidden;
+  balloon.hidden = false;
+  core.tutor.balloonRoom(...measure(core.tutor.longestLine()));
+  balloon.hidden = hidden;
+  balloon.textContent = '';
+
+  // The balloon, sized once for its whole text, where the module puts it
+  // beside him as things lie now. Page coordinates, as Bix's.
+  const placeBalloon = (whole) => {
+    const [w, h] = measure(whole);
     balloon.style.width = `${w}px`;
     balloon.style.height = `${h}px`;
     sendKeptClear(core);
@@ -92,6 +102,13 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   const draw = (look) => {
     bix.hidden = !look.visible;
     if (look.visible) {
+      // Where the module has him stand, and as large: smaller where the
+      // room is low.
+      if (look.scale !== shownScale) {
+        shownScale = look.scale;
+        bix.style.width = `${Math.round(bw * look.scale / 1000)}px`;
+        bix.style.height = `${Math.round(bh * look.scale / 1000)}px`;
+      }
       bix.style.left = `${look.x}px`;
       bix.style.top = `${look.y}px`;
       bix.style.opacity = String(look.opacity / 1000);
@@ -113,7 +130,7 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
       return;
     }
     // Placed anew for a new text, or where he stands now.
-    const placing = `${whole}@${look.x},${look.y}`;
+    const placing = `${whole}@${look.x},${look.y},${look.scale}`;
     if (placing !== placedFor) {
       placedFor = placing;
       placeBalloon(whole);
