@@ -35,7 +35,7 @@ struct GearRow {
     std::string_view text;  // the entry of Combo1's list, compared exactly
     std::string_view movie;  // the gear movie: `text` followed by kMovieSuffix
     std::string_view spoken;  // the colour as a screen reader names it in the gear box's description
-    GearColours normal;
+    GearColours normal;  // the boxes' text stands out 4.5:1 here too: the ground is the machine's, the text ours
     GearColours high;  // in the high-contrast palette, where every text stands out 4.5:1
     std::array<Rgb, 3> movieGears;  // the movie's three gears, the big one first
 };
@@ -56,7 +56,7 @@ inline constexpr auto kGears = std::to_array<GearRow>({
      .high = {{0, 110, 0}, {0, 255, 0}, gear_colour::black},
      .movieGears = {{{40, 165, 60}, {70, 190, 80}, {30, 130, 50}}}},
     {.gear = Gear::blu, .text = "blu", .movie = "blu.swf", .spoken = "blu",
-     .normal = {{0, 0, 255}, {0, 0, 255}, gear_colour::black},
+     .normal = {{0, 0, 255}, {0, 0, 255}, gear_colour::white},
      .high = {{0, 0, 255}, {0, 0, 255}, gear_colour::white},
      .movieGears = {{{40, 95, 210}, {70, 130, 230}, {30, 70, 170}}}},
     // Black text on a white ground: the grey is the movie's alone.

@@ -515,21 +515,25 @@ EMSCRIPTEN_KEEPALIVE void rz47_tutor_keep_clear(const char* areas)
 }
 
 // Where Bix's balloon of width x height opens, as he stands now: {x, y,
-// side}, the side one of "right", "left" (of his head or feet), "over", "under".
+// side}, the side one of "rightOfHead", "leftOfHead", "rightOfFeet",
+// "leftOfFeet", "over", "under".
 EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_balloon(int width, int height)
 {
-    const tutor::BalloonPlace at = game().tutor.balloonSpot({width, height});
     using tutor::BalloonSide;
-    const BalloonSide side = at.side;
+    const tutor::BalloonPlace at = game().tutor.balloonSpot({width, height});
     std::string out = "{\"x\":";
     appendInteger(out, at.at.x);
     out += ",\"y\":";
     appendInteger(out, at.at.y);
     out += ",\"side\":";
-    appendString(out, side == BalloonSide::over                                            ? "over"
-                      : side == BalloonSide::under                                         ? "under"
-                      : side == BalloonSide::leftOfHead || side == BalloonSide::leftOfFeet ? "left"
-                                                                                           : "right");
+    switch (at.side) {
+    case BalloonSide::rightOfHead: appendString(out, "rightOfHead"); break;
+    case BalloonSide::leftOfHead: appendString(out, "leftOfHead"); break;
+    case BalloonSide::rightOfFeet: appendString(out, "rightOfFeet"); break;
+    case BalloonSide::leftOfFeet: appendString(out, "leftOfFeet"); break;
+    case BalloonSide::over: appendString(out, "over"); break;
+    case BalloonSide::under: appendString(out, "under"); break;
+    }
     out += '}';
     return hand(std::move(out));
 }

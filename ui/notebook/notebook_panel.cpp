@@ -145,6 +145,8 @@ constexpr int kNarrowTable = 640;
 // Below this width the table and the plot take turns, in tabs, and the
 // prediction hint stays in the fields' tooltips.
 constexpr int kTabbed = 420;
+// The rows the table keeps in sight however big its font.
+constexpr int kLeastRowsShown = 4;
 
 }  // namespace
 
@@ -205,11 +207,12 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     });
 
     setMinimumWidth(220);
+    // The lengths first: the columns are fitted once, to the rows already
+    // there.
+    noteLengths();
     fitColumns();
     m_model.addListener(this);
     m_rowsSeen = m_model.rowCount();
-    if (noteLengths())
-        fitColumns();
     m_plotted = m_model.sections().size() - 1;
     refreshFacts();
 }
@@ -282,10 +285,8 @@ void NotebookPanel::buildTable()
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
     m_table->setItemDelegate(new HeadingDelegate(*m_tableModel, m_table));
-    m_table->setMinimumHeight(120);
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        if (m_tableModel->isHeading(row))
-            m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
+    for (int row : m_tableModel->headingRows())
+        m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
     connect(m_tableModel, &NotebookTableModel::headingInserted, this, [this](int row) {
         m_table->setSpan(row, 0, 1, NotebookTableModel::colCount);
         fitHeading(row);
@@ -453,6 +454,11 @@ void NotebookPanel::fitColumns()
     }
     if (m_table->verticalHeader()->defaultSectionSize() != lineHeight())
         m_table->verticalHeader()->setDefaultSectionSize(lineHeight());
+    // A few rows in sight at any zoom, under the titles and over the
+    // sideways bar that wide columns bring: where the window has not the
+    // room the panel scrolls instead of squeezing the table to a row.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() + kLeastRowsShown * lineHeight() +
+                              m_table->horizontalScrollBar()->sizeHint().height() + 2 * m_table->frameWidth());
     fitHeadings();
     // The narrow table whole, with its scroll bar, its frame, the tabs' frame
     // and the panel's margins.
@@ -488,9 +494,8 @@ void NotebookPanel::fitHeading(int row)
 
 void NotebookPanel::fitHeadings()
 {
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        if (m_tableModel->isHeading(row))
-            fitHeading(row);
+    for (int row : m_tableModel->headingRows())
+        fitHeading(row);
 }
 
 // The scroll area's own hint is bounded to a few dozen lines of text: the
@@ -548,13 +553,15 @@ void NotebookPanel::showEvent(QShowEvent* event)
         m_plot = makeNotebookPlot(nullptr, m_plotModule);
         // Drawn before it joins the views: what it draws sets the room it
         // asks for (its legend's lines), so the views are laid out once for
-        // it and the chart is fitted once, to its size there.
-        refreshPlot();
+        // it and the chart is fitted once, to its size there. The catch-up
+        // draws it, with the table and the facts.
+        catchUp();
         if (m_tabs->indexOf(m_table) >= 0)
             m_tabs->addTab(m_plot, QStringLiteral("grafico"));
         else
             m_splitter->addWidget(m_plot);
-        m_behind = true;
+        m_plot->placed();
+        return;
     }
     if (m_behind)
         catchUp();

@@ -22,6 +22,7 @@ public:
         layout->addWidget(note);
     }
     void showPlot(const SectionPlot&, const QString&) override {}
+    void placed() override {}
     QPixmap picture() const override { return {}; }
     QChart* inputChart() const override { return nullptr; }
     QChart* cascadeChart() const override { return nullptr; }

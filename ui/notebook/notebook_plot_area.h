@@ -22,6 +22,9 @@ public:
 
     // Draws `plot`; `title` names the section.
     virtual void showPlot(const SectionPlot& plot, const QString& title) = 0;
+    // The plot stands where its parent laid it out, as it will be painted:
+    // what it keeps back until then (the cascade's second chart) joins now.
+    virtual void placed() = 0;
     // What is drawn, for saving as a picture; null when nothing can be.
     virtual QPixmap picture() const = 0;
 

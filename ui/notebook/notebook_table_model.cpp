@@ -71,12 +71,15 @@ void NotebookTableModel::sync()
         return;
 
     const int first = static_cast<int>(m_entries.size());
+    const std::size_t headingsBefore = m_headingRows.size();
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (added[i].row == kHeading)
+            m_headingRows.push_back(first + static_cast<int>(i));
     m_entries.insert(m_entries.end(), added.begin(), added.end());
     endInsertRows();
-    for (int r = first; r < static_cast<int>(m_entries.size()); ++r)
-        if (isHeading(r))
-            emit headingInserted(r);
+    for (std::size_t i = headingsBefore; i < m_headingRows.size(); ++i)
+        emit headingInserted(m_headingRows[i]);
 }
 
 bool NotebookTableModel::isHeading(int row) const

@@ -32,6 +32,9 @@ public:
     void sync();
 
     bool isHeading(int row) const;
+    // The heading rows, from the top: one a section, so a long section's
+    // rows need not be walked to find them.
+    const std::vector<int>& headingRows() const { return m_headingRows; }
     // Index into notebook.sections() of the section row `row` belongs to.
     std::size_t sectionOf(int row) const;
 
@@ -57,6 +60,7 @@ private:
     const Notebook& m_notebook;
     bool m_shortTitles = false;
     std::vector<Entry> m_entries;
+    std::vector<int> m_headingRows;
     std::size_t m_sectionsSeen = 0;
     std::size_t m_lastSectionRows = 0;  // rows of the last section seen
 };

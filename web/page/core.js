@@ -56,9 +56,13 @@ export async function loadCore() {
     },
     // Record files live in the module's memory while a command reads or
     // writes them.
-    putFile(path, bytes) {
+    // The folder that is to hold `path`, made if it is not there yet.
+    makeFolderFor(path) {
       const dir = path.slice(0, path.lastIndexOf('/'));
       try { rz.FS.mkdirTree ? rz.FS.mkdirTree(dir) : rz.FS.mkdir(dir); } catch (e) { /* already there */ }
+    },
+    putFile(path, bytes) {
+      core.makeFolderFor(path);
       rz.FS.writeFile(path, bytes);
     },
     getFile(path) {

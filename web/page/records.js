@@ -37,8 +37,13 @@ export function makeRecords({ core, send, tell, chooseRecord, askSaveTarget, loa
   function saveInto(name, old) {
     const chosen = pathFor(name);
     const target = core.savePath(chosen);
+    // A new file is made by the save itself, in a folder that must be
+    // there: the first save of the page comes before any file was put in it.
     if (old) core.putFile(target, old);
-    else core.removeFile(target);
+    else {
+      core.makeFolderFor(target);
+      core.removeFile(target);
+    }
     try {
       const reply = send({ event: 'salva', file: chosen });
       if (!reply || !reply.notice) return null;

@@ -73,30 +73,54 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   let lastWords = '';
   let placedFor = '';
 
-  // The balloon's size for a whole text, laid out at the page's top left.
-  const measure = (whole) => {
+  // The balloon laid out with `words` at the page's left edge, where they
+  // have all the page's width to wrap in up to `widest` (none: the
+  // stylesheet's), then narrowed to its longest line: the box it takes,
+  // in whole pixels taking in every part of one, so that its lines break
+  // where they did as measured.
+  const fitWords = (words, widest) => {
     balloon.style.width = balloon.style.height = '';
+    balloon.style.maxWidth = widest ? `${widest}px` : '';
     balloon.style.left = balloon.style.top = '0px';
-    balloon.textContent = whole;
-    return [balloon.offsetWidth, balloon.offsetHeight];
+    balloon.textContent = words;
+    const range = document.createRange();
+    range.selectNodeContents(balloon);
+    const style = getComputedStyle(balloon);
+    const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight)
+      + parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+    const w = Math.ceil(range.getBoundingClientRect().width + across);
+    balloon.style.width = `${w}px`;
+    return { w, h: Math.ceil(balloon.getBoundingClientRect().height) };
   };
   // The module keeps room beside him for his longest line.
   const hidden = balloon.hidden;
   balloon.hidden = false;
-  core.tutor.balloonRoom(...measure(core.tutor.longestLine()));
+  const longest = fitWords(core.tutor.longestLine());
+  core.tutor.balloonRoom(longest.w, longest.h);
   balloon.hidden = hidden;
   balloon.textContent = '';
 
-  // The balloon, sized once for its whole text, where the module puts it
-  // beside him as things lie now. Page coordinates, as Bix's.
+  // The balloon's place is found once for its whole text, where the module
+  // puts a box of that size beside him as things lie now (page coordinates,
+  // as Bix's); the balloon drawn grows inside that box with the words shown,
+  // from its edges that face him, so it is never larger than its words and
+  // never reaches past the box that was found clear.
+  let room = null;
   const placeBalloon = (whole) => {
-    const [w, h] = measure(whole);
-    balloon.style.width = `${w}px`;
-    balloon.style.height = `${h}px`;
+    const { w, h } = fitWords(whole);
     sendKeptClear(core);
     const at = core.tutor.balloon(w, h);
-    balloon.style.left = `${at.x}px`;
-    balloon.style.top = `${at.y}px`;
+    room = {
+      x: at.x, y: at.y, w, h,
+      across: at.side.startsWith('right') ? 0 : at.side.startsWith('left') ? 1 : 0.5,
+      down: at.side === 'over' || at.side.endsWith('Feet') ? 1 : 0,
+    };
+    balloon.textContent = '';
+  };
+  const fillBalloon = (words) => {
+    const { w, h } = fitWords(words, room.w);
+    balloon.style.left = `${room.x + Math.round((room.w - Math.min(w, room.w)) * room.across)}px`;
+    balloon.style.top = `${room.y + Math.round((room.h - Math.min(h, room.h)) * room.down)}px`;
   };
 
   const draw = (look) => {
@@ -135,7 +159,7 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
       placedFor = placing;
       placeBalloon(whole);
     }
-    if (balloon.textContent !== words) balloon.textContent = words;
+    if (balloon.textContent !== words) fillBalloon(words);
   };
   const tick = () => {
     timer = 0;

@@ -93,6 +93,61 @@ for (const size of SIZES) {
   });
 }
 
+// Bix's balloon as painted at each frame while he speaks, until he rests:
+// its box and that of its words, his place and the whole line he says.
+const balloonFrames = (page) => page.evaluate(() => new Promise((resolve) => {
+  const frames = [];
+  const balloon = document.getElementById('balloon'), bix = document.getElementById('bix');
+  const box = (r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+  const step = () => {
+    if (!balloon.hidden && balloon.textContent) {
+      const words = document.createRange();
+      words.selectNodeContents(balloon);
+      const style = getComputedStyle(balloon);
+      const edge = (side) => parseFloat(style[`padding${side}`]) + parseFloat(style[`border${side}Width`]);
+      frames.push({
+        text: balloon.textContent, line: document.getElementById('bix-said').textContent,
+        at: `${bix.style.left},${bix.style.top}`, balloon: box(balloon.getBoundingClientRect()),
+        words: box(words.getBoundingClientRect()),
+        edges: { left: edge('Left'), top: edge('Top'), right: edge('Right'), bottom: edge('Bottom') },
+      });
+    }
+    if (window.rz47.tutor.update().idle) resolve(frames);
+    else requestAnimationFrame(step);
+  };
+  step();
+}));
+
+for (const size of SIZES) {
+  const name = `${size.width}x${size.height}`;
+  test(`Bix's balloon at ${name} is as large as the words he has said, and grows from where it stands as he says more`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    const frames = await balloonFrames(page);
+    await page.click('[data-control="Combo2"] .combo-open');
+    await page.click('[data-control="Combo2"] li:has-text("livello1")');
+    await page.waitForSelector('#balloon:not([hidden])');
+    await page.screenshot({ path: path.join(SHOTS, `bix-first-words-${name}.png`) });
+    frames.push(...await balloonFrames(page));
+    assert.ok(frames.some((f) => f.line.includes('livello')), 'the balloon was seen');
+    for (const f of frames) {
+      const room = {
+        width: f.balloon.right - f.balloon.left - f.edges.left - f.edges.right - (f.words.right - f.words.left),
+        height: f.balloon.bottom - f.balloon.top - f.edges.top - f.edges.bottom - (f.words.bottom - f.words.top),
+      };
+      assert.ok(room.width < 2 && room.height < 2, `the balloon showing "${f.text}" is larger than its words by ${room.width} x ${room.height}`);
+    }
+    for (let i = 1; i < frames.length; ++i) {
+      const [a, b] = [frames[i - 1], frames[i]];
+      if (a.line !== b.line || a.at !== b.at || !b.text.startsWith(a.text)) continue;
+      const inside = b.balloon.left <= a.balloon.left + 1 && b.balloon.top <= a.balloon.top + 1
+        && b.balloon.right >= a.balloon.right - 1 && b.balloon.bottom >= a.balloon.bottom - 1;
+      assert.ok(inside, `the balloon moved from "${a.text}" to "${b.text}": ${JSON.stringify([a.balloon, b.balloon])}`);
+    }
+    await done(opened);
+  });
+}
+
 test('the module in Chromium answers the reference script as the golden file', async () => {
   const drive = path.join(root, 'tests', 'drive');
   const files = Object.fromEntries(fs.readdirSync(path.join(drive, 'files'))
@@ -380,6 +435,25 @@ test('records: salva without the File System Access API downloads the whole file
   await page.waitForSelector('#chooser[open]');
   assert.match(await text(page, 'chooser-label'), /: 3 record\./);
   await page.keyboard.press('Escape');
+  await done(opened);
+});
+
+test('records: the first salva of a page, into a new file, downloads that file with its one record', async () => {
+  const opened = await open(SIZES[1], () => { delete window.showSaveFilePicker; });
+  const { page } = opened;
+  await page.click('[data-control="Combo2"] .combo-open');
+  await page.click('[data-control="Combo2"] li:has-text("livello2")');
+  await page.click('[data-control="Combo1"] .combo-open');
+  await page.click('[data-control="Combo1"] li:has-text("rosso")');
+  await page.click('#menu-file');
+  await page.click('#menu-salva');
+  await page.waitForSelector('#saver[open]');
+  await page.fill('#saver-name', 'prova.txt');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.click('#saver-save')]);
+  assert.equal(download.suggestedFilename(), 'prova.txt');
+  const bytes = fs.readFileSync(await download.path()).toString('latin1');
+  assert.match(bytes, /^"livello2\*rosso\*[1-4]\*[1-4]\*[1-4]\*[1-4]\*[1-9]\*\d+\*\d+"\r\n$/);
+  assert.match(await text(page, 'hint'), /^Configurazione salvata nel file prova\.txt: è il record numero 1\./);
   await done(opened);
 });
 

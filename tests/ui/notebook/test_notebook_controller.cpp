@@ -533,6 +533,14 @@ void TestNotebookController::focusScrollsThePanel()
     QVERIFY(bar->maximum() > 0);
     QVERIFY(bar->isVisible());
     QVERIFY(p.f.window->rect().contains(boxIn(p.f.window.get(), bar)));
+    // The panel scrolls rather than squeeze the table to a row or two.
+    QTableView* table = p.panel()->table();
+    if (!table->isVisible())
+        p.panel()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentWidget(table);
+    QVERIFY2(table->viewport()->height() >= 4 * table->verticalHeader()->defaultSectionSize(),
+             qPrintable(QStringLiteral("%1 px for rows of %2")
+                            .arg(table->viewport()->height())
+                            .arg(table->verticalHeader()->defaultSectionSize())));
 
     // Whole in sight, or as much of it as the panel shows at once.
     QWidget* viewport = scroll->viewport();

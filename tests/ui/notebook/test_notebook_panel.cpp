@@ -19,6 +19,7 @@
 #include "tests/notebook/notebook_steps.h"
 #include "ui/notebook/notebook_plot_area.h"
 #include "ui/notebook/notebook_panel.h"
+#include "ui/notebook/notebook_table_model.h"
 
 using namespace rz47;
 using namespace rz47::test;
@@ -157,6 +158,13 @@ void TestNotebookPanel::tableShowsSectionsAndVerdicts()
     QCOMPARE(text(table, 3, 5), QString());
     QCOMPARE(window.streakLabel()->text(), QStringLiteral("Previsioni giuste di fila: 0"));
     QCOMPARE(window.factsLabel()->text(), QString::fromStdString(factsText(notebook.currentSection())));
+
+    // Headings that come later are listed and spanned as well, and only they.
+    play(notebook, {run(9, "18", "4"), change(ConfigurationChange::newMechanism), run(3, "6", "1")});
+    window.tableModel()->sync();
+    QCOMPARE(window.tableModel()->headingRows(), (std::vector<int>{0, 2, 5}));
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        QCOMPARE(table->columnSpan(row, 0), window.tableModel()->isHeading(row) ? columns : 1);
 }
 
 void TestNotebookPanel::plotFollowsTheCurrentSection()

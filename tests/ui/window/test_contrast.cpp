@@ -1,7 +1,8 @@
 // The window's two palettes, read back from the widgets as drawn: every text
 // against its ground in each state of the gear colour. The high-contrast
 // palette holds every pair at 4.5:1 or more and moves nothing; the normal
-// one keeps the control table's colours.
+// one keeps the control table's colours, and holds the boxes' text, whose
+// colour the table leaves to the program, at 4.5:1 as well.
 #include <string>
 #include <vector>
 
@@ -105,7 +106,8 @@ void ContrastTest::everyTextAgainstItsGround()
                     QStringLiteral("%1 with \"%2\": %3 on %4, %5:1")
                         .arg(pair.what, QString::fromStdString(gear), pair.text.name(), pair.ground.name())
                         .arg(ratio, 0, 'f', 2);
-                if (high)
+                const bool boxText = pair.what == QLatin1String("Combo1") || pair.what == QLatin1String("Combo2");
+                if (high || boxText)
                     QVERIFY2(ratio >= kLeastTextContrast, qPrintable(where));
                 const QString seen = pair.what + pair.text.name() + pair.ground.name();
                 if (!high && ratio < kLeastTextContrast && !toldBelow.contains(seen))

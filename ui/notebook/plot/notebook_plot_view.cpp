@@ -690,18 +690,18 @@ void NotebookPlotView::showEvent(QShowEvent* event)
     NotebookPlotArea::showEvent(event);
     // A view given its plot before it was shown asks for the room of the
     // input chart alone, as it did before the plot came: the second chart
-    // joins once the view stands where its parent laid it out (the next
-    // plot drawn, or else right after this), so where that is wide the two
-    // stand side by side rather than asking the height of the two one above
-    // the other.
+    // joins once the view stands where its parent laid it out (placed(),
+    // the next plot drawn, or else right after this), so where that is wide
+    // the two stand side by side rather than asking the height of the two
+    // one above the other.
     if (m_axesShown && m_axesShown->cascade && m_cascadeView->isHidden())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_axesShown->cascade && isVisible())
-                    m_cascadeView->show();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { placed(); }, Qt::QueuedConnection);
+}
+
+void NotebookPlotView::placed()
+{
+    if (m_axesShown && m_axesShown->cascade && isVisible())
+        m_cascadeView->show();
 }
 
 void NotebookPlotView::fitTitles()

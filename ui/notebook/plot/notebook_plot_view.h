@@ -41,6 +41,7 @@ public:
     // drawn are appended, and axes, title and legend are touched only when
     // they change, so a new experiment costs one point, not a new chart.
     void showPlot(const SectionPlot& plot, const QString& title) override;
+    void placed() override;
 
     QChart* inputChart() const override { return m_inputChart; }
     QChart* cascadeChart() const override { return m_cascadeChart; }
