@@ -189,27 +189,26 @@ std::optional<Standing> standingPlace(Spot want, Extent figure, std::span<const 
     return std::nullopt;
 }
 
-std::string longestLine()
+std::vector<std::string> balloonLines()
 {
-    std::string longest;
-    const auto consider = [&longest](std::string_view text) {
+    std::vector<std::string> lines;
+    const auto add = [&lines](std::string_view text) {
         std::string shown = parseSpeech(std::string(text)).shown;
-        // Counted in letters, not in the bytes of an accented one.
-        const auto letters = [](const std::string& s) {
-            return std::count_if(s.begin(), s.end(),
-                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-        };
-        if (letters(shown) > letters(longest))
-            longest = std::move(shown);
+        if (!shown.empty() && std::find(lines.begin(), lines.end(), shown) == lines.end())
+            lines.push_back(std::move(shown));
     };
     for (const auto& step : kIntroduction)
         if (step.kind == RequestKind::speak)
-            consider(step.text);
-    for (int n = 1; n <= int(kExperimentComments.size()) + 1; ++n)
-        for (const auto& r : experimentComment(n))
+            add(step.text);
+    for (const std::string_view line : kSpokenLines)
+        add(line);
+    std::vector<std::span<const TutorRequest>> requests(kSpokenRequests.begin(), kSpokenRequests.end());
+    requests.insert(requests.end(), kExperimentComments.begin(), kExperimentComments.end());
+    for (const auto list : requests)
+        for (const TutorRequest& r : list)
             if (r.kind == TutorRequest::Kind::speak)
-                consider(r.text);
-    return longest;
+                add(r.text);
+    return lines;
 }
 
 }  // namespace rz47::tutor

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace rz47::tutor {
 
@@ -99,17 +100,17 @@ struct Standing {
 // largest of kStandingScales that has one (`scale` counts both), and his
 // balloon on one of kBalloonSides cover nothing `taken`, inside `bounds`.
 // `figure` is his size as drawn; `balloons` the boxes his balloon may take
-// for the longest thing he says, one for each width its lines may have: the
-// nearest place of any of them counts, the earlier on a tie. A shorter text
-// then opens on the same side or an earlier one. Where no scale leaves room
+// for any line he says, one for each width its lines may have: the
+// nearest place of any of them counts, the earlier on a tie. A balloon no
+// larger then opens on the same side or an earlier one. Where no scale leaves room
 // for a balloon, the nearest place for him alone, as large as it allows.
 // None when not even the smallest of him fits anywhere: he then stands
 // where he was sent, as drawn.
 std::optional<Standing> standingPlace(Spot want, Extent figure, std::span<const Extent> balloons, const Area& bounds,
                                       std::span<const Area> taken);
 
-// The longest thing Bix says, as his balloon shows it (its tags taken out):
-// the balloons he needs room for beside him are measured on it.
-std::string longestLine();
+// Every line Bix may say, as his balloon shows it (its tags taken out): the
+// room his balloon needs beside him is the box that holds the largest.
+std::vector<std::string> balloonLines();
 
 }  // namespace rz47::tutor

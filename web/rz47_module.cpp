@@ -485,10 +485,19 @@ EMSCRIPTEN_KEEPALIVE void rz47_tutor_screen(int screenWidth, int screenHeight)
     game().tutor.setScreen(screenWidth, screenHeight);
 }
 
-// The longest thing Bix says, for the page to measure his balloon on.
-EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_longest_line() { return hand(tutor::longestLine()); }
+// Every line Bix may say, as a JSON list, for the page to measure his balloon on.
+EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_balloon_lines()
+{
+    std::string out = "[";
+    for (const std::string& line : tutor::balloonLines()) {
+        if (out.size() > 1)
+            out += ',';
+        appendString(out, line);
+    }
+    return hand(out + ']');
+}
 
-// The box his balloon takes for that line, as the page measured it.
+// The box that holds his balloon for any of them, as the page measured it.
 EMSCRIPTEN_KEEPALIVE void rz47_tutor_balloon_room(int width, int height)
 {
     game().tutor.setBalloonRoom({width, height});

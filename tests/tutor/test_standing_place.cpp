@@ -2,10 +2,15 @@
 // of screens with what the pupil works with taken.
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "model/machine.h"
+#include "tests/fakes/ports.h"
+#include "tutor/introduction.h"
+#include "tutor/speech_script.h"
 #include "tutor/standing_place.h"
 
 using namespace rz47::tutor;
@@ -199,6 +204,50 @@ private slots:
         const Area box{got.at.x, got.at.y, 300, 120};
         QVERIFY(box.inside({4, 4, 1016, 760}));
         QVERIFY(!box.overlaps(figure));
+    }
+
+    // The room kept for his balloon holds every line he says: each that a
+    // game makes him say (his introduction, the picks, the input, the
+    // experiments, an experiment with the level or the colour missing) is
+    // among balloonLines().
+    void everyLineHeSaysHasRoom()
+    {
+        const std::vector<std::string> lines = rz47::tutor::balloonLines();
+        const auto listed = [&lines](const std::string& text) {
+            const std::string shown = parseSpeech(text).shown;
+            return shown.empty() || std::find(lines.begin(), lines.end(), shown) != lines.end();
+        };
+        for (const auto& step : kIntroduction)
+            if (step.kind == RequestKind::speak)
+                QVERIFY2(listed(std::string(step.text)), step.text.data());
+
+        rz47::test::FakeClock clock;
+        rz47::test::FakeRandom random;
+        rz47::test::EventLog log;
+        rz47::Machine machine(rz47::Ports{&clock, &random, &log, &log, &log, &log});
+        machine.startMachine();
+        rz47::Controls controls;
+        controls.level = controls.gear = "";
+        controls.slider = 10;
+        machine.slider1Click(controls);
+        machine.expClick(controls);  // no level
+        controls.level = "livello1";
+        machine.combo2Click(controls);
+        machine.expClick(controls);  // no colour
+        controls.gear = "rosso";
+        machine.combo1Click(controls);
+        for (int n = 1; n <= 7; ++n) {
+            controls.slider = n;
+            machine.slider1Click(controls);
+            machine.expClick(controls);
+        }
+        int spoken = 0;
+        for (const QString& event : log.events)
+            if (event.startsWith(QStringLiteral("speak "))) {
+                ++spoken;
+                QVERIFY2(listed(event.mid(6).toStdString()), qPrintable(event));
+            }
+        QVERIFY(spoken >= 10);
     }
 };
 

@@ -52,10 +52,15 @@ void Tutor::loadTutor()
     agent->setBalloonFontName(QStringLiteral("Arial"));
     agent->setBalloonFontSize(12);
     m_agent = std::move(agent);
-    // Three shapes of balloon for the longest line: narrow and tall to wide and low.
-    const QString longest = QString::fromStdString(tutor::longestLine());
-    for (const int width : kBalloonTextWidths)
-        m_balloons.push_back(BalloonWindow::boxFor(m_agent->balloonFont(), longest, width));
+    // Three shapes of balloon, narrow and tall to wide and low, each the box
+    // that holds every line he may say with lines that wide.
+    const std::vector<std::string> lines = tutor::balloonLines();
+    for (const int width : kBalloonTextWidths) {
+        QSize room;
+        for (const std::string& line : lines)
+            room = room.expandedTo(BalloonWindow::boxFor(m_agent->balloonFont(), QString::fromStdString(line), width));
+        m_balloons.push_back(room);
+    }
     if (m_window)
         keepAgentClear();
 }

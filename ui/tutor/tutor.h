@@ -92,7 +92,7 @@ private:
     std::unique_ptr<Agent> m_agent;
     QPointer<QWidget> m_window;
     std::function<std::vector<QRect>()> m_covered;
-    std::vector<QSize> m_balloons;  // the boxes his longest line takes at those widths
+    std::vector<QSize> m_balloons;  // the room his balloon needs at those widths
 };
 
 }  // namespace rz47

@@ -37,8 +37,9 @@ export async function loadCore() {
       },
       // The window's size, which his introduction measures.
       screen: rz.cwrap('rz47_tutor_screen', null, ['number', 'number']),
-      longestLine: str('rz47_tutor_longest_line'),
-      // The box his balloon takes for that line: room is kept for it beside him.
+      // Every line he may say, and the box that holds his balloon for any of
+      // them: room is kept for it beside him.
+      balloonLines: () => JSON.parse(rz.ccall('rz47_tutor_balloon_lines', 'string', [], [])),
       balloonRoom: rz.cwrap('rz47_tutor_balloon_room', null, ['number', 'number']),
       // What he keeps clear of: the page's bounds, then each area taken,
       // as { left, top, width, height } in whole pixels.

@@ -92,11 +92,11 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
     balloon.style.width = `${w}px`;
     return { w, h: Math.ceil(balloon.getBoundingClientRect().height) };
   };
-  // The module keeps room beside him for his longest line.
+  // The module keeps room beside him for his balloon with any line he says.
   const hidden = balloon.hidden;
   balloon.hidden = false;
-  const longest = fitWords(core.tutor.longestLine());
-  core.tutor.balloonRoom(longest.w, longest.h);
+  const boxes = core.tutor.balloonLines().map((line) => fitWords(line));
+  core.tutor.balloonRoom(Math.max(...boxes.map((b) => b.w)), Math.max(...boxes.map((b) => b.h)));
   balloon.hidden = hidden;
   balloon.textContent = '';
 
