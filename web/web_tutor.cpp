@@ -70,15 +70,22 @@ void WebTutor::introduceTutor()
 
 void WebTutor::keepClear(const tutor::Area& bounds, std::vector<tutor::Area> taken)
 {
+    // The page measures before every balloon as well: only a change counts.
+    if (bounds == m_bounds && taken == m_taken)
+        return;
     m_bounds = bounds;
     m_taken = std::move(taken);
     m_placedFor.reset();
+    ++m_keptChanges;
 }
 
 void WebTutor::setBalloonRoom(tutor::Extent largest)
 {
+    if (m_balloonRoom == largest)
+        return;
     m_balloonRoom = largest;
     m_placedFor.reset();
+    ++m_keptChanges;
 }
 
 tutor::Area WebTutor::standingBox()
@@ -92,7 +99,19 @@ tutor::Area WebTutor::standingBox()
         const tutor::Extent figure{m_character->width, m_character->height};
         // Until the page has measured his balloon, room for him alone.
         const tutor::Extent balloon[] = {m_balloonRoom.value_or(tutor::Extent{})};
-        m_standing = tutor::standingPlace(sentTo, figure, balloon, m_bounds, m_taken);
+        m_placedIn = m_bounds;
+        m_standing = tutor::standingPlace(sentTo, figure, balloon, m_placedIn, m_taken);
+        // Where the page has no room for him and his balloon, it grows under
+        // what it holds and scrolls: they stand there, off everything.
+        if (!m_standing || !m_standing->balloon) {
+            tutor::Area grown = m_bounds;
+            grown.height += tutor::kLargestFigure.height + balloon[0].height + tutor::kBalloonGap;
+            auto under = tutor::standingPlace(sentTo, figure, balloon, grown, m_taken);
+            if (under && (under->balloon || !m_standing)) {
+                m_standing = under;
+                m_placedIn = grown;
+            }
+        }
     }
     // Nowhere free: where he was sent, as drawn, as on the desktop.
     return m_standing ? m_standing->box() : tutor::Area{look.x, look.y, m_character->width, m_character->height};
@@ -100,7 +119,8 @@ tutor::Area WebTutor::standingBox()
 
 tutor::BalloonPlace WebTutor::balloonSpot(tutor::Extent size)
 {
-    return tutor::balloonSpot(standingBox(), size, m_bounds, m_taken);
+    const tutor::Area bix = standingBox();
+    return tutor::balloonSpot(bix, size, m_placedIn, m_taken);
 }
 
 void WebTutor::showTutor() { push(tutor::RequestKind::show, TutorStep::none); }
@@ -149,6 +169,8 @@ std::string WebTutor::update()
     appendInteger(out, at.top);
     out += ",\"scale\":";
     appendInteger(out, std::lround((m_standing ? m_standing->scale : 1.0) * 1000));
+    out += ",\"kept\":";
+    appendInteger(out, static_cast<long long>(m_keptChanges));
     out += ",\"frame\":";
     appendInteger(out, look.frame);
     out += ",\"balloon\":";

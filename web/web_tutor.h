@@ -40,9 +40,9 @@ public:
     void setScreen(int width, int height) { m_screenWidth = width, m_screenHeight = height; }
     // What Bix and his balloon keep off (the page's controls, the lines
     // under the drawing, the notebook, the menu bar) inside the page's
-    // `bounds`, as the page measured them, in its pixels; and the box his
-    // balloon takes for his longest line (tutor::longestLine()). Wherever he
-    // is sent, he stands as tutor::standingPlace() answers.
+    // `bounds`, as the page measured them, in its pixels; and the box that
+    // holds his balloon for any line he says (tutor::balloonLines()).
+    // Wherever he is sent, he stands as tutor::standingPlace() answers.
     void keepClear(const tutor::Area& bounds, std::vector<tutor::Area> taken);
     void setBalloonRoom(tutor::Extent largest);
     // Where his balloon of `size` opens as he stands now (tutor/standing_place.h).
@@ -63,9 +63,10 @@ public:
     void skipSpeech();
 
     // The look at `now` as JSON: visible, opacity, x, y and scale (in
-    // thousandths) where he stands, frame, balloon, balloonText,
-    // balloonWords, and next, when it next changes by itself (-1: not
-    // before another request).
+    // thousandths) where he stands, kept (how many times what he keeps
+    // clear of has changed: his balloon is placed anew), frame, balloon,
+    // balloonText, balloonWords, and next, when it next changes by itself
+    // (-1: not before another request).
     std::string update();
 
 private:
@@ -85,6 +86,8 @@ private:
     // he keeps clear of has changed.
     std::optional<tutor::Spot> m_placedFor;
     std::optional<tutor::Standing> m_standing;
+    tutor::Area m_placedIn;  // the page's bounds he was placed in, grown if it had no room
+    unsigned m_keptChanges = 0;
 };
 
 }  // namespace rz47::web

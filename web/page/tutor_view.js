@@ -153,8 +153,9 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
       placedFor = '';
       return;
     }
-    // Placed anew for a new text, or where he stands now.
-    const placing = `${whole}@${look.x},${look.y},${look.scale}`;
+    // Placed anew for a new text, where he stands now, or when what he
+    // keeps clear of has changed.
+    const placing = `${whole}@${look.x},${look.y},${look.scale},${look.kept}`;
     if (placing !== placedFor) {
       placedFor = placing;
       placeBalloon(whole);
