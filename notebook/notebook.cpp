@@ -116,6 +116,26 @@ std::string factsText(const NotebookSection& section)
     return streakFacts(section);
 }
 
+std::string versionText(const ModelVersion& version)
+{
+    std::string formulas;
+    for (std::size_t i = 0; i < kOutputs; ++i)
+        if (!version.formulas[i].empty()) {
+            if (!formulas.empty())
+                formulas += "; ";
+            formulas += "uscita " + std::to_string(i + 1) + " = " + version.formulas[i];
+        }
+    std::string text = "versione " + std::to_string(version.number) + ": " + formulas + " — ";
+    if (version.predicted == 0)
+        return text + "nessun esperimento ancora";
+    text += std::to_string(version.predicted) +
+            (version.predicted == 1 ? " esperimento previsto, " : " esperimenti previsti, ") +
+            std::to_string(version.cameTrue) + (version.cameTrue == 1 ? " avverato" : " avverati");
+    if (version.firstFailedInput)
+        text += ", primo errore con ingresso " + std::to_string(*version.firstFailedInput);
+    return text;
+}
+
 std::int64_t systemMilliseconds()
 {
     using namespace std::chrono;

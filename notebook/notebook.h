@@ -107,6 +107,10 @@ std::string streakText(const NotebookSection& section);  // "Previsioni giuste d
 // What the last experiment showed of the pupil's predictions, as facts: which
 // came true, at which inputs, which did not. It never rates the model.
 std::string factsText(const NotebookSection& section);
+// A version of the model as the list of versions shows it: "versione 2:
+// uscita 1 = x + 3; uscita 2 = uscita 1 * 2 — 4 esperimenti previsti, 3
+// avverati, primo errore con ingresso 7", or "— nessun esperimento ancora".
+std::string versionText(const ModelVersion& version);
 
 class NotebookListener {
 public:

@@ -24,6 +24,8 @@ bool sameParameter(std::int16_t a, std::int16_t b) { return a == b || (a == 1 &&
 // The rows a block shared with the saves holds.
 constexpr std::size_t kSharedRows = 128;
 
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string trimmed(std::string text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -43,14 +45,39 @@ bool sameMachine(const Record& a, const Record& b)
            a.col2 == b.col2 && a.mechanism == b.mechanism && sameParameter(a.p1, b.p1) && sameParameter(a.p2, b.p2);
 }
 
-NotebookKeeper::NotebookKeeper(Notebook& notebook, std::string path, WallClock clock)
-    : m_notebook(notebook), m_path(std::move(path)), m_clock(std::move(clock)), m_started(m_clock())
+NotebookKeeper::NotebookKeeper(Notebook& notebook, std::string path, WallClock clock, NotebookClaim claim)
+    : m_notebook(notebook), m_path(std::move(path)), m_clock(std::move(clock)),
+      m_texts(claim.tabs ? &kTabTexts : &kWindowTexts), m_started(m_clock())
 {
     m_notebook.addListener(this);
     m_changed = m_notebook.rowCount() > 0 || m_notebook.hasModel();
     if (m_path.empty())
         return;
-    m_stored = loadStoredNotebook(folderOf(m_path), m_clock());
+    const std::string folder = folderOf(m_path);
+    if (claim.beside) {
+        m_beside = *claim.beside;
+    } else {
+        m_hold = NotebookHold::take(folder, kStoredNotebookName);
+        // Where the file system keeps no locks, the copy cannot tell whether
+        // another runs: it keeps "quaderno.json" as a lone copy does.
+        if (m_hold.state() == NotebookHold::State::heldElsewhere) {
+            std::optional<BesideHold> beside = holdFreeBesideNotebook(folder);
+            m_beside = beside ? beside->number : -1;
+            if (beside)
+                m_hold = std::move(beside->hold);
+        }
+    }
+    if (m_beside < 0) {
+        // Every notebook beside is taken: this copy writes over none.
+        m_mayWrite = false;
+        m_refusal = std::string(m_texts->tooMany);
+    }
+    if (m_beside > 0)
+        m_path = folder + "/" + besideNotebookName(m_beside);
+    if (m_beside == 0 && m_mayWrite) {
+        m_stored = loadStoredNotebook(folder, m_clock());
+        m_joined = joinBesideNotebooks(folder, m_stored, !claim.beside);
+    }
     if (m_stored.status == StoredNotebook::Status::setAside && m_stored.asidePath.empty())
         m_mayWrite = false;
     if (m_stored.status == StoredNotebook::Status::found)
@@ -160,7 +187,7 @@ std::optional<NotebookKeeper::PendingSave> NotebookKeeper::takeSave(std::string&
         startNew();
     }
     if (!m_mayWrite) {
-        why = "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
+        why = m_refusal;
         return std::nullopt;
     }
     m_changed = false;
@@ -221,6 +248,30 @@ std::string NotebookKeeper::handIn(const std::string& path, const std::string& p
     return writeWholeFile(path, notebookJson(file(m_clock())));
 }
 
+std::string notSavedNotice(std::string_view why) { return "Il quaderno non è stato salvato: " + std::string(why) + "."; }
+
+std::string keptAsNotice(const std::string& keptAs)
+{
+    return "Il quaderno di prima resta in «" + fileName(keptAs) + "».";
+}
+
+std::string startedAnewNotice(const std::string& keptAs)
+{
+    return "Quaderno nuovo; quello di prima resta in «" + fileName(keptAs) + "».";
+}
+
+std::string handedInNotice(const std::string& path) { return "Quaderno consegnato: " + fileName(path); }
+
+std::string notHandedInNotice(std::string_view why)
+{
+    return "Il quaderno non è stato consegnato: " + std::string(why) + ".";
+}
+
+std::string cannotOpenNotice(std::string_view name, std::string_view why)
+{
+    return "«" + std::string(name) + "» non si può aprire: " + std::string(why) + ".";
+}
+
 std::string handInFileName(const std::string& pupil)
 {
     // "Rossi Anna" is surname then name, as a class list writes it.
@@ -278,11 +329,13 @@ HandInHeading handInHeading(const NotebookFile& file)
 
 std::string NotebookKeeper::question() const
 {
+    if (m_beside > 0)
+        return std::string(m_texts->besideAnother);
     if (m_stored.status == StoredNotebook::Status::setAside) {
         const std::string where =
             m_stored.asidePath.empty()
                 ? "è rimasto dov'era e non verrà sovrascritto"
-                : "è stato messo da parte in «" + m_stored.asidePath.substr(m_stored.asidePath.rfind('/') + 1) + "»";
+                : "è stato messo da parte in «" + fileName(m_stored.asidePath) + "»";
         return "Il quaderno di prima non si può leggere (" + m_stored.why + "): " + where;
     }
     if (!canContinue())
@@ -290,8 +343,10 @@ std::string NotebookKeeper::question() const
     std::size_t rows = 0;
     for (const NotebookSection& section : m_stored.file.sections)
         rows += section.rows.size();
+    const std::string_view joined =
+        m_joined == 0 ? std::string_view() : m_joined == 1 ? m_texts->joinedOne : m_texts->joinedMore;
     return "Il quaderno del " + shownTime(m_stored.file.started) + " (" + std::to_string(rows) +
-           (rows == 1 ? " esperimento)" : " esperimenti)");
+           (rows == 1 ? " esperimento" : " esperimenti") + std::string(joined) + ")";
 }
 
 }  // namespace rz47

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "notebook/notebook.h"
@@ -20,12 +21,48 @@ namespace rz47 {
 // to 2 by dividing by it.
 bool sameMachine(const Record& a, const Record& b);
 
+// Which notebook of the folder a copy of the game keeps, and how the pupil
+// calls a copy: a window of the desktop's game, a tab of the browser's page.
+struct NotebookClaim {
+    // None: the keeper finds out through the folder's lock files (see
+    // NotebookHold): the first copy keeps "quaderno.json", the copies
+    // started while it runs one notebook each beside it. Else the front end
+    // found out on its own (the browser's tabs share no file system, but
+    // the browser's locks): 0 "quaderno.json", n besideNotebookName(n), -1
+    // none (every one is taken).
+    std::optional<int> beside;
+    bool tabs = false;
+};
+
+// The keeping's texts the pupil reads, in a window and in a tab.
+struct CopyTexts {
+    // The line under the machine of a copy keeping a notebook beside.
+    std::string_view besideAnother;
+    // After the kept notebook's count of experiments, when copies' notebooks were joined to it.
+    std::string_view joinedOne;
+    std::string_view joinedMore;
+    // Why a copy saves nothing, when every notebook beside is taken.
+    std::string_view tooMany;
+};
+inline constexpr CopyTexts kWindowTexts{
+    "Il gioco è già aperto in un'altra finestra: gli esperimenti che fai qui si salvano a parte e la "
+    "prossima volta li ritrovi nel tuo quaderno",
+    ", compresi quelli dell'altra finestra", ", compresi quelli delle altre finestre",
+    "il gioco è aperto in troppe finestre: chiudi quelle che non usi"};
+inline constexpr CopyTexts kTabTexts{
+    "Il gioco è già aperto in un'altra scheda: gli esperimenti che fai qui si salvano a parte e la "
+    "prossima volta li ritrovi nel tuo quaderno",
+    ", compresi quelli dell'altra scheda", ", compresi quelli delle altre schede",
+    "il gioco è aperto in troppe schede: chiudi quelle che non usi"};
+
 class NotebookKeeper : private NotebookListener {
 public:
     // Keeps `notebook` in `path` (the data folder's "quaderno.json" in the
-    // game); an empty path keeps nothing on the disk. The notebook must
-    // outlive the keeper.
-    NotebookKeeper(Notebook& notebook, std::string path, WallClock clock = systemMilliseconds);
+    // game), or beside it while another copy of the game keeps that one (see
+    // NotebookClaim); an empty path keeps nothing on the disk. The notebook
+    // must outlive the keeper.
+    NotebookKeeper(Notebook& notebook, std::string path, WallClock clock = systemMilliseconds,
+                   NotebookClaim claim = {});
     ~NotebookKeeper() override;
     NotebookKeeper(const NotebookKeeper&) = delete;
     NotebookKeeper& operator=(const NotebookKeeper&) = delete;
@@ -36,10 +73,19 @@ public:
     const StoredNotebook& stored() const { return m_stored; }
     // Whether there is a kept notebook with anything in it to go on with.
     bool canContinue() const;
+    // Which notebook beside "quaderno.json" this copy keeps, from 1, as
+    // another copy keeps that one; 0 when it keeps "quaderno.json"; -1 when
+    // every one was taken, and it saves nothing. A copy beside never asks
+    // of the kept notebook: its question() tells the pupil where the
+    // experiments go.
+    int beside() const { return m_beside; }
+    // How many copies' notebooks were joined to the kept one at the start.
+    int joined() const { return m_joined; }
     // What the start asks of the kept notebook, without the answers the
     // front end adds as links: "Il quaderno del 30/12/2026 14:15
     // (3 esperimenti)" when it can be continued; why it could not be read and
-    // where it went when it was put aside; empty when there is nothing to ask.
+    // where it went when it was put aside; kept beside another copy's, where
+    // the experiments go; empty when there is nothing to ask.
     std::string question() const;
     // The pupil's answer: go on with the kept notebook, or start a new one,
     // the kept one staying beside under its date (when it cannot be moved
@@ -102,6 +148,12 @@ private:
     Notebook& m_notebook;
     std::string m_path;
     WallClock m_clock;
+    NotebookHold m_hold;  // of the notebook at m_path, when the keeper found out itself
+    const CopyTexts* m_texts = &kWindowTexts;
+    int m_beside = 0;
+    int m_joined = 0;
+    // Why nothing is written, when m_mayWrite is false.
+    std::string m_refusal = "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
     StoredNotebook m_stored;
     std::string m_keptAs;
     std::optional<RecordOrigin> m_origin;
@@ -136,6 +188,23 @@ struct HandInHeading {
     std::vector<std::string> versions;
 };
 HandInHeading handInHeading(const NotebookFile& file);
+
+// The notices of the keeping, as both front ends show them; a file is
+// named without its folder.
+// "Il quaderno non è stato salvato: <why>."
+std::string notSavedNotice(std::string_view why);
+// After startNew(): "Il quaderno di prima resta in «quaderno-2026-12-30-1415.json»."
+std::string keptAsNotice(const std::string& keptAs);
+// After work begun before the start's question was answered, which made
+// the notebook a new one: "Quaderno nuovo; quello di prima resta in «…»."
+std::string startedAnewNotice(const std::string& keptAs);
+// "Quaderno consegnato: rossi-anna.rz47q", or "Il quaderno non è stato
+// consegnato: <why>."
+std::string handedInNotice(const std::string& path);
+std::string notHandedInNotice(std::string_view why);
+// A hand-in to be looked at that could not be read: "«rotto.rz47q» non si
+// può aprire: <why>."
+std::string cannotOpenNotice(std::string_view name, std::string_view why);
 
 // A hand-in's file name from the pupil's name: "Rossi Anna" gives
 // "rossi-anna.rz47q"; letters and digits kept, everything else a dash.

@@ -1,13 +1,18 @@
 #include "notebook/notebook_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace rz47 {
 
@@ -90,7 +95,93 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name)
     ::closedir(dir);
 }
 
+constexpr std::string_view kBesidePrefix = "quaderno-altra-finestra-";
+
+// "quaderno.json" is held through "quaderno.lock": the notebook itself is
+// replaced at every save, and a lock on the file replaced would hold nothing.
+std::string lockName(std::string_view notebookName)
+{
+    std::string name(notebookName);
+    if (name.ends_with(".json"))
+        name.resize(name.size() - 5);
+    return name + ".lock";
+}
+
+// Whether `fd` can be locked whole: a lock of the open file where the system
+// has them, which ends with the last descriptor of that open file (the
+// process's end included); else flock, which behaves the same.
+NotebookHold::State lockWhole(int fd)
+{
+#if defined(F_OFD_SETLK)
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return NotebookHold::State::held;
+    if (errno == EAGAIN || errno == EACCES)
+        return NotebookHold::State::heldElsewhere;
+    if (errno != EINVAL)
+        return NotebookHold::State::cannotTell;
+    // EINVAL: a kernel without locks of the open file.
+#endif
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return NotebookHold::State::held;
+    return errno == EWOULDBLOCK ? NotebookHold::State::heldElsewhere : NotebookHold::State::cannotTell;
+}
+
 }  // namespace
+
+std::string besideNotebookName(int n) { return std::string(kBesidePrefix) + std::to_string(n) + ".json"; }
+
+std::optional<int> besideNotebookNumber(std::string_view name)
+{
+    if (!name.starts_with(kBesidePrefix) || !name.ends_with(".json"))
+        return std::nullopt;
+    const std::string_view digits = name.substr(kBesidePrefix.size(), name.size() - kBesidePrefix.size() - 5);
+    if (digits.empty() || digits.size() > 2 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(std::string(digits));
+}
+
+NotebookHold NotebookHold::take(const std::string& folder, std::string_view notebookName)
+{
+    NotebookHold hold;
+    if (!makeFolders(folder))
+        return hold;
+    const std::string path = folder + "/" + lockName(notebookName);
+    hold.m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (hold.m_fd < 0)
+        return hold;
+    hold.m_state = lockWhole(hold.m_fd);
+    if (hold.m_state != State::held) {
+        ::close(hold.m_fd);
+        hold.m_fd = -1;
+    }
+    return hold;
+}
+
+NotebookHold::NotebookHold(NotebookHold&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_state(std::exchange(other.m_state, State::cannotTell))
+{
+}
+
+NotebookHold& NotebookHold::operator=(NotebookHold&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_state = std::exchange(other.m_state, State::cannotTell);
+    }
+    return *this;
+}
+
+NotebookHold::~NotebookHold()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 std::string dataFolder()
 {
@@ -173,35 +264,117 @@ std::string localStamp(std::int64_t ms)
     return text;
 }
 
+NotebookRead readNotebookFile(const std::string& path, bool* missing)
+{
+    NotebookRead read;
+    if (const auto bytes = readWholeFile(path, kMaxNotebookBytes, missing))
+        read = readNotebookJson(*bytes);
+    else
+        read.why = "il file non si può leggere";
+    return read;
+}
+
 StoredNotebook loadStoredNotebook(const std::string& folder, std::int64_t now)
 {
     StoredNotebook stored;
     const std::string path = folder + "/" + std::string(kStoredNotebookName);
     removeStaleTemporaries(folder, std::string(kStoredNotebookName));
     bool missing = false;
-    const auto bytes = readWholeFile(path, kMaxNotebookBytes, &missing);
+    NotebookRead read = readNotebookFile(path, &missing);
     if (missing)
         return stored;
-    std::string why;
-    if (bytes) {
-        NotebookRead read = readNotebookJson(*bytes);
-        if (read.status == NotebookRead::Status::ok) {
-            stored.status = StoredNotebook::Status::found;
-            stored.file = std::move(read.file);
-            return stored;
-        }
-        why = read.why;
-    } else {
-        why = "il file non si può leggere";
+    if (read.status == NotebookRead::Status::ok) {
+        stored.status = StoredNotebook::Status::found;
+        stored.file = std::move(read.file);
+        return stored;
     }
     stored.status = StoredNotebook::Status::setAside;
-    stored.why = why;
+    stored.why = read.why;
     const std::string aside = freeName(folder, "quaderno-illeggibile-" + localStamp(now));
     if (!aside.empty() && ::rename(path.c_str(), aside.c_str()) == 0) {
         flushFolder(folder);
         stored.asidePath = aside;
     }
     return stored;
+}
+
+std::optional<BesideHold> holdFreeBesideNotebook(const std::string& folder)
+{
+    for (int n = 1; n <= kMostBesideNotebooks; ++n) {
+        const std::string name = besideNotebookName(n);
+        if (exists(folder + "/" + name))
+            continue;
+        NotebookHold hold = NotebookHold::take(folder, name);
+        // Looked at again once held: a copy that held it may have left it
+        // just before it ended.
+        if (hold.state() == NotebookHold::State::held && !exists(folder + "/" + name))
+            return BesideHold{n, std::move(hold)};
+    }
+    return std::nullopt;
+}
+
+int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks)
+{
+    if (stored.status == StoredNotebook::Status::setAside)
+        return 0;
+    std::vector<int> numbers;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (const auto n = besideNotebookNumber(entry->d_name))
+                numbers.push_back(*n);
+        ::closedir(dir);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::optional<NotebookFile> joined;
+    if (stored.status == StoredNotebook::Status::found)
+        joined = stored.file;
+    std::vector<std::string> gone;
+    // Held until the joined notebook is written: a copy started meanwhile
+    // takes another number.
+    std::vector<NotebookHold> holds;
+    for (const int n : numbers) {
+        const std::string name = besideNotebookName(n);
+        if (byLocks) {
+            NotebookHold hold = NotebookHold::take(folder, name);
+            if (hold.state() != NotebookHold::State::held)
+                continue;
+            holds.push_back(std::move(hold));
+        }
+        removeStaleTemporaries(folder, name);
+        const std::string path = folder + "/" + name;
+        NotebookRead read = readNotebookFile(path);
+        // One that cannot be read stays where it is, for the teacher.
+        if (read.status != NotebookRead::Status::ok)
+            continue;
+        gone.push_back(path);
+        if (!joined) {
+            joined.emplace();
+            joined->started = read.file.started;
+            joined->machine = read.file.machine;
+            joined->model = read.file.model;
+        }
+        for (NotebookSection& section : read.file.sections) {
+            if (section.rows.empty() && section.versions.empty())
+                continue;
+            section.number = joined->sections.empty() ? 1 : joined->sections.back().number + 1;
+            joined->sections.push_back(std::move(section));
+        }
+        if (joined->pupil.empty())
+            joined->pupil = read.file.pupil;
+        joined->started = std::min(joined->started, read.file.started);
+    }
+    if (gone.empty())
+        return 0;
+    if (joined->sections.empty())
+        joined->sections.push_back(NotebookSection{});
+    if (!writeWholeFile(folder + "/" + std::string(kStoredNotebookName), notebookJson(*joined)).empty())
+        return 0;
+    for (const std::string& path : gone)
+        ::unlink(path.c_str());
+    flushFolder(folder);
+    stored.status = StoredNotebook::Status::found;
+    stored.file = std::move(*joined);
+    return static_cast<int>(gone.size());
 }
 
 std::string keepUnderDate(const std::string& folder, std::int64_t started)

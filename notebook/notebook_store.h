@@ -4,7 +4,11 @@
 // The notebook lives in the user's own data folder ($XDG_DATA_HOME/rz47/,
 // ~/.local/share/rz47/ when that is not set) as "quaderno.json"; the
 // pupil's name as "alunno.txt". A notebook put aside keeps its date in its
-// name: "quaderno-2026-12-30-1415.json".
+// name: "quaderno-2026-12-30-1415.json". A copy of the game started while
+// another copy keeps "quaderno.json" keeps a notebook of its own beside it,
+// "quaderno-altra-finestra-1.json", which the next copy to keep
+// "quaderno.json" joins to it; each copy holds a lock on the notebook it
+// keeps ("quaderno.lock", "quaderno-altra-finestra-1.lock").
 #pragma once
 
 #include <cstddef>
@@ -22,6 +26,39 @@ inline constexpr std::string_view kPupilNameFile = "alunno.txt";
 // The largest notebook file read back.
 inline constexpr std::size_t kMaxNotebookBytes = std::size_t{512} << 20;
 
+// The notebook kept beside "quaderno.json" by the n-th copy (from 1) of the
+// game started while another keeps that one: "quaderno-altra-finestra-n.json".
+std::string besideNotebookName(int n);
+// n of such a name; none for any other name.
+std::optional<int> besideNotebookNumber(std::string_view name);
+// The copies the game keeps notebooks beside "quaderno.json" for at once.
+inline constexpr int kMostBesideNotebooks = 99;
+
+// A copy of the game's hold on one notebook of the data folder, for as long
+// as the object lives: an advisory lock on the notebook's lock file, which
+// the system drops when the process ends in any way, so a crash never leaves
+// the notebook held. The lock belongs to the open file (not to the process),
+// so two holds in one process exclude each other as two processes do.
+class NotebookHold {
+public:
+    enum class State {
+        held,
+        heldElsewhere,  // by another copy of the game
+        cannotTell,  // the folder's file system keeps no locks (an NFS home without them)
+    };
+    // Tries to hold `notebookName` of `folder` ("quaderno.json"), never waiting.
+    static NotebookHold take(const std::string& folder, std::string_view notebookName);
+    NotebookHold() = default;
+    NotebookHold(NotebookHold&& other) noexcept;
+    NotebookHold& operator=(NotebookHold&& other) noexcept;
+    ~NotebookHold();
+    State state() const { return m_state; }
+
+private:
+    int m_fd = -1;
+    State m_state = State::cannotTell;
+};
+
 // The game's data folder, without a closing "/"; empty when neither
 // XDG_DATA_HOME (an absolute path) nor HOME is set.
 std::string dataFolder();
@@ -36,6 +73,10 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes);
 // The whole regular file at `path`, at most `limit` bytes; none when missing
 // (then `missing` is set), unreadable, not a regular file or larger.
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit, bool* missing = nullptr);
+
+// The notebook file at `path` (a hand-in, the kept notebook), read whole;
+// when it cannot be read, why not. `missing` as for readWholeFile.
+NotebookRead readNotebookFile(const std::string& path, bool* missing = nullptr);
 
 struct StoredNotebook {
     enum class Status {
@@ -53,6 +94,26 @@ struct StoredNotebook {
 // another format or a later version) is renamed aside, with `now` (WallClock
 // time) in its new name, so that the next save starts a file of its own.
 StoredNotebook loadStoredNotebook(const std::string& folder, std::int64_t now);
+
+// The first notebook beside "quaderno.json" that no copy holds and none has
+// left yet, held, with its number; none when every one of the
+// kMostBesideNotebooks is taken.
+struct BesideHold {
+    int number = 0;
+    NotebookHold hold;
+};
+std::optional<BesideHold> holdFreeBesideNotebook(const std::string& folder);
+
+// Joins to `stored` (the notebook of `folder`, found or none) the notebooks
+// kept beside it by copies of the game that have ended: their sections with
+// anything in them after its own, numbered on, copy after copy in the order
+// of their numbers, the model of `stored` (or of the first joined) kept in
+// force. The joined notebook is written whole as "quaderno.json" before the
+// ones joined are removed; when it cannot be written, nothing changes.
+// `byLocks`: a notebook beside is joined only while this process can hold
+// it (its copy has ended); else the caller holds every one of them, so all
+// are joined. None is joined to a notebook set aside. How many were joined.
+int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks);
 
 // Renames the kept notebook to a name with the local date and time of
 // `started`, so a new one can take its place; the new path, or empty when

@@ -158,28 +158,6 @@ std::string linesJson(const Notebook& notebook, const TableLines& table, int fro
     return out;
 }
 
-// "versione 2: uscita 1 = x + 3 — 4 esperimenti previsti, 3 avverati, primo
-// errore con ingresso 7"
-std::string versionText(const ModelVersion& version)
-{
-    std::string formulas;
-    for (std::size_t i = 0; i < kOutputs; ++i)
-        if (!version.formulas[i].empty()) {
-            if (!formulas.empty())
-                formulas += "; ";
-            formulas += "uscita " + std::to_string(i + 1) + " = " + version.formulas[i];
-        }
-    std::string text = "versione " + std::to_string(version.number) + ": " + formulas + " — ";
-    if (version.predicted == 0)
-        return text + "nessun esperimento ancora";
-    text += std::to_string(version.predicted) +
-            (version.predicted == 1 ? " esperimento previsto, " : " esperimenti previsti, ") +
-            std::to_string(version.cameTrue) + (version.cameTrue == 1 ? " avverato" : " avverati");
-    if (version.firstFailedInput)
-        text += ", primo errore con ingresso " + std::to_string(*version.firstFailedInput);
-    return text;
-}
-
 void appendVersions(std::string& out, const NotebookSection& section, const ModelVersion* current)
 {
     out += '[';
@@ -353,15 +331,15 @@ std::string saveJson(bool wasAsking)
     std::string out = "{\"saved\":";
     appendBool(out, changed && why.empty());
     out += ",\"why\":";
-    appendString(out, why.empty() ? std::string() : "Il quaderno non è stato salvato: " + why + ".");
-    // Work began before the pupil answered: it is a new notebook.
+    appendString(out, why.empty() ? std::string() : notSavedNotice(why));
+    // Work began before the pupil answered: it is a new notebook. A tab
+    // keeping a notebook beside another's tells where it goes until its
+    // first experiment is saved.
     const bool startedAnew = wasAsking && !keeper.canContinue();
     out += ",\"closeAsk\":";
-    appendBool(out, startedAnew);
+    appendBool(out, startedAnew || (keeper.beside() > 0 && changed && why.empty()));
     out += ",\"notice\":";
-    appendString(out, startedAnew && !keeper.keptAs().empty()
-                          ? "Quaderno nuovo; quello di prima resta in «" + baseName(keeper.keptAs()) + "»."
-                          : std::string());
+    appendString(out, startedAnew && !keeper.keptAs().empty() ? startedAnewNotice(keeper.keptAs()) : std::string());
     out += '}';
     return out;
 }
@@ -431,17 +409,37 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_csv(const char* path, int history)
     return hand(writeWholeFile(path, history ? modelHistoryCsv(gameNotebook()) : notebookCsv(gameNotebook())));
 }
 
+// The notebooks kept beside "quaderno.json" by tabs opened while another
+// keeps it: the n-th one's name (n from 1 to rz47_nb_beside_most()), and the
+// number of a name (0 for any other file).
+EMSCRIPTEN_KEEPALIVE const char* rz47_nb_beside_name(int n) { return hand(besideNotebookName(n)); }
+EMSCRIPTEN_KEEPALIVE int rz47_nb_beside_number(const char* name) { return besideNotebookNumber(name).value_or(0); }
+EMSCRIPTEN_KEEPALIVE int rz47_nb_beside_most() { return kMostBesideNotebooks; }
+
 // The keeping starts once the page has put the kept folder back from the
-// browser's storage. The reply: the line to ask, if any ("continua": a kept
-// notebook to go on with; "illeggibile": one that could not be read, put aside).
-EMSCRIPTEN_KEEPALIVE const char* rz47_nb_keep()
+// browser's storage, holding the browser's lock on notebook `beside` (0:
+// "quaderno.json"; -1: none was free) and having put back of the notebooks
+// beside only those of tabs since closed. The reply: the file this tab keeps,
+// how many notebooks beside were joined to "quaderno.json" (their files are
+// gone from the folder), and the line to ask, if any ("continua": a kept notebook to go on with;
+// "illeggibile": one that could not be read, put aside; "altraScheda": this
+// tab's notebook is kept beside another tab's).
+EMSCRIPTEN_KEEPALIVE const char* rz47_nb_keep(int beside)
 {
     Panel& p = panel();
     if (!p.keeper)
-        p.keeper.emplace(gameNotebook(), std::string(kKeptFolder) + "/" + std::string(kStoredNotebookName));
+        p.keeper.emplace(gameNotebook(), std::string(kKeptFolder) + "/" + std::string(kStoredNotebookName),
+                         systemMilliseconds, NotebookClaim{beside, true});
     const NotebookKeeper& keeper = *p.keeper;
-    std::string out = "{\"ask\":";
-    if (keeper.stored().status == StoredNotebook::Status::setAside) {
+    std::string out = "{\"file\":";
+    appendString(out, baseName(keeper.path()));
+    out += ",\"joined\":";
+    appendInteger(out, keeper.joined());
+    out += ",\"ask\":";
+    if (keeper.beside() > 0) {
+        out += "\"altraScheda\",\"text\":";
+        appendString(out, keeper.question() + ".");
+    } else if (keeper.stored().status == StoredNotebook::Status::setAside) {
         out += "\"illeggibile\",\"text\":";
         appendString(out, keeper.question() + ".");
     } else if (keeper.canContinue()) {
@@ -468,8 +466,7 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_start_new()
 {
     NotebookKeeper& keeper = *panel().keeper;
     keeper.startNew();
-    return hand(keeper.keptAs().empty() ? std::string()
-                                        : "Il quaderno di prima resta in «" + baseName(keeper.keptAs()) + "».");
+    return hand(keeper.keptAs().empty() ? std::string() : keptAsNotice(keeper.keptAs()));
 }
 
 // After the outputs are on the screen: the notebook saved if it changed.
@@ -488,7 +485,8 @@ EMSCRIPTEN_KEEPALIVE void rz47_nb_record_loaded(const char* file, int number)
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_pupil() { return panel().keeper->pupil().c_str(); }
 
 // Writes the hand-in under the pupil's name; the reply names the file
-// written in the module's file system, or tells why there is none.
+// written in the module's file system and the notice to show, or tells why
+// there is none.
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in(const char* pupil)
 {
     NotebookKeeper& keeper = *panel().keeper;
@@ -500,7 +498,9 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in(const char* pupil)
     out += ",\"path\":";
     appendString(out, path);
     out += ",\"why\":";
-    appendString(out, why.empty() ? std::string() : "Il quaderno non è stato consegnato: " + why + ".");
+    appendString(out, why.empty() ? std::string() : notHandedInNotice(why));
+    out += ",\"notice\":";
+    appendString(out, why.empty() ? handedInNotice(path) : std::string());
     out += '}';
     return hand(std::move(out));
 }
@@ -509,14 +509,10 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in(const char* pupil)
 // when, the versions of the model; its table by rz47_nb_hand_in_lines.
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_open_hand_in(const char* path, const char* name)
 {
-    NotebookRead read;
-    if (const auto bytes = readWholeFile(path, kMaxNotebookBytes))
-        read = readNotebookJson(*bytes);
-    else
-        read.why = "il file non si può leggere";
+    NotebookRead read = readNotebookFile(path);
     if (read.status != NotebookRead::Status::ok) {
         std::string out = "{\"why\":";
-        appendString(out, "«" + std::string(name) + "» non si può aprire: " + read.why + ".");
+        appendString(out, cannotOpenNotice(name, read.why));
         out += '}';
         return hand(std::move(out));
     }

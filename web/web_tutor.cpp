@@ -76,7 +76,6 @@ void WebTutor::keepClear(const tutor::Area& bounds, std::vector<tutor::Area> tak
     m_bounds = bounds;
     m_taken = std::move(taken);
     m_placedFor.reset();
-    ++m_keptChanges;
 }
 
 void WebTutor::setBalloonRoom(tutor::Extent largest)
@@ -85,7 +84,6 @@ void WebTutor::setBalloonRoom(tutor::Extent largest)
         return;
     m_balloonRoom = largest;
     m_placedFor.reset();
-    ++m_keptChanges;
 }
 
 tutor::Area WebTutor::standingBox()
@@ -169,8 +167,6 @@ std::string WebTutor::update()
     appendInteger(out, at.top);
     out += ",\"scale\":";
     appendInteger(out, std::lround((m_standing ? m_standing->scale : 1.0) * 1000));
-    out += ",\"kept\":";
-    appendInteger(out, static_cast<long long>(m_keptChanges));
     out += ",\"frame\":";
     appendInteger(out, look.frame);
     out += ",\"balloon\":";

@@ -63,10 +63,9 @@ public:
     void skipSpeech();
 
     // The look at `now` as JSON: visible, opacity, x, y and scale (in
-    // thousandths) where he stands, kept (how many times what he keeps
-    // clear of has changed: his balloon is placed anew), frame, balloon,
-    // balloonText, balloonWords, and next, when it next changes by itself
-    // (-1: not before another request).
+    // thousandths) where he stands, frame, balloon, balloonText,
+    // balloonWords, and next, when it next changes by itself (-1: not
+    // before another request).
     std::string update();
 
 private:
@@ -87,7 +86,6 @@ private:
     std::optional<tutor::Spot> m_placedFor;
     std::optional<tutor::Standing> m_standing;
     tutor::Area m_placedIn;  // the page's bounds he was placed in, grown if it had no room
-    unsigned m_keptChanges = 0;
 };
 
 }  // namespace rz47::web

@@ -77,7 +77,9 @@ def main():
             return 1
         # An experiment under way that reached the disk is the pupil's too.
         acknowledged = len(rows)
-        leftovers = [name for name in os.listdir(folder) if name not in ("quaderno.json",)]
+        # The lock the killed driver held stays as a file, and holds nothing:
+        # the next driver keeps quaderno.json again.
+        leftovers = [name for name in os.listdir(folder) if name not in ("quaderno.json", "quaderno.lock")]
         if any(not name.startswith("quaderno.json.") for name in leftovers):
             print("unexpected files:", leftovers, file=sys.stderr)
             return 1

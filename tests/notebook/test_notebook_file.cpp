@@ -81,6 +81,8 @@ private slots:
     void handInName_data();
     void handInName();
     void handInHeading();
+    void notices_data();
+    void notices();
 };
 
 void TestNotebookFile::roundTrip()
@@ -351,7 +353,7 @@ void TestNotebookFile::fullDiskKeepsTheLastSave()
     QVERIFY(!why.empty());
     QVERIFY(keeper.changed());
     QCOMPARE(readFile(path), saved);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"quaderno.json"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"quaderno.json", "quaderno.lock"}));
     // Room again: the next save holds everything.
     QCOMPARE(keeper.saveIfChanged(), std::string());
     QCOMPARE(readNotebookJson(readFile(path)).file.sections.back().rows.size(), std::size_t{2});
@@ -463,6 +465,9 @@ void TestNotebookFile::noNameLeftAsideWritesOverNothing()
     std::map<std::string, std::string> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         after[entry.path().string()] = readFile(entry.path().string());
+    // Beside them, the lock the keepers held, empty.
+    QCOMPARE(after[folder + "/quaderno.lock"], std::string());
+    after.erase(folder + "/quaderno.lock");
     QVERIFY(after == before);
     QVERIFY(!why.empty());
     QVERIFY(keeper.keptAs().empty());
@@ -525,6 +530,35 @@ void TestNotebookFile::handInHeading()
         QVERIFY2(heading.when == c.heading.when, c.name);
         QVERIFY2(heading.versions == c.heading.versions, c.name);
     }
+}
+
+void TestNotebookFile::notices_data()
+{
+    // The file a notice names is named without its folder, the reason
+    // given with a full stop after it.
+    QTest::addColumn<std::string>("notice");
+    QTest::addColumn<std::string>("expected");
+    QTest::newRow("kept aside") << keptAsNotice("/home/anna/.local/share/rz47/quaderno-2026-12-30-1415.json")
+                                << std::string("Il quaderno di prima resta in «quaderno-2026-12-30-1415.json».");
+    QTest::newRow("begun anew") << startedAnewNotice("/quaderno/quaderno-2026-12-30-1415-2.json")
+                                << std::string("Quaderno nuovo; quello di prima resta in «quaderno-2026-12-30-1415-2.json».");
+    QTest::newRow("handed in") << handedInNotice("/home/anna/Documenti/rossi-anna.rz47q")
+                               << std::string("Quaderno consegnato: rossi-anna.rz47q");
+    QTest::newRow("handed in, no folder") << handedInNotice("rossi-anna.rz47q")
+                                          << std::string("Quaderno consegnato: rossi-anna.rz47q");
+    QTest::newRow("not saved") << notSavedNotice("il disco è pieno")
+                               << std::string("Il quaderno non è stato salvato: il disco è pieno.");
+    QTest::newRow("not handed in") << notHandedInNotice("il disco è pieno")
+                                   << std::string("Il quaderno non è stato consegnato: il disco è pieno.");
+    QTest::newRow("cannot open") << cannotOpenNotice("rotto.rz47q", "il file non si può leggere")
+                                 << std::string("«rotto.rz47q» non si può aprire: il file non si può leggere.");
+}
+
+void TestNotebookFile::notices()
+{
+    QFETCH(std::string, notice);
+    QFETCH(std::string, expected);
+    QCOMPARE(notice, expected);
 }
 
 QTEST_APPLESS_MAIN(TestNotebookFile)

@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWindow>
 
 #include "ui/access/access_focus.h"
@@ -67,9 +69,10 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
         if (auto* display = qobject_cast<CaptionLabel*>(named(name)))
             m_captions.insert(display, display->text());
     // The controls are placed, in their fonts, when the window is first
-    // exposed, at the scale it has then: a window shown maximized only has
-    // its size from the window manager by then, and a placement at the size
-    // before would measure every caption in fonts that are never shown.
+    // exposed, at the scale it has then, or as a window shown maximized gets
+    // its size from the window manager, if that comes first: a placement at
+    // the size before would measure every caption in fonts that are never
+    // shown.
     m_scroller->setContent(drawingRect(scale()));
     m_view.window.installEventFilter(this);
     // A panel's own controls are placed while it is shown, and as it is
@@ -85,15 +88,25 @@ AccessSupport::AccessSupport(MachineView view, Menus& menus) : QObject(&view.win
 bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
 {
     QWindow* handle = m_view.window.windowHandle();
-    if (watched == &m_view.window && event->type() == QEvent::Show) {
-        m_view.window.removeEventFilter(this);
-        if (handle)
+    if (watched == &m_view.window && event->type() == QEvent::Show && !m_shown) {
+        m_shown = true;
+        m_shownAt = m_view.window.size();
+        if (handle) {
             handle->installEventFilter(this);
-        else
+            // Queued: the window is mapped first.
+            QTimer::singleShot(0, this, &AccessSupport::openFaces);
+        } else {
             startPlacing();
+        }
+    } else if (watched == &m_view.window && event->type() == QEvent::Resize && m_shown &&
+               m_view.window.isMaximized() && m_view.window.size() != m_shownAt) {
+        // The window manager's size for a window shown maximized, which the
+        // desk has just been fitted to: it comes a millisecond or two before
+        // the window is exposed, while the program would wait for nothing
+        // else.
+        startPlacing();
     } else if (handle && watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
         // Before the window's own handling of the event paints it.
-        handle->removeEventFilter(this);
         startPlacing();
     } else if (auto* panel = qobject_cast<QWidget*>(watched); panel && event->type() == QEvent::Show) {
         if (m_placedInside.contains(panel))
@@ -102,10 +115,35 @@ bool AccessSupport::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void AccessSupport::openFaces()
+{
+    // While the window manager maps the window, the program has nothing else
+    // to do: the faces the captions are drawn in, regular and bold, are
+    // opened then, each with its hinting of the script and the families that
+    // stand in for its missing letters, through a font of each at the
+    // drawing's own size. The placement then only adds the sizes it shows.
+    if (m_placing)
+        return;
+    for (const ControlRow& row : controlTable()) {
+        const bool caption =
+            row.kind == ControlKind::label || row.kind == ControlKind::button || row.kind == ControlKind::combo;
+        if (!caption || !row.parent.empty() ||
+            std::any_of(m_faces.begin(), m_faces.end(), [&row](const QFont& face) { return face.bold() == row.bold; }))
+            continue;
+        m_faces.push_back(controlFont(row));
+        QFontMetrics(m_faces.back()).horizontalAdvance(QLatin1Char('x'));
+    }
+}
+
 void AccessSupport::startPlacing()
 {
+    m_view.window.removeEventFilter(this);
+    if (QWindow* handle = m_view.window.windowHandle())
+        handle->removeEventFilter(this);
     m_placing = true;
     layOut();
+    // The fonts placed hold the faces from here on.
+    m_faces.clear();
 }
 
 FocusRing* AccessSupport::focusRing() const { return m_ring; }
@@ -168,9 +206,16 @@ void AccessSupport::layOut()
     QWidget& canvas = m_view.canvas;
     canvas.setFixedSize(zoomedCanvasSize(now));
     m_view.drawnLayer.setGeometry(canvas.rect());
-    for (const ControlRow& row : controlTable())
-        if (QWidget* widget = row.parent.empty() ? m_view.control(row.name) : nullptr)
+    for (const ControlRow& row : controlTable()) {
+        QWidget* widget = row.parent.empty() ? m_view.control(row.name) : nullptr;
+        // A closed panel takes only its place. Its font waits until it
+        // opens: its own controls would take it until they are placed, and
+        // the close box would lay its text out in a font no frame shows.
+        if (widget && m_placedInside.contains(widget) && widget->isHidden())
+            widget->setGeometry(zoomedRect(row.rect, now));
+        else if (widget)
             placeControl(*widget, row, now);
+    }
     for (QWidget* panel : m_placedInside.keys())
         placeInside(panel);
     if (m_scroller && m_ring) {
@@ -184,10 +229,18 @@ void AccessSupport::placeInside(QWidget* panel)
     if (!m_placing || panel->isHidden() || m_placedInside.value(panel) == m_laidOut)
         return;
     m_placedInside[panel] = m_laidOut;
-    for (const ControlRow& row : controlTable())
-        if (QWidget* widget = row.parent.empty() ? nullptr : m_view.control(row.name);
-            widget && m_view.control(row.parent) == panel)
+    // Its own controls first, each in its own font, and then the panel in
+    // its font, which they no longer take.
+    const ControlRow* own = nullptr;
+    for (const ControlRow& row : controlTable()) {
+        if (row.parent.empty() && m_view.control(row.name) == panel)
+            own = &row;
+        else if (QWidget* widget = row.parent.empty() ? nullptr : m_view.control(row.name);
+                 widget && m_view.control(row.parent) == panel)
             placeControl(*widget, row, m_laidOut);
+    }
+    if (own)
+        placeControl(*panel, *own, m_laidOut);
 }
 
 void AccessSupport::captionsShown()

@@ -8,10 +8,13 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include "model/control_table.h"
 
@@ -78,6 +81,7 @@ protected:
 private:
     void buildViewMenu(Menus& menus);
     void focusMoved(QWidget* now);
+    void openFaces();
     void startPlacing();
     void layOut();
     void placeInside(QWidget* panel);
@@ -96,7 +100,10 @@ private:
     int m_zoom = 100;
     double m_fit = 1.0;
     double m_laidOut = 0;  // the scale the controls were last placed at
-    bool m_placing = false;  // set once the window is first exposed
+    bool m_placing = false;  // set once the window is first exposed, or has its size as maximized
+    bool m_shown = false;
+    QSize m_shownAt;  // the window's size as it was first shown
+    std::vector<QFont> m_faces;  // opened while the window is mapped, until the controls are placed
     QHash<QWidget*, double> m_placedInside;  // the scale each panel's own controls were last placed at
 };
 

@@ -183,32 +183,12 @@ ModelEditor::~ModelEditor() { m_model.removeListener(this); }
 
 void ModelEditor::notebookChanged() { refresh(); }
 
-QString ModelEditor::versionText(const ModelVersion& version)
-{
-    QStringList formulas;
-    for (std::size_t i = 0; i < kOutputs; ++i)
-        if (!version.formulas[i].empty())
-            formulas << QStringLiteral("uscita %1 = %2").arg(i + 1).arg(toQString(version.formulas[i]));
-    QString text = QStringLiteral("versione %1: %2 — ").arg(version.number).arg(formulas.join(QStringLiteral("; ")));
-    if (version.predicted == 0)
-        return text + QStringLiteral("nessun esperimento ancora");
-    text += QStringLiteral("%1 %2, %3 %4")
-                .arg(version.predicted)
-                .arg(version.predicted == 1 ? QStringLiteral("esperimento previsto")
-                                            : QStringLiteral("esperimenti previsti"))
-                .arg(version.cameTrue)
-                .arg(version.cameTrue == 1 ? QStringLiteral("avverato") : QStringLiteral("avverati"));
-    if (version.firstFailedInput)
-        text += QStringLiteral(", primo errore con ingresso %1").arg(*version.firstFailedInput);
-    return text;
-}
-
 void ModelEditor::refresh()
 {
     m_versions->clear();
     const ModelVersion* current = m_model.currentVersion();
     for (const ModelVersion& version : m_model.currentSection().versions) {
-        auto* item = new QListWidgetItem(versionText(version), m_versions);
+        auto* item = new QListWidgetItem(toQString(versionText(version)), m_versions);
         if (&version == current) {
             QFont font = item->font();
             font.setBold(true);
@@ -235,6 +215,9 @@ void ModelEditor::showError(std::size_t output, const std::optional<FormulaError
     QLabel* label = m_errors[output];
     if (!error) {
         field->setStyleSheet(QString());
+        // Its parent's font again: the panel gives a marked field its font
+        // by hand at each zoom.
+        field->setFont(QFont());
         label->hide();
         label->clear();
         return;

@@ -42,9 +42,6 @@ public:
     bool isOpen() const;
     void setOpen(bool open);
 
-    // The list's line for a version.
-    static QString versionText(const ModelVersion& version);
-
 public slots:
     // Hands the two formulas to the notebook; true when it took them.
     bool apply();

@@ -51,7 +51,7 @@ void NotebookController::show()
         }
         emit built(m_panel);
     }
-    m_panel->show();
+    m_window.showSidePanel();
     m_panel->predictionField(0)->setFocus(Qt::OtherFocusReason);
 }
 

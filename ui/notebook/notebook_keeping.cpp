@@ -125,7 +125,7 @@ NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, Noteboo
     connect(&m_quaderno, &NotebookController::built, this, &NotebookKeeping::addHandInButtons);
 
     const QString question = toQString(m_keeper.question()).toHtmlEscaped();
-    if (m_keeper.stored().status == StoredNotebook::Status::setAside)
+    if (m_keeper.stored().status == StoredNotebook::Status::setAside || m_keeper.beside() > 0)
         ask(question + QStringLiteral(". <a href=\"ok\">va bene</a>"));
     else if (m_keeper.canContinue())
         ask(question + QStringLiteral(": <a href=\"continua\">continualo</a> oppure "
@@ -217,8 +217,7 @@ void NotebookKeeping::startNew()
     closeAsk();
     m_keeper.startNew();
     if (!m_keeper.keptAs().empty())
-        m_window.showNotice(QStringLiteral("Il quaderno di prima resta in «%1».")
-                                .arg(QFileInfo(toQString(m_keeper.keptAs())).fileName()));
+        m_window.showNotice(toQString(keptAsNotice(m_keeper.keptAs())));
 }
 
 void NotebookKeeping::notebookChanged()
@@ -245,12 +244,14 @@ void NotebookKeeping::save()
     const bool wasAsking = m_keeper.canContinue();
     std::string why;
     std::optional<NotebookKeeper::PendingSave> pending = m_keeper.takeSave(why);
+    // Where this copy's experiments go stands until the first of them.
+    if (pending && m_keeper.beside() > 0 && m_ask)
+        closeAsk();
     if (wasAsking && !m_keeper.canContinue() && m_ask) {
         // Work began before the answer: it is a new notebook.
         closeAsk();
         if (!m_keeper.keptAs().empty())
-            m_window.showNotice(QStringLiteral("Quaderno nuovo; quello di prima resta in «%1».")
-                                    .arg(QFileInfo(toQString(m_keeper.keptAs())).fileName()));
+            m_window.showNotice(toQString(startedAnewNotice(m_keeper.keptAs())));
     }
     if (pending)
         m_writer->write(std::move(*pending));
@@ -266,7 +267,7 @@ void NotebookKeeping::saveDone(const std::string& why)
     }
     m_keeper.saveFailed();
     if (!m_failureTold)
-        m_window.showNotice(QStringLiteral("Il quaderno non è stato salvato: %1.").arg(toQString(why)));
+        m_window.showNotice(toQString(notSavedNotice(why)));
     m_failureTold = true;
 }
 
@@ -297,11 +298,11 @@ bool NotebookKeeping::handIn()
         return false;
     const std::string why = m_keeper.handIn(path.toStdString(), pupil.toStdString());
     if (!why.empty()) {
-        m_dialogs->tell(parent, QStringLiteral("Il quaderno non è stato consegnato: %1.").arg(toQString(why)));
+        m_dialogs->tell(parent, toQString(notHandedInNotice(why)));
         return false;
     }
     save();
-    m_window.showNotice(QStringLiteral("Quaderno consegnato: %1").arg(QFileInfo(path).fileName()));
+    m_window.showNotice(toQString(handedInNotice(path.toStdString())));
     return true;
 }
 
@@ -312,15 +313,9 @@ void NotebookKeeping::openHandIn()
     const QString path = m_dialogs->chooseHandInToOpen(parent, folder);
     if (path.isEmpty())
         return;
-    const auto bytes = readWholeFile(path.toStdString(), kMaxNotebookBytes);
-    NotebookRead read;
-    if (bytes)
-        read = readNotebookJson(*bytes);
-    else
-        read.why = "il file non si può leggere";
+    NotebookRead read = readNotebookFile(path.toStdString());
     if (read.status != NotebookRead::Status::ok) {
-        m_dialogs->tell(parent, QStringLiteral("«%1» non si può aprire: %2.")
-                                    .arg(QFileInfo(path).fileName(), toQString(read.why)));
+        m_dialogs->tell(parent, toQString(cannotOpenNotice(QFileInfo(path).fileName().toStdString(), read.why)));
         return;
     }
     auto* view = new HandInView(&m_window, std::move(read.file), QFileInfo(path).fileName());

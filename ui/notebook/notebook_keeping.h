@@ -45,8 +45,10 @@ public:
                     HandInDialogs* dialogs = nullptr, NotebookWriter::Write write = NotebookKeeper::writeSave);
     ~NotebookKeeping() override;
 
-    // The line of the start's question or of a notebook put aside; null
-    // once answered or when there was nothing to ask.
+    // The line of the start's question, of a notebook put aside or of a
+    // notebook kept beside another copy's; null once answered (that of a
+    // notebook beside, once its first experiment is saved) or when there
+    // was nothing to ask.
     QLabel* askLine() const { return m_ask; }
     // The last read-only window of a hand-in, null when none is open.
     QWidget* handInView() const { return m_view; }

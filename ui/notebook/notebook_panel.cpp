@@ -201,9 +201,15 @@ NotebookPanel::NotebookPanel(Notebook& model, QWidget* parent, NotebookDialogs* 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(m_scroll);
+    // The whole control with some air around it, where it fits, not only
+    // its cursor: for the table that would be its current row, and the rest
+    // could stay out of sight.
     connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget*, QWidget* now) {
-        if (now && m_scroll->widget()->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now);
+        if (!now || !m_scroll->widget()->isAncestorOf(now))
+            return;
+        const QRect box(now->mapTo(m_scroll->widget(), QPoint(0, 0)), now->size());
+        const int air = std::clamp((m_scroll->viewport()->height() - box.height()) / 2, 0, 50);
+        m_scroll->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 1, box.height() / 2 + air);
     });
 
     setMinimumWidth(220);
@@ -326,6 +332,13 @@ void NotebookPanel::buildViews()
     m_splitter->setChildrenCollapsible(false);
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
+    // A tab's page is laid out before it is shown: the plot stands where it
+    // will be painted as soon as its tab is picked, and its second chart
+    // joins it in that same frame.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_plot && m_tabs->currentWidget() == m_plot)
+            m_plot->placed();
+    });
     m_views = new QStackedWidget(this);
     m_views->addWidget(m_splitter);
     m_views->addWidget(m_tabs);
@@ -505,8 +518,17 @@ QSize NotebookPanel::sizeHint() const { return {m_narrowWidth, m_scroll->widget(
 void NotebookPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitColumns();
+    if (event->type() != QEvent::FontChange)
+        return;
+    // A widget with a style sheet of its own is left out when the font
+    // passes down (the toolkit leaves its font to style sheets), so it
+    // would keep the size it had: it is given its parent's. A field whose
+    // marking sheet is taken off hands its font back (setFont(QFont())) and
+    // follows its parent again.
+    for (QWidget* part : findChildren<QWidget*>())
+        if (!part->styleSheet().isEmpty() && part->parentWidget())
+            part->setFont(part->parentWidget()->font());
+    fitColumns();
 }
 
 void NotebookPanel::resizeEvent(QResizeEvent* event)
@@ -546,25 +568,53 @@ void NotebookPanel::arrange()
     }
 }
 
+void NotebookPanel::setVisible(bool visible)
+{
+    // The plot joins the views before they show: laid out with them, it is
+    // placed once, at the size it is painted at, rather than first at its
+    // own least size as it shows and then again where the views put it.
+    const bool making = visible && !m_plot;
+    if (making)
+        makePlot();
+    QWidget::setVisible(visible);
+    if (making) {
+        // Each part just shown asks for its room to be painted by a posted
+        // event, and the plot's scene, whose work was posted before them,
+        // paints the window when it runs: taken now, the parts' requests
+        // join that first paint instead of making a second one of the whole
+        // panel.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+}
+
 void NotebookPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_plot) {
-        m_plot = makeNotebookPlot(nullptr, m_plotModule);
-        // Drawn before it joins the views: what it draws sets the room it
-        // asks for (its legend's lines), so the views are laid out once for
-        // it and the chart is fitted once, to its size there. The catch-up
-        // draws it, with the table and the facts.
-        catchUp();
-        if (m_tabs->indexOf(m_table) >= 0)
-            m_tabs->addTab(m_plot, QStringLiteral("grafico"));
-        else
-            m_splitter->addWidget(m_plot);
+    // Shown with its parent rather than by setVisible(), the panel makes
+    // the plot here, in views already shown.
+    if (!m_plot)
+        makePlot();
+    // Laid out now in the views, the new plot takes its second chart in.
+    if (!m_placed) {
+        m_placed = true;
         m_plot->placed();
-        return;
     }
     if (m_behind)
         catchUp();
+}
+
+void NotebookPanel::makePlot()
+{
+    m_plot = makeNotebookPlot(nullptr, m_plotModule);
+    // Drawn before it joins the views: what it draws sets the room it asks
+    // for (its legend's lines), so the views are laid out once for it and
+    // the chart is fitted once, to its size there. The catch-up draws it,
+    // with the table and the facts.
+    catchUp();
+    if (m_tabs->indexOf(m_table) >= 0)
+        m_tabs->addTab(m_plot, QStringLiteral("grafico"));
+    else
+        m_splitter->addWidget(m_plot);
 }
 
 namespace {
@@ -612,6 +662,7 @@ void NotebookPanel::predictionsFilled()
         const QSignalBlocker blocker(field);
         field->setText(toQString(predictionText(*pending[i])));
         field->setStyleSheet(QString());
+        field->setFont(QFont());
         field->setToolTip(kFieldTip);
     }
 }
@@ -660,6 +711,8 @@ void NotebookPanel::predictionEdited(std::size_t output)
     const PredictionStatus status = m_model.setPrediction(output, field->text().toStdString());
     const bool invalid = status == PredictionStatus::invalid;
     field->setStyleSheet(invalid ? kInvalidStyle : QString());
+    if (!invalid)
+        field->setFont(QFont());  // its parent's again (see changeEvent)
     field->setToolTip(invalid ? kInvalidTip : kFieldTip);
 }
 

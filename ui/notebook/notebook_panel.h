@@ -75,6 +75,9 @@ public:
     // As wide as the table with its level and gear columns left out: every
     // output and prediction in sight without scrolling sideways.
     QSize sizeHint() const override;
+    // Shown for the first time, the panel makes the plot before its parts
+    // show.
+    void setVisible(bool visible) override;
 
 public slots:
     // Ask for a file and write the notebook / the plot; true when written.
@@ -105,6 +108,9 @@ private:
     // The pupil's model wrote the predictions: the fields show them.
     void predictionsFilled() override;
     void arrange();
+    // Makes the plot, draws it and puts it in the views; then, once it is
+    // laid out there, it must be told it is placed().
+    void makePlot();
     void catchUp();
     void predictionEdited(std::size_t output);
     void rowPicked(int row);
@@ -149,6 +155,7 @@ private:
     std::size_t m_rowsSeen = 0;
     bool m_behind = false;  // the notebook changed while the panel was hidden
     bool m_catchUpQueued = false;  // a catch-up waits for the outputs' paint
+    bool m_placed = false;  // the plot was told it stands in the views
     bool m_shortTitles = false;
     bool m_atNewest = true;  // the table shows its last row
     bool m_keepingToNewest = false;

@@ -445,12 +445,22 @@ void MainWindow::zoomSidePanel()
     m_sidePanel->setFont(font);
 }
 
-void MainWindow::layOutDesk()
+void MainWindow::showSidePanel()
+{
+    if (!m_sidePanel)
+        return;
+    layOutDesk(true);
+    m_sidePanel->show();
+}
+
+void MainWindow::layOutDesk() { layOutDesk(m_sidePanel && !m_sidePanel->isHidden()); }
+
+void MainWindow::layOutDesk(bool panelShown)
 {
     if (!m_desk || !m_client || !m_canvas || !m_access)
         return;
     const QSize all = m_desk->size();
-    const bool panelShown = m_sidePanel && !m_sidePanel->isHidden();
+    panelShown = panelShown && m_sidePanel;
     // The width of the machine's area when it is `high` pixels high: all of
     // the desk, or what the notebook leaves, which is the room beside the
     // drawing fitted to that height, or the width the notebook asks for.

@@ -84,6 +84,10 @@ public:
     // more, within its minimumWidth() and 60 % of the window; the drawing
     // shrinks to fit the rest. Its font grows with the zoom.
     void setSidePanel(QWidget* panel);
+    // Shows the side panel as its show() does, placed first where it will
+    // stand: its parts are laid out once, at the size they are painted at,
+    // not at the panel's own size and then again beside the drawing.
+    void showSidePanel();
     // What Bix must keep off, in screen pixels: the menu bar, the drawing as
     // far as it is shown, the side panel while shown.
     std::vector<QRect> coveredAreas() const;
@@ -149,6 +153,7 @@ private:
     void placeHintLine();
     void applyFixedColours();
     void layOutDesk();
+    void layOutDesk(bool panelShown);
     void zoomSidePanel();
     void escape();
     void hideInfo();

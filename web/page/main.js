@@ -137,11 +137,13 @@ async function start() {
   const frame = view.element('Frame1');
   const showInfo = () => {
     frame.hidden = false;
+    tutorView?.placeAgain();
     view.element('Text1').focus();
   };
   const hideInfo = () => {
     if (frame.hidden) return;
     frame.hidden = true;
+    tutorView?.placeAgain();
     view.element('exp').focus();
   };
 
@@ -178,7 +180,7 @@ async function start() {
       // drawing larger than the window scrolls, and Bix with it.
       sendKeptClear(core);
       core.tutor.screen(innerWidth, innerHeight);
-      tutorView.wake();
+      tutorView.placeAgain();
     }
   };
   addEventListener('resize', layOut);
@@ -311,6 +313,12 @@ async function start() {
         d.close();
       };
       $('saver-cancel').onclick = () => d.close();
+      // Enter in the name saves, as the hand-in's name does.
+      $('saver-name').onkeydown = (e) => {
+        if (e.key !== 'Enter') return;
+        e.preventDefault();
+        $('saver-save').onclick();
+      };
       d.addEventListener('close', () => resolve(result), { once: true });
       d.showModal();
     });

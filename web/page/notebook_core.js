@@ -22,7 +22,10 @@ export function notebookCore(rz) {
       if (writeCsv(path, history ? 1 : 0)) return null;
       try { return rz.FS.readFile(path); } finally { rz.FS.unlink(path); }
     },
-    keep: json('rz47_nb_keep'),
+    keep: json('rz47_nb_keep', 'number'),
+    besideName: str('rz47_nb_beside_name', 'number'),
+    besideNumber: rz.cwrap('rz47_nb_beside_number', 'number', ['string']),
+    besideMost: rz.cwrap('rz47_nb_beside_most', 'number', []),
     continueStored: json('rz47_nb_continue'),
     startNew: str('rz47_nb_start_new'),
     save: json('rz47_nb_save'),

@@ -5,6 +5,13 @@
 // the browser's storage (IndexedDB). The next visit puts the folder back
 // and asks, on the hint's line, whether to go on with the kept notebook.
 //
+// Tabs of the page share the storage, not the module's file system: each
+// tab holds the browser's lock (navigator.locks) on the notebook it keeps,
+// for as long as it is open. The first tab keeps "quaderno.json"; a tab
+// opened meanwhile keeps a notebook of its own beside it, which the next tab
+// to keep "quaderno.json" joins to it once its tab is closed. A tab puts
+// back and mirrors only the files it keeps, never another open tab's.
+//
 // Also the hand-in: "consegna" writes the file to give the teacher and
 // hands it to the pupil as a download; "apri consegna" shows one, as it
 // was handed in.
@@ -48,6 +55,19 @@ function readStore(db) {
   });
 }
 
+// Holds the browser's lock on the kept notebook `name` until the tab goes,
+// if no other tab holds it; whether it is held. A browser without the locks
+// holds every one.
+function holdLock(name) {
+  if (!navigator.locks) return Promise.resolve(true);
+  return new Promise((held) => {
+    navigator.locks.request(`rz47/${name}`, { ifAvailable: true }, (lock) => {
+      held(lock !== null);
+      return lock && new Promise(() => {});
+    });
+  });
+}
+
 export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage }) {
   const FS = nb.FS;
   let db = null;
@@ -55,6 +75,7 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
   let failureTold = false;
   let ask = null;
 
+  let keptFile = 'quaderno.json';
   const tellFailure = (why) => {
     if (!failureTold) showNotice(why);
     failureTold = true;
@@ -148,29 +169,53 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
       if (result.notice) showNotice(result.notice);
       mirrorAll();
     } else if (result.saved) {
-      mirror(['quaderno.json']);
+      mirror([keptFile]);
     }
   }
 
   async function start() {
     db = 'indexedDB' in window ? await openStore() : null;
     try { FS.mkdir(FOLDER); } catch (e) { /* already there */ }
+    const stored = db ? await readStore(db) : [];
+    // The notebook this tab keeps: "quaderno.json", or while another tab
+    // holds it the first one beside it that no tab holds and none left.
+    // Without the browser's locks the tab cannot tell, and keeps
+    // "quaderno.json" as a lone tab does.
+    let beside = 0;
+    if (!(await holdLock('quaderno.json'))) {
+      beside = -1;
+      const left = new Set(stored.map(([name]) => name));
+      for (let n = 1; n <= nb.besideMost() && beside < 0; ++n) {
+        if (!left.has(nb.besideName(n)) && await holdLock(nb.besideName(n))) beside = n;
+      }
+    }
     if (db) {
-      for (const [name, bytes] of await readStore(db)) {
+      for (const [name, bytes] of stored) {
         // Only plain names: the store holds the folder's files and nothing else.
-        if (/^[^/]+$/.test(name) && bytes instanceof Uint8Array) FS.writeFile(`${FOLDER}/${name}`, bytes);
+        if (!/^[^/]+$/.test(name) || !(bytes instanceof Uint8Array)) continue;
+        // A tab beside keeps its own notebook and the pupil's name only; the
+        // tab keeping "quaderno.json" every file but the notebooks of tabs
+        // still open, which it must never write over.
+        if (beside !== 0 ? name !== 'alunno.txt' : nb.besideNumber(name) > 0 && !(await holdLock(name))) continue;
+        FS.writeFile(`${FOLDER}/${name}`, bytes);
       }
       mirrored = folderFiles();
     } else {
       tellFailure('Il quaderno non viene conservato: questo browser non lo permette.');
     }
-    const asked = nb.keep();
+    const asked = nb.keep(beside);
+    keptFile = asked.file;
     kept = true;
+    // The notebooks beside that were joined are gone from the folder: the
+    // store drops them with the joined notebook written, in one step.
+    if (asked.joined) mirrorAll();
     if (asked.ask === 'continua')
       showAsk(asked.text, [['continualo', continueStored], ['comincia un quaderno nuovo', startNew]]);
     else if (asked.ask === 'illeggibile') {
       showAsk(asked.text, [['va bene', closeAsk]]);
       mirrorAll();
+    } else if (asked.ask === 'altraScheda') {
+      showAsk(asked.text, [['va bene', closeAsk]]);
     }
     // Anything done before the store was read is saved now.
     save();
@@ -219,7 +264,7 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
     save();
     // The pupil's name is kept beside the notebook.
     mirrorAll();
-    showNotice(`Quaderno consegnato: ${result.file}`);
+    showNotice(result.notice);
     return true;
   }
 

@@ -16,7 +16,7 @@ const LINE = 22;
 const HEAD = 24;
 // The columns' widths, in parts of the whole: n., livello, ingranaggi,
 // ingresso, then each output and its prediction.
-const WIDTHS = [2.6, 6, 7, 3, 6.4, 8, 6.4, 8];
+const WIDTHS = [2.6, 5.5, 6.5, 4, 6.4, 8, 6.4, 8];
 
 export function makeNotebookTable({ id, label, titles, columns, fetch, count, onPick }) {
   const box = el('div', { className: 'nb-table-box' });
@@ -25,8 +25,8 @@ export function makeNotebookTable({ id, label, titles, columns, fetch, count, on
   grid.setAttribute('aria-readonly', 'true');
   grid.setAttribute('aria-label', label);
   grid.setAttribute('aria-colcount', String(columns.length));
-  // Each column as wide as its widest cell: a number, a level's or gears'
-  // word, "impossibile" with its mark.
+  // Each column as wide as its widest cell or its title: a number, a
+  // level's or gears' word, "impossibile" with its mark, "ingresso".
   const units = columns.map((c) => WIDTHS[c]);
   const sum = units.reduce((a, b) => a + b, 0);
   const headRow = el('tr', {}, ...columns.map((c, i) => {

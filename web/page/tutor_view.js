@@ -153,9 +153,8 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
       placedFor = '';
       return;
     }
-    // Placed anew for a new text, where he stands now, or when what he
-    // keeps clear of has changed.
-    const placing = `${whole}@${look.x},${look.y},${look.scale},${look.kept}`;
+    // Placed anew for a new text, or where he stands now.
+    const placing = `${whole}@${look.x},${look.y},${look.scale}`;
     if (placing !== placedFor) {
       placedFor = placing;
       placeBalloon(whole);
@@ -181,6 +180,13 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   return {
     // After any request: the look may change at once.
     wake: () => tick(),
+    // What he keeps clear of moved (the notebook opened or closed, the
+    // drawing zoomed, the info panel shown): his balloon is placed anew
+    // even where he stays.
+    placeAgain() {
+      placedFor = '';
+      tick();
+    },
     get look() { return last; },
   };
 }

@@ -268,6 +268,72 @@ test('nothing lost: a kept notebook that cannot be read is put aside, said so, a
   }
 });
 
+// The inputs of the experiments each named file of the stored folder holds,
+// once they are `inputs` (the saves land after the outputs are painted).
+async function storedInputs(page, inputs) {
+  const until = Date.now() + 15000;
+  for (;;) {
+    const folder = await storedFolder(page);
+    const held = Object.fromEntries(Object.keys(inputs).map((name) => [name, folder[name] === undefined ? null
+      : JSON.parse(folder[name]).sezioni.flatMap((s) => s.esperimenti.map((e) => e.ingresso))]));
+    if (JSON.stringify(held) === JSON.stringify(inputs)) return folder;
+    assert.ok(Date.now() < until, `stored: ${JSON.stringify(held)}, not ${JSON.stringify(inputs)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// Two tabs of the page open at once share the browser's storage: the first
+// keeps "quaderno.json", the second a notebook beside it, and a tab opened
+// once the second is closed goes on with both. `early`: the first tab is
+// closed while the second runs on, and the tab opened then keeps
+// "quaderno.json" without touching the second's.
+const BESIDE = 'quaderno-altra-finestra-1.json';
+for (const early of [false, true]) {
+  test(`nothing lost across tabs: ${early ? 'the first closed while the second runs on' : 'both open, then closed'}`, async () => {
+    const { context, close } = await launch();
+    try {
+      const first = await openPage(context, PAGE, SIZES[0]);
+      await runAt(first.page, 'livello1', [1, 2, 3]);
+      await storedInputs(first.page, { 'quaderno.json': [1, 2, 3] });
+      const second = await openPage(context, PAGE, SIZES[0]);
+      assert.equal(await second.page.textContent('#riprendi'), "Il gioco è già aperto in un'altra scheda: gli esperimenti " +
+        'che fai qui si salvano a parte e la prossima volta li ritrovi nel tuo quaderno. va bene');
+      await runAt(second.page, 'livello1', [11]);
+      // The line goes with the first experiment's save, after its paint.
+      await second.page.waitForSelector('#riprendi', { state: 'detached', timeout: 5000 });
+      await storedInputs(second.page, { 'quaderno.json': [1, 2, 3], [BESIDE]: [11] });
+      await done(first);
+      let expected = [1, 2, 3, 11, 12];
+      if (early) {
+        const third = await openPage(context, PAGE, SIZES[0]);
+        assert.match(await third.page.textContent('#riprendi'), /\(3 esperimenti\): continualo/);
+        await third.page.click('#riprendi button:has-text("continualo")');
+        await runAt(third.page, 'livello1', [21]);
+        await runAt(second.page, 'livello1', [12]);
+        await storedInputs(third.page, { 'quaderno.json': [1, 2, 3, 21], [BESIDE]: [11, 12] });
+        await done(third);
+        expected = [1, 2, 3, 21, 11, 12];
+      } else {
+        await runAt(second.page, 'livello1', [12]);
+        await storedInputs(second.page, { 'quaderno.json': [1, 2, 3], [BESIDE]: [11, 12] });
+      }
+      await done(second);
+
+      const next = await openPage(context, PAGE, SIZES[0]);
+      assert.match(await next.page.textContent('#riprendi'),
+        new RegExp(`\\(${expected.length} esperimenti, compresi quelli dell'altra scheda\\): continualo`));
+      const stored = await storedInputs(next.page, { 'quaderno.json': expected, [BESIDE]: null });
+      assert.deepEqual(Object.keys(stored).sort(), ['quaderno.json']);
+      await next.page.click('#riprendi button:has-text("continualo")');
+      await next.page.click('#menu-quaderno');
+      await notebookShown(next.page, expected.length);
+      await done(next);
+    } finally {
+      await close();
+    }
+  });
+}
+
 // The desktop's side: rz47-drive keeping the notebook in `kept`, its lines
 // run in order.
 const drive = (kept, lines) => execFileSync(DRIVE, ['--quaderno', kept], { input: lines.map((l) => JSON.stringify(l)).join('\n') + '\n' })
@@ -280,6 +346,10 @@ const withoutHandIn = (text) => {
   delete file.macchina;
   return JSON.stringify(file);
 };
+
+// The titles and cells of a table whose text does not fit them.
+const cutCells = (page, table) => page.$$eval(`${table} th, ${table} tr:not(.nb-heading) td`,
+  (cells) => cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => c.textContent));
 
 test('hand-ins: one made by the desktop opens in the page, one made by the page opens on the desktop as it was', async () => {
   const opened = await openPage(browser.context, PAGE, SIZES[1]);
@@ -302,6 +372,7 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   const shown = await page.$$eval('#consegna-table tbody tr[aria-rowindex]:not(.nb-heading)', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
   assert.deepEqual(shown.map((r) => [r[1], r[2], r[3]]), [['livello1', 'verde', '3'], ['livello1', 'verde', '7'], ['livello1', 'verde', '11']]);
   if (outs[0][0] !== undefined) assert.deepEqual(shown.map((r) => [r[4], r[6]]), outs);
+  assert.deepEqual(await cutCells(page, '#consegna-table'), [], 'titles or cells of the hand-in cut short');
   await axe(page, 'a hand-in opened');
   await page.click('#consegna-aperta button:has-text("chiudi")');
   // A file cut short is told, and nothing is shown.
@@ -366,6 +437,7 @@ for (const size of SIZES) {
       return { scrolls: panel.scrollHeight > panel.clientHeight + 1, overlap: machine.right > p.left + 0.5, outside };
     });
     assert.deepEqual(fits, { scrolls: false, overlap: false, outside: [] });
+    assert.deepEqual(await cutCells(page, '#experiments'), [], `titles or cells of the table cut short at ${name}`);
     await page.screenshot({ path: path.join(SHOTS, `notebook-${name}.png`) });
     // Tab walks the panel: the predictions, the hand-in, the table, the files.
     const order = [];

@@ -147,6 +147,40 @@ for (const size of PLACINGS.sizes) {
   });
 }
 
+for (const size of SIZES) {
+  const name = `${size.width}x${size.height}`;
+  test(`Bix's balloon open as the notebook opens or closes, or the info panel shows, moves clear of it at ${name}`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    await bixClearOfControls(page);
+    const says = async (level) => {
+      await page.click('[data-control="Combo2"] .combo-open');
+      await page.click(`[data-control="Combo2"] li:has-text("${level}")`);
+      await page.waitForSelector('#balloon:not([hidden])');
+    };
+    // Two frames: the page lays itself out again, and Bix with it.
+    const settled = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await says('livello1');
+    await page.click('#menu-quaderno');
+    await page.waitForSelector('#notebook:not([hidden])');
+    await settled();
+    assert.deepEqual(await bixCovers(page), [], 'Bix\'s balloon stays over the notebook opened');
+    await page.screenshot({ path: path.join(SHOTS, `bix-says-notebook-opened-${name}.png`) });
+    await page.click('#menu-quaderno');
+    await says('livello2');
+    await page.click('#menu-Informazioni');
+    await settled();
+    const overInfo = await page.evaluate(() => {
+      const b = document.getElementById('balloon'), f = document.getElementById('Frame1');
+      if (b.hidden) return false;
+      const r = b.getBoundingClientRect(), p = f.getBoundingClientRect();
+      return r.left < p.right && p.left < r.right && r.top < p.bottom && p.top < r.bottom;
+    });
+    assert.equal(overInfo, false, 'Bix\'s balloon stays over the info panel shown');
+    await done(opened);
+  });
+}
+
 // Bix's balloon as painted at each frame while he speaks, until he rests:
 // its box and that of its words, his place and the whole line he says.
 const balloonFrames = (page) => page.evaluate(() => new Promise((resolve) => {
@@ -492,7 +526,7 @@ test('records: salva without the File System Access API downloads the whole file
   await done(opened);
 });
 
-test('records: the first salva of a page, into a new file, downloads that file with its one record', async () => {
+test('records: the first salva of a page, into a new file named and Enter, downloads that file with its one record', async () => {
   const opened = await open(SIZES[1], () => { delete window.showSaveFilePicker; });
   const { page } = opened;
   await page.click('[data-control="Combo2"] .combo-open');
@@ -502,8 +536,9 @@ test('records: the first salva of a page, into a new file, downloads that file w
   await page.click('#menu-file');
   await page.click('#menu-salva');
   await page.waitForSelector('#saver[open]');
+  // The name typed, Enter saves, as in any file dialog.
   await page.fill('#saver-name', 'prova.txt');
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.click('#saver-save')]);
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.press('#saver-name', 'Enter')]);
   assert.equal(download.suggestedFilename(), 'prova.txt');
   const bytes = fs.readFileSync(await download.path()).toString('latin1');
   assert.match(bytes, /^"livello2\*rosso\*[1-4]\*[1-4]\*[1-4]\*[1-4]\*[1-9]\*\d+\*\d+"\r\n$/);

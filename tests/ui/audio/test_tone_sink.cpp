@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QTest>
 #include <QtEndian>
 
@@ -66,6 +67,20 @@ std::vector<double> record(const std::function<void()>& act, int ms)
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
         samples.push_back(qFromLittleEndian<qint16>(bytes.constData() + i));
     return samples;
+}
+
+// The streams the server plays now, by their numbers; the server numbers
+// each new stream afresh.
+QStringList streamsPlaying()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+        return {QStringLiteral("pactl failed")};
+    QStringList numbers;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        numbers << line.section(u'\t', 0, 0);
+    return numbers;
 }
 
 struct Heard {
@@ -157,6 +172,36 @@ private slots:
         QVERIFY2(beeper.tonesStarted() >= 1 && beeper.tonesStarted() <= 2,
                  qPrintable(QString::number(beeper.tonesStarted())));
         QVERIFY(powerAt(s, 600) > 10 * powerAt(s, 300));
+    }
+
+    // Every beep goes through the one stream the first opened: a run of
+    // thousands of beeps opens and frees nothing, and the stream keeps
+    // playing them whole.
+    void beepsShareOneStream()
+    {
+        ToneBeeper beeper(QStringLiteral(RZ47_SOUND_MODULE));
+        QStringList first;
+        for (int i = 0; i < 3; ++i) {
+            beeper.beep(400, 50);
+            QTest::qWait(400);  // the tone has ended and drained
+            const QStringList now = streamsPlaying();
+            QCOMPARE(now.size(), 1);
+            if (first.isEmpty())
+                first = now;
+            QCOMPARE(now, first);
+        }
+        // A tone soon after, and one after the stream has rested; the tone
+        // before has long left the server's buffers when listening starts.
+        for (const int pause : {1000, 4500}) {
+            QTest::qWait(pause);
+            const std::vector<double> s = record([&] { beeper.beep(600, 200); }, 800);
+            QCOMPARE(streamsPlaying(), first);
+            const Heard heard = measure(s);
+            QVERIFY2(heard.ms > 0.9 * 200 && heard.ms < 1.1 * 200,
+                     qPrintable(QStringLiteral("%1 ms after %2 ms").arg(heard.ms).arg(pause)));
+            QVERIFY(powerAt(s, 600) > 50 * powerAt(s, 600 * 1.25));
+            QVERIFY(powerAt(s, 600) > 50 * powerAt(s, 400));
+        }
     }
 
     // The tones come from the sound module alone: without it, silence.

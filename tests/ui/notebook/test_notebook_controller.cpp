@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +83,24 @@ const QXYSeries* outputSeries(const NotebookPanel* panel)
     return nullptr;
 }
 
+// Counts the resizes of every widget, by object name, while it is installed
+// on the application.
+class ResizeCount : public QObject {
+public:
+    int of(const QString& name) const { return m_counts.value(name); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && !watched->objectName().isEmpty())
+            ++m_counts[watched->objectName()];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QString, int> m_counts;
+};
+
 // Calls `seen` at each paint of the widget it watches.
 class PaintWatch : public QObject {
 public:
@@ -109,6 +128,8 @@ private slots:
     void besideTheMachine();
     void everyValueShownWhole_data();
     void everyValueShownWhole();
+    void firstOpenLaysOutOnce_data();
+    void firstOpenLaysOutOnce();
     void newestRowStaysInSight();
     void focusScrollsThePanel_data();
     void focusScrollsThePanel();
@@ -156,6 +177,29 @@ void TestNotebookController::besideTheMachine_data()
     QTest::newRow("1920x1080") << QSize(1920, 1050);
 }
 // clang-format on
+
+void TestNotebookController::firstOpenLaysOutOnce_data() { besideTheMachine_data(); }
+
+// The first open lays the panel and its chart out once, where they are
+// painted: the panel is placed beside the drawing before it shows and the
+// plot joins the views before they show, so neither is fitted first at a
+// size no one sees.
+void TestNotebookController::firstOpenLaysOutOnce()
+{
+    QFETCH(QSize, window);
+    PanelFixture p;
+    QVERIFY(p.f.start());
+    p.f.window->resize(window);
+    play(p.notebook, {run(5, "10", "12"), run(6, "impossibile", "13"), run(7, "12", "14")});
+    QTest::qWait(0);
+    ResizeCount resizes;
+    qApp->installEventFilter(&resizes);
+    p.quaderno.show();
+    QTest::qWait(20);
+    qApp->removeEventFilter(&resizes);
+    QCOMPARE(resizes.of(QStringLiteral("quaderno")), 1);
+    QCOMPARE(resizes.of(QStringLiteral("inputPlot")), 1);
+}
 
 void TestNotebookController::besideTheMachine()
 {
@@ -472,13 +516,42 @@ void TestNotebookController::notebookGrowsWithZoom()
     p.quaderno.show();
     const qreal normal = p.panel()->table()->font().pointSizeF();
     const int wide = p.panel()->table()->columnWidth(NotebookTableModel::colOut1);
+    // The charts' texts, which lie in their scenes, not in widgets.
+    const auto chartPoints = [&p] {
+        std::vector<qreal> points;
+        for (const QChart* chart : {p.panel()->plotView()->inputChart(), p.panel()->plotView()->cascadeChart()}) {
+            points.push_back(chart->titleFont().pointSizeF());
+            for (const QAbstractAxis* axis : chart->axes())
+                points.insert(points.end(), {axis->labelsFont().pointSizeF(), axis->titleFont().pointSizeF()});
+        }
+        return points;
+    };
+    const std::vector<qreal> chartNormal = chartPoints();
+    // A prediction marked as no number while the zoom changes.
+    QTest::keyClicks(p.panel()->predictionField(1), "abc");
+    QVERIFY(!p.panel()->predictionField(1)->styleSheet().isEmpty());
     QVERIFY(typeKeys(p.f.window.get(), "C-plus C-plus"));
+    const std::vector<qreal> chartZoomed = chartPoints();
+    QCOMPARE(chartZoomed.size(), chartNormal.size());
+    for (std::size_t i = 0; i < chartNormal.size(); ++i)
+        QVERIFY2(qFuzzyCompare(chartZoomed[i], chartNormal[i] * 1.5),
+                 qPrintable(QStringLiteral("%1 pt, %2 pt unzoomed").arg(chartZoomed[i]).arg(chartNormal[i])));
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal * 1.5);
     QCOMPARE(p.panel()->predictionField(0)->font().pointSizeF(), normal * 1.5);
+    QCOMPARE(p.panel()->predictionField(1)->font().pointSizeF(), normal * 1.5);
+    // The texts drawn in a style of their own as well.
+    for (const QLabel* label : p.panel()->findChildren<QLabel*>())
+        if (!label->styleSheet().isEmpty() && !label->text().isEmpty())
+            QVERIFY2(label->font().pointSizeF() >= normal * 1.5, qPrintable(label->text()));
     QVERIFY(p.panel()->table()->columnWidth(NotebookTableModel::colOut1) > wide * 4 / 3);
     QVERIFY(p.panel()->width() >= p.panel()->sizeHint().width() || p.panel()->width() >= 1024 * 6 / 10 - 1);
+    // Mended, the prediction goes on following the zoom.
+    p.panel()->predictionField(1)->clear();
+    QVERIFY(p.panel()->predictionField(1)->styleSheet().isEmpty());
     QVERIFY(typeKeys(p.f.window.get(), "C-0"));
     QCOMPARE(p.panel()->table()->font().pointSizeF(), normal);
+    QCOMPARE(p.panel()->predictionField(1)->font().pointSizeF(), normal);
+    QCOMPARE(chartPoints(), chartNormal);
 }
 
 void TestNotebookController::enterInAPredictionRuns()
@@ -557,7 +630,11 @@ void TestNotebookController::focusScrollsThePanel()
     QWidget* focused = QApplication::focusWidget();
     while (scroll->widget()->isAncestorOf(focused) && !seen.contains(focused)) {
         seen << focused;
-        QVERIFY2(inSight(focused), focused->metaObject()->className());
+        QVERIFY2(inSight(focused), qPrintable(QStringLiteral("%1 at %2, %3 high, in %4")
+                                                  .arg(focused->metaObject()->className())
+                                                  .arg(focused->mapTo(viewport, QPoint(0, 0)).y())
+                                                  .arg(focused->height())
+                                                  .arg(viewport->height())));
         QTest::keyClick(focused, Qt::Key_Tab);
         focused = QApplication::focusWidget();
     }

@@ -1,5 +1,6 @@
 // The notebook window: its table, prediction fields, plot and files.
 #include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +123,7 @@ class TestNotebookPanel : public QObject {
 private slots:
     void tableShowsSectionsAndVerdicts();
     void plotFollowsTheCurrentSection();
+    void tabbedPlotWholeInItsFirstFrame();
     void marksAddNoItems();
     void markedPredictionIsIgnored_data();
     void markedPredictionIsIgnored();
@@ -205,6 +208,44 @@ void TestNotebookPanel::plotFollowsTheCurrentSection()
 
 // A long section costs the chart no more graphics items than a short one:
 // its marks are painted, not made one item each.
+// Where the panel is narrow the table and the plot take turns in tabs: the
+// plot's tab, opened on a cascade's section, paints both charts in its
+// first frame, never the first alone.
+void TestNotebookPanel::tabbedPlotWholeInItsFirstFrame()
+{
+    Notebook notebook;
+    play(notebook, kCascadeFixture);
+    NotebookPanel window(notebook, nullptr, nullptr, kPlotModule);
+    window.resize(360, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabs"));
+    QVERIFY(tabs && tabs->isVisible());
+    QWidget* plot = window.plotView();
+    QVERIFY(plot && !plot->isVisible());
+    const auto* input = plot->findChild<QChartView*>(QStringLiteral("inputPlot"));
+    const auto* cascade = plot->findChild<QChartView*>(QStringLiteral("cascadePlot"));
+    QVERIFY(input && cascade);
+
+    struct FirstPaint : QObject {
+        const QChartView* cascade = nullptr;
+        int paints = 0;
+        bool cascadeShown = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && paints++ == 0)
+                cascadeShown = cascade->isVisible() && !cascade->size().isEmpty();
+            return QObject::eventFilter(watched, event);
+        }
+    } first;
+    first.cascade = cascade;
+    input->viewport()->installEventFilter(&first);
+    tabs->setCurrentWidget(plot);
+    QTest::qWait(50);
+    QVERIFY(first.paints > 0);
+    QVERIFY(first.cascadeShown);
+}
+
 void TestNotebookPanel::marksAddNoItems()
 {
     Notebook notebook;

@@ -369,6 +369,8 @@ void follow(QXYSeries* series, const std::vector<PlotPoint>& points)
 bool same(const PlotAxis& a, const PlotAxis& b) { return a.low == b.low && a.high == b.high && a.step == b.step; }
 
 constexpr double kEndRoom = 0.04;
+// The least size of a chart at the font it is made with.
+const QSizeF kLeastPlot(200, 220);
 
 QString number(double value) { return QString::number(std::llround(value)); }
 
@@ -540,7 +542,7 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
     for (QChartView* view : {m_inputView, m_cascadeView}) {
         view->setRenderHint(QPainter::Antialiasing);
         // Below this the axes cut their labels to "...".
-        view->setMinimumSize(200, 220);
+        view->setMinimumSize(kLeastPlot.toSize());
         view->setFocusPolicy(Qt::NoFocus);
     }
     m_inputView->setObjectName(QStringLiteral("inputPlot"));
@@ -560,7 +562,53 @@ NotebookPlotView::NotebookPlotView(QWidget* parent) : NotebookPlotArea(parent)
     m_layout->addWidget(m_inputColumn, 1);
     m_layout->addWidget(m_cascadeView, 1);
 
+    m_madePoints = font().pointSizeF();
+    const std::array<QChart*, 2> charts{m_inputChart, m_cascadeChart};
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        m_madeFonts[i].title = charts[i]->titleFont();
+        for (const QAbstractAxis* axis : charts[i]->axes())
+            m_madeFonts[i].axes.emplace_back(axis->labelsFont(), axis->titleFont());
+    }
+
     showPlot(SectionPlot{}, QString());
+}
+
+qreal NotebookPlotView::grownFonts() const
+{
+    return m_madePoints > 0 && font().pointSizeF() > 0 ? font().pointSizeF() / m_madePoints : 1.0;
+}
+
+void NotebookPlotView::changeEvent(QEvent* event)
+{
+    NotebookPlotArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        zoomChartFonts();
+}
+
+void NotebookPlotView::zoomChartFonts()
+{
+    const qreal grown = grownFonts();
+    const auto scaled = [grown](QFont f) {
+        f.setPointSizeF(f.pointSizeF() * grown);
+        return f;
+    };
+    const std::array<QChart*, 2> charts{m_inputChart, m_cascadeChart};
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        charts[i]->setTitleFont(scaled(m_madeFonts[i].title));
+        const QList<QAbstractAxis*> axes = charts[i]->axes();
+        for (qsizetype a = 0; a < axes.size() && std::size_t(a) < m_madeFonts[i].axes.size(); ++a) {
+            axes[a]->setLabelsFont(scaled(m_madeFonts[i].axes[std::size_t(a)].first));
+            axes[a]->setTitleFont(scaled(m_madeFonts[i].axes[std::size_t(a)].second));
+        }
+    }
+    // Below this the axes cut their labels to "...".
+    for (QChartView* view : {m_inputView, m_cascadeView})
+        view->setMinimumSize((kLeastPlot * grown).toSize());
+    fitTitles();
+    fitInputTicks();
+    for (std::size_t i = 0; i < 3; ++i)
+        if (m_axesShown)
+            labelValueAxis(i);
 }
 
 void NotebookPlotView::showPlot(const SectionPlot& plot, const QString& title)
@@ -647,18 +695,22 @@ void NotebookPlotView::labelValueAxis(std::size_t index)
     a.chart->layout()->invalidate();
 }
 
-void NotebookPlotView::fitValueLabels(const QChart* chart)
+bool NotebookPlotView::fitValueLabels(const QChart* chart)
 {
     if (!m_axesShown)
-        return;
+        return false;
+    bool changed = false;
     for (std::size_t i = 0; i < m_labelSteps.size(); ++i) {
         const ValueAxis a = valueAxis(i);
         if (a.chart != chart)
             continue;
         const NumberLabels labels = fittingLabels(a.chart, a.axis, a.range, a.impossibleLevel);
-        if (m_labelSteps[i] != labels)
+        if (m_labelSteps[i] != labels) {
             labelValueAxis(i);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 void NotebookPlotView::fitInputTicks()
@@ -666,7 +718,7 @@ void NotebookPlotView::fitInputTicks()
     // As many labels as the width holds, each some 40 pixels: the step
     // doubles until they fit.
     const double span = m_inputRange.high - m_inputRange.low;
-    const double room = std::max(2, m_inputView->width() / 40 - 2);
+    const double room = std::max(2.0, m_inputView->width() / (40 * grownFonts()) - 2);
     double step = m_inputRange.step;
     while (span / step > room)
         step *= 2;
@@ -700,8 +752,9 @@ void NotebookPlotView::showEvent(QShowEvent* event)
 
 void NotebookPlotView::placed()
 {
-    if (m_axesShown && m_axesShown->cascade && isVisible())
+    if (m_axesShown && m_axesShown->cascade && isVisible()) {
         m_cascadeView->show();
+    }
 }
 
 void NotebookPlotView::fitTitles()
@@ -732,12 +785,14 @@ void NotebookPlotView::settle(QChart* chart)
 {
     // Titles and ticks for the new width, the chart laid out with them, its
     // labels fitted to the plot that leaves and the chart laid out again
-    // where they changed: the first paint at this size shows it all.
+    // where they changed: the first paint at this size shows it all. Labels
+    // of other lengths give the plot other room, which may call for other
+    // labels again: they are fitted until they hold, a few times at most.
     fitTitles();
     fitInputTicks();
     chart->layout()->activate();
-    fitValueLabels(chart);
-    chart->layout()->activate();
+    for (int pass = 0; pass < 3 && fitValueLabels(chart); ++pass)
+        chart->layout()->activate();
 }
 
 const QXYSeries* NotebookPlotView::marks(const QAbstractSeries* series) const

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
+#include <QFont>
 #include <QPixmap>
 
 #include "ui/notebook/notebook_plot_area.h"
@@ -54,6 +56,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void fitInputTicks();
@@ -69,12 +72,18 @@ private:
     // Labels value axis `index` every step its plot has room for.
     void labelValueAxis(std::size_t index);
     // Labels again each value axis of `chart` whose plot's room calls for
-    // other numbers.
-    void fitValueLabels(const QChart* chart);
+    // other numbers; true when one was.
+    bool fitValueLabels(const QChart* chart);
     // Fits `chart` to its view's new size before it is painted.
     void settle(QChart* chart);
     // Each chart's title on one line where it fits, else broken onto two.
     void fitTitles();
+    // The charts' titles and axes in fonts grown as the view's has from
+    // the size it was made with: the charts' texts are the scene's, which
+    // the widgets' fonts do not reach.
+    void zoomChartFonts();
+    // The view's font to the one it was made with.
+    qreal grownFonts() const;
 
 private:
     QBoxLayout* m_layout = nullptr;
@@ -111,6 +120,13 @@ private:
     // Each value axis's numbers, by index.
     std::array<NumberLabels, 3> m_labelSteps{};
     std::array<QString, 2> m_titles;  // the input chart's and the cascade's, on one line
+    // The view's point size it was made with, and the charts' fonts then.
+    qreal m_madePoints = 0;
+    struct MadeFonts {
+        QFont title;
+        std::vector<std::pair<QFont, QFont>> axes;  // labels, title; in the chart's order of axes
+    };
+    std::array<MadeFonts, 2> m_madeFonts;
 };
 
 }  // namespace rz47
