@@ -245,7 +245,43 @@ std::string NotebookKeeper::writeSave(const PendingSave& save) { return writeWho
 std::string NotebookKeeper::handIn(const std::string& path, const std::string& pupil)
 {
     setPupil(pupil);
+    if (std::string refused = handInRefusal(path); !refused.empty())
+        return refused;
     return writeWholeFile(path, notebookJson(file(m_clock())));
+}
+
+std::string NotebookKeeper::handInRefusal(const std::string& path) const
+{
+    // Handing in again after more experiments replaces the earlier hand-in,
+    // which is the same notebook, begun at the same moment; the record file,
+    // the teacher's files or another pupil's hand-in of the same name stay.
+    bool missing = false;
+    const auto bytes = readWholeFile(path, kMaxNotebookBytes, &missing);
+    if (missing)
+        return {};
+    const std::string name = "«" + path.substr(path.rfind('/') + 1) + "»";
+    NotebookRead there;
+    if (bytes)
+        there = readNotebookJson(*bytes);
+    if (there.status != NotebookRead::Status::ok)
+        return "c'è già un file " + name + " che non è un quaderno consegnato: non viene sostituito, scegli un altro nome";
+    if (there.file.started != m_started)
+        return name + " è la consegna di un altro quaderno (" +
+               (there.file.pupil.empty() ? std::string("senza nome") : there.file.pupil) + ", iniziato il " +
+               shownTime(there.file.started) + "): non viene sostituita, scegli un altro nome";
+    return {};
+}
+
+std::string NotebookKeeper::handInName(const std::string& folder, const std::string& pupil) const
+{
+    const std::string first = handInFileName(pupil);
+    const std::string stem = first.substr(0, first.size() - kHandInSuffix.size());
+    for (int n = 1; n < 100; ++n) {
+        const std::string name = n == 1 ? first : stem + "-" + std::to_string(n) + std::string(kHandInSuffix);
+        if (handInRefusal(folder + "/" + name).empty())
+            return name;
+    }
+    return first;  // the refusal will tell why, when the pupil keeps it
 }
 
 std::string notSavedNotice(std::string_view why) { return "Il quaderno non è stato salvato: " + std::string(why) + "."; }
@@ -343,10 +379,28 @@ std::string NotebookKeeper::question() const
     std::size_t rows = 0;
     for (const NotebookSection& section : m_stored.file.sections)
         rows += section.rows.size();
-    const std::string_view joined =
-        m_joined == 0 ? std::string_view() : m_joined == 1 ? m_texts->joinedOne : m_texts->joinedMore;
-    return "Il quaderno del " + shownTime(m_stored.file.started) + " (" + std::to_string(rows) +
-           (rows == 1 ? " esperimento" : " esperimenti") + std::string(joined) + ")";
+    return "Il quaderno del " + shownTime(m_stored.file.started) + " (" +
+           keptExperimentsText(*m_texts, rows, m_joined.experiments, m_joined.notebooks) + ")";
+}
+
+std::string keptExperimentsText(const CopyTexts& texts, std::size_t experiments, std::size_t joined, int copies)
+{
+    const bool one = experiments == 1;
+    std::string text = std::to_string(experiments) + (one ? " esperimento" : " esperimenti");
+    // A copy joined with its model alone brought no experiment to speak of.
+    if (joined == 0 || copies <= 0)
+        return text;
+    const std::string copy(texts.copy);
+    const std::string others(texts.copies);
+    if (joined >= experiments) {
+        // Every experiment came from other copies: where they were made.
+        if (copies == 1)
+            return text + (one ? ", fatto nell'altra " : ", fatti nell'altra ") + copy;
+        return text + (one ? ", fatto in un'altra " + copy : ", fatti nelle altre " + others);
+    }
+    if (joined == 1)
+        return text + ", compreso quello " + (copies == 1 ? "dell'altra " + copy : "di un'altra " + copy);
+    return text + ", compresi quelli " + (copies == 1 ? "dell'altra " + copy : "delle altre " + others);
 }
 
 }  // namespace rz47

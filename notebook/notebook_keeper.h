@@ -4,6 +4,7 @@
 // the game and the driver, so both make the same files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,22 +39,28 @@ struct NotebookClaim {
 struct CopyTexts {
     // The line under the machine of a copy keeping a notebook beside.
     std::string_view besideAnother;
-    // After the kept notebook's count of experiments, when copies' notebooks were joined to it.
-    std::string_view joinedOne;
-    std::string_view joinedMore;
     // Why a copy saves nothing, when every notebook beside is taken.
     std::string_view tooMany;
+    // What the pupil calls a copy, one and more (both feminine, as the
+    // phrases of keptExperimentsText need).
+    std::string_view copy;
+    std::string_view copies;
 };
 inline constexpr CopyTexts kWindowTexts{
     "Il gioco è già aperto in un'altra finestra: gli esperimenti che fai qui si salvano a parte e la "
     "prossima volta li ritrovi nel tuo quaderno",
-    ", compresi quelli dell'altra finestra", ", compresi quelli delle altre finestre",
-    "il gioco è aperto in troppe finestre: chiudi quelle che non usi"};
+    "il gioco è aperto in troppe finestre: chiudi quelle che non usi", "finestra", "finestre"};
 inline constexpr CopyTexts kTabTexts{
     "Il gioco è già aperto in un'altra scheda: gli esperimenti che fai qui si salvano a parte e la "
     "prossima volta li ritrovi nel tuo quaderno",
-    ", compresi quelli dell'altra scheda", ", compresi quelli delle altre schede",
-    "il gioco è aperto in troppe schede: chiudi quelle che non usi"};
+    "il gioco è aperto in troppe schede: chiudi quelle che non usi", "scheda", "schede"};
+
+// The kept notebook's experiments as the start's question counts them:
+// `experiments` in all, `joined` of them from the notebooks of `copies`
+// other copies joined to it at this start. "3 esperimenti", "3 esperimenti,
+// compresi quelli dell'altra finestra", "3 esperimenti, compreso quello
+// dell'altra finestra", "1 esperimento, fatto nell'altra finestra".
+std::string keptExperimentsText(const CopyTexts& texts, std::size_t experiments, std::size_t joined, int copies);
 
 class NotebookKeeper : private NotebookListener {
 public:
@@ -79,8 +86,10 @@ public:
     // of the kept notebook: its question() tells the pupil where the
     // experiments go.
     int beside() const { return m_beside; }
-    // How many copies' notebooks were joined to the kept one at the start.
-    int joined() const { return m_joined; }
+    // How many copies' notebooks were joined to the kept one at the start,
+    // and how many experiments they brought.
+    int joined() const { return m_joined.notebooks; }
+    std::size_t joinedExperiments() const { return m_joined.experiments; }
     // What the start asks of the kept notebook, without the answers the
     // front end adds as links: "Il quaderno del 30/12/2026 14:15
     // (3 esperimenti)" when it can be continued; why it could not be read and
@@ -134,8 +143,15 @@ public:
     // The notebook as it stands, for a file.
     NotebookFile file(std::optional<std::int64_t> handedIn = std::nullopt) const;
     // Writes the hand-in to `path` under the pupil's name; empty on success,
-    // the Italian reason otherwise.
+    // the Italian reason otherwise. A file already at `path` is replaced only
+    // when it is an earlier hand-in of this same notebook.
     std::string handIn(const std::string& path, const std::string& pupil);
+    // Why the hand-in may not go to `path`, or empty when it may.
+    std::string handInRefusal(const std::string& path) const;
+    // The name the hand-in is proposed under in `folder`: the pupil's
+    // "cognome-nome.rz47q", or "cognome-nome-2.rz47q" and on when that one
+    // holds another file.
+    std::string handInName(const std::string& folder, const std::string& pupil) const;
 
 private:
     void notebookChanged() override { m_changed = true; }
@@ -151,7 +167,7 @@ private:
     NotebookHold m_hold;  // of the notebook at m_path, when the keeper found out itself
     const CopyTexts* m_texts = &kWindowTexts;
     int m_beside = 0;
-    int m_joined = 0;
+    BesideJoin m_joined;
     // Why nothing is written, when m_mayWrite is false.
     std::string m_refusal = "il quaderno di prima non si è potuto mettere da parte: non lo sovrascrivo";
     StoredNotebook m_stored;

@@ -129,6 +129,31 @@ NotebookHold::State lockWhole(int fd)
     return errno == EWOULDBLOCK ? NotebookHold::State::heldElsewhere : NotebookHold::State::cannotTell;
 }
 
+// Whether `kept` begins with the experiments and the model's versions of
+// `section`, as a join left them there: each experiment run at the same
+// moment (to the millisecond, as the file keeps it) with the same displays,
+// each version written at the same moment with the same formulas. A join
+// that wrote the joined notebook and never removed the ones it joined (the
+// game killed in between, a file that could not be removed) is found out so,
+// and the pupil may have run more in that section since.
+bool begunWith(const NotebookSection& kept, const NotebookSection& section)
+{
+    if (kept.rows.size() < section.rows.size() || kept.versions.size() < section.versions.size())
+        return false;
+    for (std::size_t i = 0; i < section.rows.size(); ++i) {
+        const NotebookRow& a = kept.rows[i];
+        const NotebookRow& b = section.rows[i];
+        if (a.at != b.at || a.record.number != b.record.number || a.record.input != b.record.input ||
+            a.record.level != b.record.level || a.record.gear != b.record.gear || a.record.out1 != b.record.out1 ||
+            a.record.out2 != b.record.out2)
+            return false;
+    }
+    for (std::size_t i = 0; i < section.versions.size(); ++i)
+        if (kept.versions[i].at != section.versions[i].at || kept.versions[i].formulas != section.versions[i].formulas)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string besideNotebookName(int n) { return std::string(kBesidePrefix) + std::to_string(n) + ".json"; }
@@ -313,10 +338,10 @@ std::optional<BesideHold> holdFreeBesideNotebook(const std::string& folder)
     return std::nullopt;
 }
 
-int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks)
+BesideJoin joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks)
 {
     if (stored.status == StoredNotebook::Status::setAside)
-        return 0;
+        return {};
     std::vector<int> numbers;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir))
@@ -329,6 +354,7 @@ int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool 
     if (stored.status == StoredNotebook::Status::found)
         joined = stored.file;
     std::vector<std::string> gone;
+    std::size_t experiments = 0;
     // Held until the joined notebook is written: a copy started meanwhile
     // takes another number.
     std::vector<NotebookHold> holds;
@@ -356,6 +382,11 @@ int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool 
         for (NotebookSection& section : read.file.sections) {
             if (section.rows.empty() && section.versions.empty())
                 continue;
+            experiments += section.rows.size();
+            // Joined already, by a join that left this notebook behind.
+            if (std::any_of(joined->sections.begin(), joined->sections.end(),
+                            [&](const NotebookSection& kept) { return begunWith(kept, section); }))
+                continue;
             section.number = joined->sections.empty() ? 1 : joined->sections.back().number + 1;
             joined->sections.push_back(std::move(section));
         }
@@ -364,17 +395,17 @@ int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool 
         joined->started = std::min(joined->started, read.file.started);
     }
     if (gone.empty())
-        return 0;
+        return {};
     if (joined->sections.empty())
         joined->sections.push_back(NotebookSection{});
     if (!writeWholeFile(folder + "/" + std::string(kStoredNotebookName), notebookJson(*joined)).empty())
-        return 0;
+        return {};
     for (const std::string& path : gone)
         ::unlink(path.c_str());
     flushFolder(folder);
     stored.status = StoredNotebook::Status::found;
     stored.file = std::move(*joined);
-    return static_cast<int>(gone.size());
+    return BesideJoin{static_cast<int>(gone.size()), experiments};
 }
 
 std::string keepUnderDate(const std::string& folder, std::int64_t started)

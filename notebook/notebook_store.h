@@ -109,11 +109,20 @@ std::optional<BesideHold> holdFreeBesideNotebook(const std::string& folder);
 // anything in them after its own, numbered on, copy after copy in the order
 // of their numbers, the model of `stored` (or of the first joined) kept in
 // force. The joined notebook is written whole as "quaderno.json" before the
-// ones joined are removed; when it cannot be written, nothing changes.
+// ones joined are removed; when it cannot be written, nothing changes. A
+// section "quaderno.json" already holds (its experiments and versions, by
+// their times and texts) is not joined again: a join stopped between the
+// write and the removal leaves the notebooks beside, which the next join
+// then only removes.
 // `byLocks`: a notebook beside is joined only while this process can hold
 // it (its copy has ended); else the caller holds every one of them, so all
-// are joined. None is joined to a notebook set aside. How many were joined.
-int joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks);
+// are joined. None is joined to a notebook set aside. How many were joined,
+// with how many experiments in all.
+struct BesideJoin {
+    int notebooks = 0;
+    std::size_t experiments = 0;
+};
+BesideJoin joinBesideNotebooks(const std::string& folder, StoredNotebook& stored, bool byLocks);
 
 // Renames the kept notebook to a name with the local date and time of
 // `started`, so a new one can take its place; the new path, or empty when

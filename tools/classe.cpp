@@ -240,6 +240,11 @@ int main(int argc, char** argv)
     const std::string header = classReportCsv(ClassReport{});
     const OutputKind table{"la tabella", "alla tabella", "--csv", "una tabella del resoconto della classe",
                            "un file CSV", header, "rz47-classe"};
+    // One would end as the other: the report written, then lost under the table.
+    if (!csv.isEmpty() && sameOutputFile(target, tableTarget))
+        return fail(QStringLiteral("il resoconto (-o) e la tabella (--csv) non possono andare nello stesso file «%1»: "
+                                   "dai loro due nomi diversi.")
+                        .arg(csv));
     if (const std::string refused = refuseOutput(kClassReportOutput, {}, target); !refused.empty())
         return fail(QString::fromLocal8Bit(refused.c_str()));
     if (!csv.isEmpty())

@@ -34,6 +34,20 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Where a name will be written: the file it ends at, or, when nothing is
+// there yet, its folder's real path and its own last part.
+std::string landingPlace(const std::string& name)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved))
+        return resolved;
+    const std::size_t slash = name.rfind('/');
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (::realpath(folderOf(name).c_str(), resolved))
+        return std::string(resolved) + "/" + last;
+    return name;
+}
+
 // What a failed system call means for the teacher.
 std::string reason(const OutputKind& kind, int error, const std::string& folder)
 {
@@ -114,6 +128,15 @@ std::string refuseOutput(const OutputKind& kind, const std::string& input, const
     if (got != start.size() || start != kind.start)
         return "il file " + named(output) + " esiste e non è " + std::string(kind.kind) + untouched;
     return {};
+}
+
+bool sameOutputFile(const std::string& first, const std::string& second)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return landingPlace(first) == landingPlace(second);
 }
 
 std::string writeOutputFile(const OutputKind& kind, const std::string& output, std::string_view bytes)

@@ -38,6 +38,10 @@ inline constexpr OutputKind kClassReportOutput{"il resoconto", "al resoconto", "
 // it is made from, "" for none.
 std::string refuseOutput(const OutputKind& kind, const std::string& input, const std::string& output);
 
+// Whether two outputs' names end at one file: the same file under two
+// spellings or links, or one place that neither holds a file at yet.
+bool sameOutputFile(const std::string& first, const std::string& second);
+
 // Puts `bytes` at `output` in one step, as the rest of this header tells; ""
 // once they are there, or why they are not (disk full, a size limit, a folder
 // that cannot be written, ...), in which case nothing at `output` has changed.

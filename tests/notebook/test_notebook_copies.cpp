@@ -14,8 +14,16 @@
 #include <memory>
 #include <vector>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_keeper.h"
@@ -63,6 +71,23 @@ std::vector<int> inputsKept(const std::string& path)
     return bytes ? inputs(readNotebookJson(*bytes).file.sections) : std::vector<int>{};
 }
 
+// From now on this process's removals of files get `action`: killed
+// (SECCOMP_RET_KILL_PROCESS) or refused (SECCOMP_RET_ERRNO). False when the
+// system would not take the filter.
+bool onRemoval(std::uint32_t action)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlink, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, action),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 }  // namespace
 
 class TestNotebookCopies : public QObject {
@@ -71,10 +96,13 @@ private slots:
     void copiesKeepNotebooksOfTheirOwn_data();
     void copiesKeepNotebooksOfTheirOwn();
     void givenClaim();
+    void keptExperimentsCounted();
     void everyNotebookTakenWritesNone_data();
     void everyNotebookTakenWritesNone();
     void holdEndsWithItsProcess_data();
     void holdEndsWithItsProcess();
+    void joinLeftBehindIsNotJoinedTwice_data();
+    void joinLeftBehindIsNotJoinedTwice();
 };
 
 void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn_data()
@@ -84,11 +112,19 @@ void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn_data()
     QTest::addColumn<QList<int>>("runs");
     QTest::addColumn<QList<int>>("running");
     QTest::addColumn<QList<int>>("joinedAtNext");  // the copies whose experiments the next one continues
-    QTest::newRow("a pupil double-clicks twice") << QList<int>{3, 2} << QList<int>{} << QList<int>{0, 1};
-    QTest::newRow("three copies") << QList<int>{3, 2, 4} << QList<int>{} << QList<int>{0, 1, 2};
-    QTest::newRow("the first copy ran nothing") << QList<int>{0, 2} << QList<int>{} << QList<int>{1};
-    QTest::newRow("the second still runs") << QList<int>{3, 2} << QList<int>{1} << QList<int>{0};
-    QTest::newRow("the first still runs") << QList<int>{3, 2, 1} << QList<int>{0} << QList<int>{};
+    QTest::addColumn<QString>("counted");  // the next one's question's count, when it keeps "quaderno.json"
+    QTest::newRow("a pupil double-clicks twice") << QList<int>{3, 2} << QList<int>{} << QList<int>{0, 1}
+                                                 << "5 esperimenti, compresi quelli dell'altra finestra";
+    QTest::newRow("one experiment in the other") << QList<int>{2, 1} << QList<int>{} << QList<int>{0, 1}
+                                                 << "3 esperimenti, compreso quello dell'altra finestra";
+    QTest::newRow("three copies") << QList<int>{3, 2, 4} << QList<int>{} << QList<int>{0, 1, 2}
+                                  << "9 esperimenti, compresi quelli delle altre finestre";
+    QTest::newRow("the first copy ran nothing") << QList<int>{0, 2} << QList<int>{} << QList<int>{1}
+                                                << "2 esperimenti, fatti nell'altra finestra";
+    QTest::newRow("the only experiment in the other") << QList<int>{0, 1} << QList<int>{} << QList<int>{1}
+                                                      << "1 esperimento, fatto nell'altra finestra";
+    QTest::newRow("the second still runs") << QList<int>{3, 2} << QList<int>{1} << QList<int>{0} << "3 esperimenti";
+    QTest::newRow("the first still runs") << QList<int>{3, 2, 1} << QList<int>{0} << QList<int>{} << "";
 }
 
 void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn()
@@ -96,6 +132,7 @@ void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn()
     QFETCH(QList<int>, runs);
     QFETCH(QList<int>, running);
     QFETCH(QList<int>, joinedAtNext);
+    QFETCH(QString, counted);
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     const std::string path = folder + "/quaderno.json";
@@ -127,9 +164,8 @@ void TestNotebookCopies::copiesKeepNotebooksOfTheirOwn()
             QCOMPARE(next.joined(), besides);
             QCOMPARE(next.canContinue(), !expected.empty());
             QCOMPARE(inputsKept(path), expected);
-            const std::string_view joined =
-                besides == 0 ? "esperimenti" : besides == 1 ? kWindowTexts.joinedOne : kWindowTexts.joinedMore;
-            QVERIFY(next.question().find(std::string(joined) + ")") != std::string::npos);
+            QCOMPARE(next.question(), "Il quaderno del " + shownTime(next.stored().file.started) + " (" +
+                                          counted.toStdString() + ")");
             next.continueStored();
             QCOMPARE(inputs(notebook.sections()), expected);
             // The sections are numbered on, as the notebook would number them.
@@ -174,8 +210,45 @@ void TestNotebookCopies::givenClaim()
     Notebook notebook;
     NotebookKeeper next(notebook, path, systemMilliseconds, {0, true});
     QCOMPARE(next.joined(), 1);
-    QVERIFY(next.question().ends_with(std::string(kTabTexts.joinedOne) + ")"));
+    QVERIFY(next.question().ends_with("(3 esperimenti, compreso quello dell'altra scheda)"));
     QCOMPARE(inputsKept(path), (std::vector<int>{0, 1, 10}));
+}
+
+// The start's count of the kept experiments, in a window and in a tab,
+// words those the notebooks of other copies brought as their numbers ask.
+void TestNotebookCopies::keptExperimentsCounted()
+{
+    const struct {
+        std::size_t experiments;
+        std::size_t joined;
+        int copies;
+        const char* window;
+        const char* tab;
+    } cases[] = {
+        {0, 0, 0, "0 esperimenti", "0 esperimenti"},
+        {1, 0, 0, "1 esperimento", "1 esperimento"},
+        {3, 0, 0, "3 esperimenti", "3 esperimenti"},
+        // A copy that kept only its model brought no experiment.
+        {3, 0, 1, "3 esperimenti", "3 esperimenti"},
+        {1, 1, 1, "1 esperimento, fatto nell'altra finestra", "1 esperimento, fatto nell'altra scheda"},
+        {1, 1, 2, "1 esperimento, fatto in un'altra finestra", "1 esperimento, fatto in un'altra scheda"},
+        {2, 2, 1, "2 esperimenti, fatti nell'altra finestra", "2 esperimenti, fatti nell'altra scheda"},
+        {6, 6, 3, "6 esperimenti, fatti nelle altre finestre", "6 esperimenti, fatti nelle altre schede"},
+        {2, 1, 1, "2 esperimenti, compreso quello dell'altra finestra",
+         "2 esperimenti, compreso quello dell'altra scheda"},
+        {7, 1, 2, "7 esperimenti, compreso quello di un'altra finestra",
+         "7 esperimenti, compreso quello di un'altra scheda"},
+        {5, 2, 1, "5 esperimenti, compresi quelli dell'altra finestra",
+         "5 esperimenti, compresi quelli dell'altra scheda"},
+        {9, 4, 2, "9 esperimenti, compresi quelli delle altre finestre",
+         "9 esperimenti, compresi quelli delle altre schede"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.experiments) + " of which " + std::to_string(c.joined) +
+                                 " from " + std::to_string(c.copies);
+        QVERIFY2(keptExperimentsText(kWindowTexts, c.experiments, c.joined, c.copies) == c.window, name.c_str());
+        QVERIFY2(keptExperimentsText(kTabTexts, c.experiments, c.joined, c.copies) == c.tab, name.c_str());
+    }
 }
 
 void TestNotebookCopies::everyNotebookTakenWritesNone_data()
@@ -273,6 +346,68 @@ void TestNotebookCopies::holdEndsWithItsProcess()
     QVERIFY(next.canContinue());
     next.continueStored();
     QCOMPARE(inputs(notebook.sections()), range(0, 3));
+}
+
+void TestNotebookCopies::joinLeftBehindIsNotJoinedTwice_data()
+{
+    QTest::addColumn<bool>("killed");  // else the removal fails and the game goes on
+    QTest::addColumn<int>("runsAfter");  // experiments the pupil then ran in the joined notebook
+    QTest::newRow("killed between writing and removing") << true << 0;
+    QTest::newRow("the notebook beside could not be removed") << false << 0;
+    QTest::newRow("could not be removed, the pupil went on") << false << 2;
+}
+
+// The start that joins a copy's notebook writes the joined "quaderno.json"
+// and then removes the one beside. A start stopped in between (here in a
+// child, at its first removal of a file) leaves both; the next start removes
+// the one beside without joining its experiments a second time.
+void TestNotebookCopies::joinLeftBehindIsNotJoinedTwice()
+{
+    QFETCH(bool, killed);
+    QFETCH(int, runsAfter);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = folder + "/quaderno.json";
+    const std::string besidePath = folder + "/" + besideNotebookName(1);
+    {
+        Copy first(path, 0, 3);
+        Copy second(path, 1, 2);
+        QCOMPARE(second.keeper.beside(), 1);
+    }
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (!onRemoval(killed ? SECCOMP_RET_KILL_PROCESS : SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)))
+            ::_exit(3);
+        Notebook notebook;
+        NotebookKeeper keeper(notebook, path);
+        keeper.continueStored();
+        for (const int input : range(2, runsAfter))
+            notebook.experimentDone(ExperimentRecord{input + 1, "livello1", "rosso", input, "1", "2"});
+        ::_exit(keeper.joined() == 1 && keeper.saveIfChanged().empty() ? 0 : 4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 3, "the system took no filter of system calls");
+    if (killed)
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+    else
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Both steps' files as the child left them: joined, and still beside.
+    const std::vector<int> joined = range(2, runsAfter, range(1, 2, range(0, 3)));
+    QCOMPARE(inputsKept(path), joined);
+    QCOMPARE(inputsKept(besidePath), range(1, 2));
+
+    Notebook notebook;
+    NotebookKeeper next(notebook, path);
+    QCOMPARE(next.beside(), 0);
+    QCOMPARE(next.joined(), 1);
+    QCOMPARE(inputsKept(path), joined);
+    QVERIFY(!QFile::exists(QString::fromStdString(besidePath)));
+    next.continueStored();
+    QCOMPARE(inputs(notebook.sections()), joined);
 }
 
 QTEST_GUILESS_MAIN(TestNotebookCopies)

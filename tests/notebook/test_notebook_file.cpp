@@ -80,6 +80,8 @@ private slots:
     void noNameLeftAsideWritesOverNothing();
     void handInName_data();
     void handInName();
+    void handInOverAFile_data();
+    void handInOverAFile();
     void handInHeading();
     void notices_data();
     void notices();
@@ -488,6 +490,61 @@ void TestNotebookFile::handInName()
     QFETCH(std::string, pupil);
     QFETCH(std::string, file);
     QCOMPARE(handInFileName(pupil), file);
+}
+
+// A hand-in to a name that holds a file already: an earlier hand-in of the
+// same notebook is replaced; any other file stays as it was, the reason is
+// told, and the name proposed to the pupil moves on to a free one.
+void TestNotebookFile::handInOverAFile_data()
+{
+    QTest::addColumn<QString>("there");  // "earlier", "other", "folder", or the file's bytes; "" for nothing
+    QTest::addColumn<QString>("refusal");  // a part of the reason; "" when the hand-in goes there
+    QTest::addColumn<QString>("proposed");
+    const QString notHandIn = "c'è già un file «rossi-anna.rz47q» che non è un quaderno consegnato: non viene sostituito";
+    QTest::newRow("nothing there") << "" << "" << "rossi-anna.rz47q";
+    QTest::newRow("an earlier hand-in of this notebook") << "earlier" << "" << "rossi-anna.rz47q";
+    QTest::newRow("another pupil's of the same name")
+        << "other" << "«rossi-anna.rz47q» è la consegna di un altro quaderno (Rossi Anna, iniziato il" << "rossi-anna-2.rz47q";
+    QTest::newRow("the record file under that name") << "livello1*rosso*1*2*1*2*4*3*3\r\n" << notHandIn << "rossi-anna-2.rz47q";
+    QTest::newRow("a hand-in cut short") << "{\"formato\":\"rz47-quaderno\",\"vers" << notHandIn << "rossi-anna-2.rz47q";
+    QTest::newRow("a folder") << "folder" << notHandIn << "rossi-anna-2.rz47q";
+}
+
+void TestNotebookFile::handInOverAFile()
+{
+    QFETCH(QString, there);
+    QFETCH(QString, refusal);
+    QFETCH(QString, proposed);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = folder + "/rossi-anna.rz47q";
+    Notebook notebook;
+    NotebookKeeper keeper(notebook, {}, [] { return std::int64_t{1'798'640'000'000}; });
+    if (there == "earlier") {
+        QCOMPARE(keeper.handIn(path, "Rossi Anna"), std::string());
+    } else if (there == "other") {
+        Notebook hers;
+        NotebookKeeper other(hers, {}, [] { return std::int64_t{1'798'630'000'000}; });
+        QCOMPARE(other.handIn(path, "Rossi Anna"), std::string());
+    } else if (there == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("rossi-anna.rz47q"));
+    } else if (!there.isEmpty()) {
+        writeFile(path, there.toStdString());
+    }
+    const std::string before = readFile(path);
+
+    QCOMPARE(QString::fromStdString(keeper.handInName(folder, "Rossi Anna")), proposed);
+    const std::string why = keeper.handIn(path, "Rossi Anna");
+    if (refusal.isEmpty()) {
+        QCOMPARE(why, std::string());
+        const NotebookRead read = readNotebookJson(readFile(path));
+        QCOMPARE(read.file.started, std::int64_t{1'798'640'000'000});
+        QCOMPARE(read.file.pupil, std::string("Rossi Anna"));
+    } else {
+        QVERIFY2(QString::fromStdString(why).startsWith(refusal), why.c_str());
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(keeper.handIn(folder + "/" + proposed.toStdString(), "Rossi Anna"), std::string());
+    }
 }
 
 // What a hand-in opened for reading says of itself above its table, for

@@ -62,6 +62,11 @@ void TestClassOutput::outputs_data()
     QTest::newRow("the table over a record file") << "r.pdf" << "classe.txt" << 1 << foreign << "classe.txt" << QStringList{} << 0;
     QTest::newRow("the table over the teacher's own table") << "r.pdf" << "voti.csv" << 1 << foreign << "voti.csv" << QStringList{} << 0;
     QTest::newRow("the table over an earlier report") << "r.pdf" << "old.pdf" << 1 << foreign << "old.pdf" << QStringList{} << 0;
+    // Both written to one file would leave the table where the report was said to be.
+    const QString oneFile = "il resoconto (-o) e la tabella (--csv) non possono andare nello stesso file";
+    QTest::newRow("the report and the table on one new file") << "r.pdf" << "r.pdf" << 1 << oneFile << "" << QStringList{} << 0;
+    QTest::newRow("the report and the table on one file, spelled apart") << "r.pdf" << "classe/../r.pdf" << 1 << oneFile << "" << QStringList{} << 0;
+    QTest::newRow("the report and the table on an earlier report") << "old.pdf" << "old.pdf" << 1 << oneFile << "old.pdf" << QStringList{} << 0;
     QTest::newRow("the table over a folder") << "r.pdf" << "classe" << 1 << "classe» è una cartella, non un file CSV. Dai un altro nome alla tabella con --csv." << "" << QStringList{} << 0;
 }
 // clang-format on

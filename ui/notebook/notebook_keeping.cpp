@@ -292,7 +292,8 @@ bool NotebookKeeping::handIn()
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString proposed = QDir(folder).filePath(toQString(handInFileName(pupil.toStdString())));
+    const QString proposed =
+        QDir(folder).filePath(toQString(m_keeper.handInName(folder.toStdString(), pupil.toStdString())));
     const QString path = m_dialogs->chooseHandInFile(parent, proposed);
     if (path.isEmpty())
         return false;

@@ -181,6 +181,28 @@ for (const size of SIZES) {
   });
 }
 
+for (const size of SIZES.slice(0, 2)) {
+  const name = `${size.width}x${size.height}`;
+  test(`the drawing zoomed beside the open notebook at ${name} stays off the notebook: the page scrolls`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    await page.click('#menu-quaderno');
+    await page.waitForSelector('#notebook:not([hidden])');
+    for (let zoom = 125; zoom <= 200; zoom += 25) {
+      await page.click('#menu-vista');
+      await page.click('#menu-ingrandisci');
+      const over = await page.evaluate(() => {
+        const m = document.getElementById('machine-frame').getBoundingClientRect();
+        const n = document.getElementById('notebook').getBoundingClientRect();
+        return m.right > n.left + 0.5;
+      });
+      assert.equal(over, false, `the drawing at ${zoom} % lies over the notebook`);
+    }
+    await page.screenshot({ path: path.join(SHOTS, `zoomed-notebook-${name}.png`) });
+    await done(opened);
+  });
+}
+
 // Bix's balloon as painted at each frame while he speaks, until he rests:
 // its box and that of its words, his place and the whole line he says.
 const balloonFrames = (page) => page.evaluate(() => new Promise((resolve) => {

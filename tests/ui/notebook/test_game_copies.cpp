@@ -158,7 +158,7 @@ void TestGameCopies::nothingOfEitherIsLost()
 
     Copy next(dir.path(), 20, 1);
     QVERIFY(next.saved());
-    QVERIFY2(next.line.contains(QStringLiteral("(5 esperimenti") + toQString(kWindowTexts.joinedOne) + ")"),
+    QVERIFY2(next.line.contains(QStringLiteral("(5 esperimenti, compresi quelli dell'altra finestra)")),
              qPrintable(next.line));
     QCOMPARE(next.inputs, QStringLiteral("1 2 3 11 12 21"));
     QVERIFY(next.end(false));

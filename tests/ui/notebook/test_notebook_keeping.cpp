@@ -264,6 +264,11 @@ void TestNotebookKeeping::handsInAndShowsIt()
     QCOMPARE(k.dialogs.proposed, dir.filePath("rossi-anna.rz47q"));
     QVERIFY(k.keeping.handIn());
     QCOMPARE(k.dialogs.asked, 1);  // the name is asked once
+    // Someone else's file under the pupil's name: the name offered moves on.
+    QCOMPARE(writeWholeFile(dir.filePath("rossi-anna.rz47q").toStdString(), "livello1*rosso*1*2*1*2*4*3*3\r\n"),
+             std::string());
+    QVERIFY(k.keeping.handIn());
+    QCOMPARE(k.dialogs.proposed, dir.filePath("rossi-anna-2.rz47q"));
 
     const auto read = readNotebookJson(*readWholeFile(k.dialogs.file.toStdString(), 1 << 20));
     QCOMPARE(read.status, NotebookRead::Status::ok);
