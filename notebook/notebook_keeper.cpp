@@ -322,6 +322,16 @@ std::string handInFileName(const std::string& pupil)
             name += '-';
         }
     }
+    // Well under the 255 bytes a file name may take, cut between letters
+    // (never inside a UTF-8 one), so that any name the pupil types can be
+    // written, and "-2" added.
+    constexpr std::size_t kLongest = 80;
+    if (name.size() > kLongest) {
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
     while (!name.empty() && name.back() == '-')
         name.pop_back();
     if (name.empty())
@@ -381,6 +391,31 @@ std::string NotebookKeeper::question() const
         rows += section.rows.size();
     return "Il quaderno del " + shownTime(m_stored.file.started) + " (" +
            keptExperimentsText(*m_texts, rows, m_joined.experiments, m_joined.notebooks) + ")";
+}
+
+StartQuestion NotebookKeeper::startQuestion() const
+{
+    StartQuestion asked{question(), {}};
+    if (asked.text.empty())
+        return asked;
+    if (m_beside > 0 || m_stored.status == StoredNotebook::Status::setAside) {
+        asked.text += ".";
+        asked.answers = {StartAnswer::ok};
+    } else {
+        asked.text += ":";
+        asked.answers = {StartAnswer::goOn, StartAnswer::startNew};
+    }
+    return asked;
+}
+
+std::string_view answerCaption(StartAnswer answer)
+{
+    switch (answer) {
+    case StartAnswer::goOn: return "continualo";
+    case StartAnswer::startNew: return "comincia un quaderno nuovo";
+    case StartAnswer::ok: return "va bene";
+    }
+    return {};
 }
 
 std::string keptExperimentsText(const CopyTexts& texts, std::size_t experiments, std::size_t joined, int copies)

@@ -62,6 +62,19 @@ inline constexpr CopyTexts kTabTexts{
 // dell'altra finestra", "1 esperimento, fatto nell'altra finestra".
 std::string keptExperimentsText(const CopyTexts& texts, std::size_t experiments, std::size_t joined, int copies);
 
+// The start's question as the front ends lay it out: its text, closed by
+// the mark that leads to the answers, then the answers as links, " oppure "
+// between two. Screen readers call the line kStartQuestionName.
+enum class StartAnswer { goOn, startNew, ok };
+struct StartQuestion {
+    std::string text;  // "Il quaderno del 30/12/2026 14:15 (3 esperimenti):"
+    std::vector<StartAnswer> answers;  // none when there is nothing to ask
+};
+inline constexpr std::string_view kStartQuestionName = "quaderno di prima";
+inline constexpr std::string_view kBetweenAnswers = " oppure ";
+// "continualo", "comincia un quaderno nuovo", "va bene".
+std::string_view answerCaption(StartAnswer answer);
+
 class NotebookKeeper : private NotebookListener {
 public:
     // Keeps `notebook` in `path` (the data folder's "quaderno.json" in the
@@ -96,6 +109,9 @@ public:
     // where it went when it was put aside; kept beside another copy's, where
     // the experiments go; empty when there is nothing to ask.
     std::string question() const;
+    // The same with the answers it offers: go on or start anew for a
+    // notebook to continue, ok for one put aside or kept beside.
+    StartQuestion startQuestion() const;
     // The pupil's answer: go on with the kept notebook, or start a new one,
     // the kept one staying beside under its date (when it cannot be moved
     // there, the keeper then never writes over it).

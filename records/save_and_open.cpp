@@ -252,7 +252,10 @@ RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chos
     const std::string fileName = std::filesystem::path(*chosenPath).filename().string();
     const auto load = [&](const Record& record, std::size_t number) {
         LoadedRecord done{record, recordName(fileName, number)};
-        applyRecord(machine, done.record, done.name);
+        // The outputs on show came from the machine before the load: beside
+        // the loaded mechanism they would be results it never gave, so they
+        // go even when the gear stays and the box raises nothing.
+        loadRecord(machine, done.record, done.name, OutputsOnLoad::cleared);
         if (loaded)
             *loaded = std::move(done);
     };

@@ -138,6 +138,7 @@ void returnToRecord(Machine& machine, const LoadedRecord& loaded);
 // none changes nothing at all. When the file holds more than one record,
 // `pick` chooses which one is loaded (without it, the first); a pick given up
 // changes nothing. `loaded`, when given, learns which record was loaded.
+// A record loaded empties the two outputs, which the machine before it gave.
 RecordOutcome apriClick(Machine& machine, const std::optional<std::string>& chosenPath, const RecordPicker& pick = {},
                         LoadedRecord* loaded = nullptr);
 

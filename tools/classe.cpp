@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -94,12 +95,20 @@ public:
         const auto header = [&] { drawRow(titles, head, true); };
         room(rowHeight * 3);
         header();
-        for (const QStringList& row : rows) {
-            if (m_y + rowHeight > bottom()) {
+        // A page never leaves the table's last one or two pupils alone
+        // under the header on the next: it ends a few rows early instead.
+        constexpr std::size_t kLeastOnAPage = 3;
+        for (std::size_t i = 0; i < rows.size();) {
+            const std::size_t left = rows.size() - i;
+            std::size_t take = std::max<std::size_t>(1, static_cast<std::size_t>((bottom() - m_y) / rowHeight));
+            if (left > take && left - take < kLeastOnAPage && left - kLeastOnAPage >= kLeastOnAPage)
+                take = left - kLeastOnAPage;
+            for (const std::size_t end = std::min(rows.size(), i + take); i < end; ++i)
+                drawRow(rows[i], body, false);
+            if (i < rows.size()) {
                 newPage();
                 header();
             }
-            drawRow(row, body, false);
         }
         m_y += mm(4);
     }

@@ -252,6 +252,17 @@ void appendFormulaError(std::string& out, const std::optional<FormulaError>& err
     out += '}';
 }
 
+// An answer of the start's question as the page calls it.
+const char* answerName(StartAnswer answer)
+{
+    switch (answer) {
+    case StartAnswer::goOn: return "continua";
+    case StartAnswer::startNew: return "nuovo";
+    case StartAnswer::ok: return "ok";
+    }
+    return "";
+}
+
 // The pupil's notebook as the panel shows it, and its keeping.
 struct Panel final : NotebookListener {
     Panel()
@@ -423,7 +434,9 @@ EMSCRIPTEN_KEEPALIVE int rz47_nb_beside_most() { return kMostBesideNotebooks; }
 // how many notebooks beside were joined to "quaderno.json" (their files are
 // gone from the folder), and the line to ask, if any ("continua": a kept notebook to go on with;
 // "illeggibile": one that could not be read, put aside; "altraScheda": this
-// tab's notebook is kept beside another tab's).
+// tab's notebook is kept beside another tab's): its text, its name for
+// screen readers, its answers ("continua", "nuovo", "ok") with their
+// captions and the words between two.
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_keep(int beside)
 {
     Panel& p = panel();
@@ -435,20 +448,33 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_keep(int beside)
     appendString(out, baseName(keeper.path()));
     out += ",\"joined\":";
     appendInteger(out, keeper.joined());
+    const StartQuestion asked = keeper.startQuestion();
     out += ",\"ask\":";
-    if (keeper.beside() > 0) {
-        out += "\"altraScheda\",\"text\":";
-        appendString(out, keeper.question() + ".");
-    } else if (keeper.stored().status == StoredNotebook::Status::setAside) {
-        out += "\"illeggibile\",\"text\":";
-        appendString(out, keeper.question() + ".");
-    } else if (keeper.canContinue()) {
-        out += "\"continua\",\"text\":";
-        appendString(out, keeper.question() + ":");
-    } else {
-        out += "null,\"text\":\"\"";
+    if (asked.answers.empty())
+        out += "null";
+    else if (keeper.beside() > 0)
+        out += "\"altraScheda\"";
+    else if (keeper.stored().status == StoredNotebook::Status::setAside)
+        out += "\"illeggibile\"";
+    else
+        out += "\"continua\"";
+    out += ",\"text\":";
+    appendString(out, asked.text);
+    out += ",\"name\":";
+    appendString(out, kStartQuestionName);
+    out += ",\"between\":";
+    appendString(out, kBetweenAnswers);
+    out += ",\"answers\":[";
+    for (std::size_t i = 0; i < asked.answers.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += "{\"answer\":\"";
+        out += answerName(asked.answers[i]);
+        out += "\",\"caption\":";
+        appendString(out, answerCaption(asked.answers[i]));
+        out += '}';
     }
-    out += '}';
+    out += "]}";
     return hand(std::move(out));
 }
 

@@ -204,6 +204,9 @@ void TestNotebookCopies::givenClaim()
     QCOMPARE(first.keeper.beside(), 0);
     QCOMPARE(beside.keeper.beside(), 1);
     QCOMPARE(beside.keeper.question(), std::string(kTabTexts.besideAnother));
+    // Where this tab's experiments go is told, not asked.
+    QCOMPARE(beside.keeper.startQuestion().text, std::string(kTabTexts.besideAnother) + ".");
+    QCOMPARE(beside.keeper.startQuestion().answers, std::vector<StartAnswer>{StartAnswer::ok});
     QCOMPARE(inputsKept(beside.keeper.path()), range(1, 1));
     // Held by the tabs' own locks: no lock file is made.
     QCOMPARE(QDir(dir.path()).entryList({"*.lock"}), QStringList{});
@@ -211,6 +214,8 @@ void TestNotebookCopies::givenClaim()
     NotebookKeeper next(notebook, path, systemMilliseconds, {0, true});
     QCOMPARE(next.joined(), 1);
     QVERIFY(next.question().ends_with("(3 esperimenti, compreso quello dell'altra scheda)"));
+    QCOMPARE(next.startQuestion().text, next.question() + ":");
+    QCOMPARE(next.startQuestion().answers, (std::vector<StartAnswer>{StartAnswer::goOn, StartAnswer::startNew}));
     QCOMPARE(inputsKept(path), (std::vector<int>{0, 1, 10}));
 }
 
@@ -279,6 +284,7 @@ void TestNotebookCopies::everyNotebookTakenWritesNone()
                           tabs ? NotebookClaim{-1, true} : NotebookClaim{});
     QCOMPARE(keeper.beside(), -1);
     QCOMPARE(keeper.question(), std::string());
+    QVERIFY(keeper.startQuestion().answers.empty());
     notebook.experimentDone(ExperimentRecord{1, "livello1", "rosso", 4, "1", "2"});
     QCOMPARE(keeper.saveIfChanged(), std::string((tabs ? kTabTexts : kWindowTexts).tooMany));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);

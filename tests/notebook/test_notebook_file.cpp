@@ -305,6 +305,9 @@ void TestNotebookFile::unreadableKeptAside()
     QCOMPARE(keeper.stored().status, StoredNotebook::Status::setAside);
     QVERIFY(!keeper.stored().why.empty());
     QVERIFY(!keeper.canContinue());
+    // Told, with nothing to choose.
+    QCOMPARE(keeper.startQuestion().text, keeper.question() + ".");
+    QCOMPARE(keeper.startQuestion().answers, std::vector<StartAnswer>{StartAnswer::ok});
     QCOMPARE(readFile(keeper.stored().asidePath), damaged);
     QCOMPARE(keeper.saveIfChanged(), std::string());
     QCOMPARE(readFile(keeper.stored().asidePath), damaged);
@@ -483,6 +486,13 @@ void TestNotebookFile::handInName_data()
     QTest::newRow("apostrophe") << std::string("D'Amico  Luca ") << std::string("d-amico-luca.rz47q");
     QTest::newRow("accents") << std::string("Nicolò Sara") << std::string("nicolò-sara.rz47q");
     QTest::newRow("nothing usable") << std::string("../") << std::string("quaderno.rz47q");
+    // Cut to a length any folder takes, between letters.
+    std::string accented;
+    for (int i = 0; i < 100; ++i)
+        accented += "è";
+    QTest::newRow("very long") << std::string(300, 'a') << std::string(80, 'a') + ".rz47q";
+    QTest::newRow("very long, accented") << "a" + accented << "a" + accented.substr(0, 78) + ".rz47q";
+    QTest::newRow("very long, cut at a blank") << std::string(80, 'b') + " Anna" << std::string(80, 'b') + ".rz47q";
 }
 
 void TestNotebookFile::handInName()

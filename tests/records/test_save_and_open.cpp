@@ -542,7 +542,10 @@ void TestSaveAndOpen::loadAccepted()
     FakeMovie movie;
     rz47::Machine m(rz47::Ports{nullptr, nullptr, nullptr, &movie, nullptr});
     typeGear(m, gear.toStdString());
-    restore(m, [&](rz47::MachineState&, rz47::DisplayTexts& d) { d.out1 = "44"; });
+    restore(m, [&](rz47::MachineState&, rz47::DisplayTexts& d) {
+        d.out1 = "44";
+        d.out2 = "17";
+    });
     QCOMPARE(rz47::apriClick(m, path(dir.filePath("r.txt"))), RecordOutcome::loaded);
 
     rz47::Machine expected;
@@ -551,7 +554,10 @@ void TestSaveAndOpen::loadAccepted()
     QCOMPARE(m.state().mechanism, expected.state().mechanism);
     QCOMPARE(m.state().paramTable.at(3, 4), rz47::i16(5));
     QCOMPARE(m.state().paramTable.at(2, 1), rz47::i16(9));
-    QCOMPARE(m.screen().out1, std::string(changeRaised ? "" : "44"));
+    // Results of the machine before the load never stand beside the loaded one.
+    QCOMPARE(m.screen().out1, std::string());
+    QCOMPARE(m.screen().out2, std::string());
+    QCOMPARE(m.state().out1Value, 0.0);
     QCOMPARE(movie.loads.size(), std::size_t(changeRaised ? 1 : 0));
 }
 

@@ -10,6 +10,7 @@
 
 #include "notebook/class_report.h"
 #include "notebook/notebook_keeper.h"
+#include "notebook/notebook_json.h"
 #include "notebook/notebook_store.h"
 
 using namespace rz47;
@@ -29,6 +30,8 @@ class TestClassOutput : public QObject {
 private slots:
     void outputs_data();
     void outputs();
+    void pageBreaks_data();
+    void pageBreaks();
 };
 
 // Each case names the report and the table inside a folder that holds, from
@@ -138,6 +141,49 @@ void TestClassOutput::outputs()
         QVERIFY(table.startsWith(QByteArray::fromStdString(classReportCsv(ClassReport{}))));
         QVERIFY(table.contains("Rossi Anna"));
     }
+}
+
+// Classes of sizes about where the pupils' table fills a page: a page that
+// holds some of its rows holds at least three, or the whole table.
+void TestClassOutput::pageBreaks_data()
+{
+    QTest::addColumn<int>("pupils");
+    for (const int pupils : {3, 19, 20, 21, 22, 23, 25, 46, 47, 48, 49})
+        QTest::addRow("%d pupils", pupils) << pupils;
+}
+
+void TestClassOutput::pageBreaks()
+{
+    QFETCH(int, pupils);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is missing");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Record record{"livello1", "rosso", 1, 2, 1, 2, 4, 3, 3};
+    for (int n = 1; n <= pupils; ++n) {
+        const std::string pupil = "Alunno " + std::to_string(100 + n).substr(1);
+        NotebookFile file{pupil, 1'798'640'000'000, 1'798'650'000'000, {RecordOrigin{"classe.txt", 1, record}, record},
+                          std::vector<NotebookSection>(1), {}};
+        QCOMPARE(writeWholeFile(dir.filePath(QString::fromStdString(handInFileName(pupil))).toStdString(),
+                                notebookJson(file)),
+                 std::string());
+    }
+    const QString pdf = dir.filePath("r.pdf");
+    QProcess tool;
+    tool.start(RZ47_CLASSE_PATH, {dir.path(), "-o", pdf});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
+    int seen = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const int rows = static_cast<int>(pages[p].count("Alunno "));
+        QVERIFY2(rows == 0 || rows >= std::min(3, pupils), qPrintable(QStringLiteral("page %1: %2 rows").arg(p + 1).arg(rows)));
+        seen += rows;
+    }
+    QCOMPARE(seen, pupils);
 }
 
 QTEST_GUILESS_MAIN(TestClassOutput)

@@ -34,6 +34,17 @@ namespace {
 const QEvent::Type kSaveEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QString kHandInFilter = QStringLiteral("Quaderno da consegnare (*.rz47q)");
 
+// The link of an answer of the start's question, as the line hands it back.
+QString answerLink(StartAnswer answer)
+{
+    switch (answer) {
+    case StartAnswer::goOn: return QStringLiteral("continua");
+    case StartAnswer::startNew: return QStringLiteral("nuovo");
+    case StartAnswer::ok: return QStringLiteral("ok");
+    }
+    return {};
+}
+
 class QtHandInDialogs final : public HandInDialogs {
 public:
     QString askPupil(QWidget* parent, const QString& known) override
@@ -124,12 +135,17 @@ NotebookKeeping::NotebookKeeping(MainWindow& window, Notebook& notebook, Noteboo
     m_notebook.addListener(this);
     connect(&m_quaderno, &NotebookController::built, this, &NotebookKeeping::addHandInButtons);
 
-    const QString question = toQString(m_keeper.question()).toHtmlEscaped();
-    if (m_keeper.stored().status == StoredNotebook::Status::setAside || m_keeper.beside() > 0)
-        ask(question + QStringLiteral(". <a href=\"ok\">va bene</a>"));
-    else if (m_keeper.canContinue())
-        ask(question + QStringLiteral(": <a href=\"continua\">continualo</a> oppure "
-                                      "<a href=\"nuovo\">comincia un quaderno nuovo</a>"));
+    const StartQuestion asked = m_keeper.startQuestion();
+    if (asked.answers.empty())
+        return;
+    QString html = toQString(asked.text).toHtmlEscaped() + QLatin1Char(' ');
+    for (std::size_t i = 0; i < asked.answers.size(); ++i) {
+        if (i > 0)
+            html += toQString(kBetweenAnswers);
+        html += QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(answerLink(asked.answers[i]), toQString(answerCaption(asked.answers[i])).toHtmlEscaped());
+    }
+    ask(html);
 }
 
 NotebookKeeping::~NotebookKeeping()
@@ -161,7 +177,7 @@ void NotebookKeeping::ask(const QString& html)
         followHint();
         m_window.canvas()->installEventFilter(this);
     }
-    m_ask->setAccessibleName(QStringLiteral("quaderno di prima"));
+    m_ask->setAccessibleName(toQString(kStartQuestionName));
     connect(m_ask, &QLabel::linkActivated, this, [this](const QString& link) {
         if (link == QLatin1String("continua"))
             continueStored();

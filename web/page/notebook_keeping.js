@@ -127,13 +127,15 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
     hint.hidden = false;
     refit();
   }
-  function showAsk(text, choices) {
-    ask = attrs(el('div', { id: 'riprendi' }), { role: 'group', 'aria-label': 'quaderno di prima' });
-    ask.append(el('span', { textContent: `${text} ` }));
-    choices.forEach(([caption, act], i) => {
-      if (i > 0) ask.append(' oppure ');
+  // `asked`: the module's line, its answers each a button.
+  function showAsk(asked) {
+    const acts = { continua: continueStored, nuovo: startNew, ok: closeAsk };
+    ask = attrs(el('div', { id: 'riprendi' }), { role: 'group', 'aria-label': asked.name });
+    ask.append(el('span', { textContent: `${asked.text} ` }));
+    asked.answers.forEach(({ answer, caption }, i) => {
+      if (i > 0) ask.append(asked.between);
       const button = el('button', { type: 'button', className: 'nb-link', textContent: caption });
-      button.addEventListener('click', act);
+      button.addEventListener('click', acts[answer]);
       ask.append(button);
     });
     // While the question stands, it has the line to itself.
@@ -209,14 +211,9 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
     // The notebooks beside that were joined are gone from the folder: the
     // store drops them with the joined notebook written, in one step.
     if (asked.joined) mirrorAll();
-    if (asked.ask === 'continua')
-      showAsk(asked.text, [['continualo', continueStored], ['comincia un quaderno nuovo', startNew]]);
-    else if (asked.ask === 'illeggibile') {
-      showAsk(asked.text, [['va bene', closeAsk]]);
-      mirrorAll();
-    } else if (asked.ask === 'altraScheda') {
-      showAsk(asked.text, [['va bene', closeAsk]]);
-    }
+    if (asked.ask) showAsk(asked);
+    // The notebook that could not be read was renamed aside.
+    if (asked.ask === 'illeggibile') mirrorAll();
     // Anything done before the store was read is saved now.
     save();
     // A tab closed before the save after the last paint still saves.

@@ -156,8 +156,15 @@ export function makeTeacher({ core, chooseRecord, onClose }) {
     // There even when no file is a hand-in, so that the report says so.
     for (const d of [FOLDER, dir]) try { core.module.FS.mkdir(d); } catch (e) { /* already there */ }
     try {
+      // Files of one name, dropped or picked from two folders, are read
+      // both: the later as "name (2).rz47q", as a browser names a second
+      // download, so that the report counts or names each of them.
+      const taken = new Set();
       for (const f of handIns) {
-        const path = `${dir}/${f.name}`;
+        let name = f.name;
+        for (let n = 2; taken.has(name); ++n) name = `${f.name.slice(0, -rules.suffix.length)} (${n})${rules.suffix}`;
+        taken.add(name);
+        const path = `${dir}/${name}`;
         // Past the core's limit by a byte, so that it names the file too large.
         core.putFile(path, new Uint8Array(await f.slice(0, rules.limit + 1).arrayBuffer()));
         written.push(path);

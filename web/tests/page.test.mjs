@@ -183,7 +183,7 @@ for (const size of SIZES) {
 
 for (const size of SIZES.slice(0, 2)) {
   const name = `${size.width}x${size.height}`;
-  test(`the drawing zoomed beside the open notebook at ${name} stays off the notebook: the page scrolls`, async () => {
+  test(`the drawing zoomed beside the open notebook at ${name} stays off the notebook, and Bix off both: the page scrolls`, async () => {
     const opened = await open(size);
     const { page } = opened;
     await page.click('#menu-quaderno');
@@ -197,6 +197,11 @@ for (const size of SIZES.slice(0, 2)) {
         return m.right > n.left + 0.5;
       });
       assert.equal(over, false, `the drawing at ${zoom} % lies over the notebook`);
+      // Where no place beside or under the drawing is free, Bix stands
+      // under all the page shows, where it scrolls.
+      await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      assert.deepEqual(await bixCovers(page), [], `Bix at ${zoom} % stands over what the pupil needs`);
     }
     await page.screenshot({ path: path.join(SHOTS, `zoomed-notebook-${name}.png`) });
     await done(opened);

@@ -167,6 +167,17 @@ test('the class report of 30 hand-ins has rz47-classe\'s figures and its CSV byt
   }, files);
   await page.waitForFunction(() => document.querySelector('#paper .part-byline').textContent.startsWith('File scelti'));
   assert.ok((await csvOf()).equals(desktopCsv), 'the CSV of the dropped files is rz47-classe --csv\'s');
+
+  // Two hand-ins of one name, from two folders: both are read, neither lost.
+  const twins = files.filter((f) => f.name.endsWith('.rz47q')).slice(0, 2).map((f) => ({ ...f, name: 'rossi-anna.rz47q' }));
+  await page.evaluate((files) => {
+    const data = new DataTransfer();
+    for (const f of files) data.items.add(new File([new Uint8Array(f.bytes)], f.name));
+    document.getElementById('class-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, twins);
+  await page.waitForFunction(() => /^File scelti.*: 2 quaderni letti/.test(document.querySelector('#paper .part-byline').textContent));
+  assert.deepEqual((await paperRows(page)).map((r) => r[0]).sort(),
+    twins.map((f) => JSON.parse(Buffer.from(f.bytes).toString('utf8')).alunno).sort(), 'both pupils counted');
   await done(opened);
 });
 
