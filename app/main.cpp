@@ -338,6 +338,7 @@ int runGame(QApplication& app, QTranslator& toolkitItalian, const CommandLine& c
     // and model change; at the start the line under the machine asks whether
     // to go on with the one kept there.
     notebook.setMachineProbe([&machine] { return rz47::recordFromMachine(machine); });
+    notebook.setModelWatch([&machine](bool inForce) { machine.pupilModelChanged(inForce); });
     rz47::NotebookKeeper keeper(notebook, storedNotebookPath());
     rz47::NotebookKeeping keeping(window, notebook, keeper, quaderno);
     QObject::connect(&recordFiles.records(), &rz47::RecordDialogs::loaded, &keeping,

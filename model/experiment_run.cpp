@@ -55,6 +55,7 @@ void Machine::expClick(const Controls& controls)
         // The pupil has moved on: what was still to be said of the runs
         // before is said no more.
         dropStale(TutorStep::commentOnRun);
+        dropStale(TutorStep::buildModel);
         sendToTutor(experimentComment(m_state.commentCount));
     }
 

@@ -149,12 +149,22 @@ void Machine::sendToTutor(std::span<const TutorRequest> requests)
     for (const TutorRequest& request : requests) {
         if (!m_ports.tutor)
             return;
+        // A step the pupil has already taken is not asked for.
+        if (request.step == TutorStep::buildModel && m_pupilModel)
+            continue;
         const std::string text(request.text);
         if (request.kind == TutorRequest::Kind::speak)
             m_ports.tutor->speakFor(request.step, text);
         else
             m_ports.tutor->playFor(request.step, text);
     }
+}
+
+void Machine::pupilModelChanged(bool inForce)
+{
+    m_pupilModel = inForce;
+    if (inForce)
+        dropStale(TutorStep::buildModel);
 }
 
 void Machine::dropStale(TutorStep step)

@@ -107,6 +107,11 @@ public:
     void expClick(const Controls& controls);
     void timer1Tick();
 
+    // The pupil's notebook has a model in force, or no longer has one. With
+    // one in force the invitation to write a model (TutorStep::buildModel)
+    // is not sent, and one still waiting is dropped.
+    void pupilModelChanged(bool inForce);
+
     // The sixteen elementary operations and the four level-3 cascades, on
     // the input of the controls last given.
     void run(Op op);
@@ -143,6 +148,8 @@ private:
     MachineState m_state;
     Screen m_screen;
     Ports m_ports;
+    // Not the machine's own: what the pupil's notebook holds, as last told.
+    bool m_pupilModel = false;
 };
 
 }  // namespace rz47

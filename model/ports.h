@@ -52,7 +52,11 @@ public:
 // is commented on, the older comment's lines still waiting speak of the
 // past and are dropped; a line under way is said to its end, since what it
 // says is still true.
-enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment, commentOnRun };
+//
+// buildModel is the invitation to write a model: a pupil whose notebook has
+// a model in force has taken it, so it is neither sent nor, if waiting,
+// spoken.
+enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment, commentOnRun, buildModel };
 
 // The tutor's requests as the machine sends them. The tutor carries them out
 // one after another, later; the machine never waits and reads nothing back.

@@ -98,8 +98,11 @@ inline constexpr std::array<TutorRequest, 2> kComment1 = {
 inline constexpr std::array<TutorRequest, 1> kComment2 = {
     commentLine(R"(\pau=500\ Vedi....... al variare dell'input.....cambiano gli output...)"),
 };
+// Its first line invites the pupil to write a model: a pupil who has one in
+// force in the notebook has done so, and does not hear it. The newer
+// experiment's comment drops it as it drops the other lines.
 inline constexpr std::array<TutorRequest, 3> kComment3 = {
-    commentLine(R"(\pau=500\prova a costruire un modello per prevedere i vari output)"),
+    speakLine(R"(\pau=500\prova a costruire un modello per prevedere i vari output)", TutorStep::buildModel),
     commentLine("......Ricorda.......il tuo modello è valido se riesci a prevedere più output"),
     commentLine(".......basta una sola previsione sbagliata che rende il nostro modello inaffidabile!"),
 };

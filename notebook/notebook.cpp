@@ -155,17 +155,30 @@ void Notebook::restore(std::vector<NotebookSection> sections,
     m_modelActive = false;
     m_model = {};
     m_modelTexts = {};
-    if (!model)
-        return;
-    // Formulas the notebook once took read back; one that no longer does
-    // leaves that output without a formula rather than losing the other.
-    const auto first = parseFormula((*model)[0], FormulaOutput::first);
-    auto second = parseFormula((*model)[1], FormulaOutput::second);
-    if (second.formula && second.formula->readsOutput1() && !first.formula)
-        second.formula.reset();
-    m_model = {first.formula, second.formula};
-    m_modelTexts = *model;
-    m_modelActive = m_model[0] || m_model[1];
+    if (model) {
+        // Formulas the notebook once took read back; one that no longer does
+        // leaves that output without a formula rather than losing the other.
+        const auto first = parseFormula((*model)[0], FormulaOutput::first);
+        auto second = parseFormula((*model)[1], FormulaOutput::second);
+        if (second.formula && second.formula->readsOutput1() && !first.formula)
+            second.formula.reset();
+        m_model = {first.formula, second.formula};
+        m_modelTexts = *model;
+        m_modelActive = m_model[0] || m_model[1];
+    }
+    tellModelWatch();
+}
+
+void Notebook::setModelWatch(std::function<void(bool inForce)> watch)
+{
+    m_modelWatch = std::move(watch);
+    tellModelWatch();
+}
+
+void Notebook::tellModelWatch() const
+{
+    if (m_modelWatch)
+        m_modelWatch(m_modelActive);
 }
 
 std::optional<std::array<std::string, kOutputs>> Notebook::modelTexts() const
@@ -286,6 +299,7 @@ ModelEdit Notebook::setModel(std::string_view formula1, std::string_view formula
         }
         m_modelActive = true;
     }
+    tellModelWatch();
     notify();
     fillFromModel();
     return edit;

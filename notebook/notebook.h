@@ -133,6 +133,10 @@ public:
     // every change of it and every experiment, to keep with each section
     // the machine it ran on. The pupil never sees it.
     void setMachineProbe(MachineProbe probe) { m_probe = std::move(probe); }
+    // Told whether a model is in force: at once, and after every restore()
+    // and every accepted setModel(), so the machine knows what the pupil
+    // already has.
+    void setModelWatch(std::function<void(bool inForce)> watch);
     // The configuration as it was read last.
     const std::optional<Record>& configuration() const { return m_configuration; }
 
@@ -183,11 +187,13 @@ public:
 private:
     void beginSection(SectionCause cause);
     void notify();
+    void tellModelWatch() const;
     void fillFromModel();
     void scoreVersion(NotebookRow& row);
 
     WallClock m_clock;
     MachineProbe m_probe;
+    std::function<void(bool)> m_modelWatch;
     std::optional<Record> m_configuration;
     std::vector<NotebookSection> m_sections;
     std::array<std::optional<Prediction>, kOutputs> m_pending{};

@@ -12,6 +12,9 @@ std::string number(long long value) { return std::to_string(value); }
 
 std::string quoted(const std::string& text) { return "«" + text + "»"; }
 
+// "1 alunno", "3 alunni": a count with its noun in the number it takes.
+std::string counted(long long n, const char* one, const char* more) { return number(n) + " " + (n == 1 ? one : more); }
+
 std::string gearName(Gear gear) { return std::string(kGearTexts[static_cast<std::size_t>(gear)]); }
 
 PrintBlock line(PrintPart part, std::string text, int depth = 0) { return PrintBlock{part, std::move(text), depth, {}}; }
@@ -77,12 +80,14 @@ std::vector<std::string> pupilRow(const PupilSummary& p)
 
 std::string spreadText(const Spread& s)
 {
-    if (s.count == 0)
-        return "nessuno";
+    // All alike (one pupil, or each with as many): that one number.
+    if (s.least == s.most)
+        return counted(s.least, "esperimento", "esperimenti") + (s.count > 1 ? " ciascuno" : "");
     // One decimal, with a comma, only when the median falls between two.
     const long long twice = static_cast<long long>(s.median * 2 + 0.5);
     const std::string median = number(twice / 2) + (twice % 2 ? ",5" : "");
-    return "mediana " + median + " esperimenti (da " + number(s.least) + " a " + number(s.most) + ")";
+    return "mediana " + median + (twice == 2 ? " esperimento" : " esperimenti") + " (da " + number(s.least) + " a " +
+           number(s.most) + ")";
 }
 
 PrintTable pupilTable(const std::vector<PupilSummary>& pupils)
@@ -163,22 +168,25 @@ PrintPaper classReportPaper(const ClassReport& report)
     paper.title = "RZ47 — resoconto della classe";
     paper.landscape = true;
     auto& b = paper.blocks;
-    const auto counted = static_cast<long long>(report.pupils.size());
+    const auto pupils = static_cast<long long>(report.pupils.size());
     b.push_back(line(PrintPart::title, "RZ47 — resoconto della classe"));
     b.push_back(line(PrintPart::byline, (report.folder.empty() ? "File scelti: " : "Cartella " + quoted(report.folder) + ": ") +
-                                            number(report.filesRead) + " quaderni letti, " + number(counted) +
-                                            " alunni sulla macchina della classe, " +
+                                            counted(report.filesRead, "quaderno letto", "quaderni letti") + ", " +
+                                            counted(pupils, "alunno", "alunni") + " sulla macchina della classe, " +
                                             number(static_cast<long long>(report.apart.size())) + " su un'altra, " +
-                                            number(static_cast<long long>(report.problems.size())) +
-                                            " file non contati."));
+                                            counted(static_cast<long long>(report.problems.size()),
+                                                    "file non contato", "file non contati") +
+                                            "."));
     b.push_back(line(PrintPart::summary, "Macchina della classe: " + (report.classMachineText.empty()
                                                                            ? std::string("nessuna")
                                                                            : report.classMachineText)));
-    for (std::size_t o = 0; o < kOutputs; ++o)
-        b.push_back(line(PrintPart::body, "Uscita " + number(static_cast<long long>(o + 1)) +
-                                              ": la regola l'hanno trovata " + number(report.foundCount[o]) +
-                                              " alunni su " + number(counted) + "; " +
-                                              spreadText(report.experimentsToFind[o]) + "."));
+    for (std::size_t o = 0; o < kOutputs; ++o) {
+        const int found = report.foundCount[o];
+        b.push_back(line(PrintPart::body, "Uscita " + number(static_cast<long long>(o + 1)) + ": la regola " +
+                                              (found == 1 ? "l'ha trovata 1 alunno" : "l'hanno trovata " + number(found) + " alunni") +
+                                              " su " + number(pupils) +
+                                              (found > 0 ? "; " + spreadText(report.experimentsToFind[o]) : "") + "."));
+    }
     b.push_back(line(PrintPart::explanation,
                      "«Trovata» vuol dire che l'ultimo modello dell'alunno dà le uscite della macchina per tutti gli "
                      "ingressi da " +

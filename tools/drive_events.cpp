@@ -602,6 +602,7 @@ Driver::Driver(const std::string& notebookPath, DriverPorts ports)
       m_before(m_machine)
 {
     m_notebook.setMachineProbe([this] { return recordFromMachine(m_machine); });
+    m_notebook.setModelWatch([this](bool inForce) { m_machine.pupilModelChanged(inForce); });
     // A script goes on with the notebook it left, as a pupil who answers
     // "continua" at the start.
     m_keeper.continueStored();

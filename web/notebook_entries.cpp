@@ -166,7 +166,13 @@ void appendVersions(std::string& out, const NotebookSection& section, const Mode
             out += ',';
         out += "{\"text\":";
         appendString(out, versionText(section.versions[i]));
-        out += ",\"current\":";
+        out += ",\"number\":";
+        appendInteger(out, section.versions[i].number);
+        out += ",\"formulas\":[";
+        appendString(out, section.versions[i].formulas[0]);
+        out += ',';
+        appendString(out, section.versions[i].formulas[1]);
+        out += "],\"current\":";
         appendBool(out, &section.versions[i] == current);
         out += '}';
     }

@@ -44,6 +44,10 @@ struct Game {
     WebTutor tutor;
     drive::Driver driver{std::string{}, drive::DriverPorts{&clock, &random, &notebook, &tutor}};
     HintLine hintLine;
+
+    // The machine knows whether the pupil has a model in force, so Bix does
+    // not invite the pupil to write one already written.
+    Game() { notebook.setModelWatch([this](bool inForce) { driver.machine().pupilModelChanged(inForce); }); }
 };
 
 Game& game()

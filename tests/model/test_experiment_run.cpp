@@ -50,6 +50,7 @@ private slots:
     void inputShownIsTheInputUsed();
     void commentsFollowRunsWithOutputs();
     void staleInstructions();
+    void modelInvitation();
     void levelPickedAfterTheGear();
     void withoutPorts();
 };
@@ -265,7 +266,7 @@ void TestExperimentRun::staleInstructions()
         {"level picked", &Machine::combo2Click, {S::chooseLevel, S::chooseGear}, {S::chooseGear}},
         {"gear picked", &Machine::combo1Click, {S::chooseGear, S::setInput}, {S::none, S::setInput, S::setInput}},
         {"slider clicked", &Machine::slider1Click, {S::setInput}, {S::runExperiment}},
-        {"experiment", &Machine::expClick, {S::runExperiment, S::commentOnRun}, {S::commentOnRun, S::commentOnRun}},
+        {"experiment", &Machine::expClick, {S::runExperiment, S::commentOnRun, S::buildModel}, {S::commentOnRun, S::commentOnRun}},
         {"slider clicked again", &Machine::slider1Click, {S::setInput}, {}},
         {"gear typed", &Machine::combo1Change, {}, {}},
     };
@@ -288,6 +289,55 @@ void TestExperimentRun::staleInstructions()
     rig.in.level = "Livello1";
     rig.m.loadConfiguration(rig.in, Configuration{1, 1, 2, 2, 1, 3, 4});
     QCOMPARE(rig.log.drops, std::vector<S>{S::chooseGear});
+}
+
+void TestExperimentRun::modelInvitation()
+{
+    // The third comment opens by inviting the pupil to write a model. A
+    // pupil whose notebook has one in force is not invited: neither when
+    // the model came before the third run nor when it comes while the
+    // invitation still waits (dropped by its step). The lines on how a model
+    // is judged are heard either way.
+    const QString invitation = requestsOf(kComment3).first();
+    const QStringList judged = requestsOf(kComment3).mid(1);
+    struct Case {
+        const char* name;
+        std::vector<bool> toldBefore;  // what the notebook told before the third run, in order
+        bool invited;
+    };
+    const Case cases[] = {
+        {"no model", {}, true},
+        {"model in force", {true}, false},
+        {"model withdrawn", {true, false}, true},
+        {"notebook restored without one", {false}, true},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ready(rig);
+        rig.m.expClick(rig.in);
+        rig.m.expClick(rig.in);
+        for (bool inForce : c.toldBefore)
+            rig.m.pupilModelChanged(inForce);
+        rig.log.events.clear();
+        rig.m.expClick(rig.in);
+        QCOMPARE(std::pair(QString(c.name), rig.log.events.contains(invitation)), std::pair(QString(c.name), c.invited));
+        for (const QString& line : judged)
+            QCOMPARE(std::pair(QString(c.name), rig.log.events.contains(line)), std::pair(QString(c.name), true));
+    }
+
+    // Told after the invitation was sent: the tutor drops it if still waiting;
+    // a model withdrawn asks nothing to be dropped.
+    using S = TutorStep;
+    const std::pair<bool, std::vector<S>> toldAfter[] = {{true, {S::buildModel}}, {false, {}}};
+    for (const auto& [inForce, drops] : toldAfter) {
+        Rig rig;
+        ready(rig);
+        for (int run = 0; run < 3; ++run)
+            rig.m.expClick(rig.in);
+        rig.log.drops.clear();
+        rig.m.pupilModelChanged(inForce);
+        QCOMPARE(rig.log.drops, drops);
+    }
 }
 
 // The pupil picks livello1 and rosso, runs, then picks livello3 and runs

@@ -13,6 +13,7 @@
 #include "notebook/class_report.h"
 #include "notebook/notebook_csv.h"
 #include "notebook/notebook_keeper.h"
+#include "notebook/print_page.h"
 #include "records/save_and_open.h"
 
 using namespace rz47;
@@ -135,6 +136,7 @@ private slots:
     void foundAgreesWithTheMachine();
     void badInputs();
     void csvFilesReadBack();
+    void totalsInWords();
 };
 
 void TestClassReport::foundAgreesWithTheMachine()
@@ -282,6 +284,56 @@ void TestClassReport::csvFilesReadBack()
                           QStringLiteral("sezione;versione;uscita 1 =;uscita 2 =;esperimenti previsti;previsioni "
                                          "avverate;primo ingresso sbagliato"),
                           QStringLiteral("esperimenti previsti")}));
+}
+
+// The report's count lines as the teacher reads them, singular and plural
+// agreeing with the numbers, for one pupil, none and several.
+void TestClassReport::totalsInWords()
+{
+    const auto pupils = [](int n) { return std::vector<PupilSummary>(static_cast<std::size_t>(n)); };
+    const struct {
+        const char* name;
+        int read;
+        int counted;
+        int problems;
+        std::array<int, kOutputs> found;
+        std::array<std::vector<int>, kOutputs> took;
+        const char* byline;
+        std::array<const char*, kOutputs> outputs;
+    } cases[] = {
+        {"one of each", 1, 1, 1, {1, 0}, {std::vector<int>{4}, {}},
+         "Cartella «3B»: 1 quaderno letto, 1 alunno sulla macchina della classe, 0 su un'altra, 1 file non contato.",
+         {"Uscita 1: la regola l'ha trovata 1 alunno su 1; 4 esperimenti.",
+          "Uscita 2: la regola l'hanno trovata 0 alunni su 1."}},
+        {"a class", 25, 24, 2, {3, 2}, {std::vector<int>{1, 1, 2}, {10, 10}},
+         "Cartella «3B»: 25 quaderni letti, 24 alunni sulla macchina della classe, 0 su un'altra, 2 file non contati.",
+         {"Uscita 1: la regola l'hanno trovata 3 alunni su 24; mediana 1 esperimento (da 1 a 2).",
+          "Uscita 2: la regola l'hanno trovata 2 alunni su 24; 10 esperimenti ciascuno."}},
+        {"a class, the median between two", 4, 4, 0, {4, 1}, {std::vector<int>{1, 1, 2, 5}, {1}},
+         "Cartella «3B»: 4 quaderni letti, 4 alunni sulla macchina della classe, 0 su un'altra, 0 file non contati.",
+         {"Uscita 1: la regola l'hanno trovata 4 alunni su 4; mediana 1,5 esperimenti (da 1 a 5).",
+          "Uscita 2: la regola l'ha trovata 1 alunno su 4; 1 esperimento."}},
+    };
+    for (const auto& c : cases) {
+        ClassReport report;
+        report.folder = "3B";
+        report.filesRead = c.read;
+        report.pupils = pupils(c.counted);
+        report.problems = std::vector<HandInProblem>(static_cast<std::size_t>(c.problems));
+        for (std::size_t o = 0; o < kOutputs; ++o) {
+            report.foundCount[o] = c.found[o];
+            report.experimentsToFind[o] = spreadOf(c.took[o]);
+        }
+        std::vector<std::string> byline, body;
+        for (const PrintBlock& block : classReportPaper(report).blocks) {
+            if (block.part == PrintPart::byline)
+                byline.push_back(block.text);
+            if (block.part == PrintPart::body)
+                body.push_back(block.text);
+        }
+        QVERIFY2(byline == std::vector<std::string>{c.byline}, c.name);
+        QVERIFY2((body == std::vector<std::string>{c.outputs[0], c.outputs[1]}), c.name);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestClassReport)

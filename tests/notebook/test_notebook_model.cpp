@@ -47,6 +47,7 @@ private slots:
     void countsStreak();
     void predictionsBelongToOneRun();
     void toldListenersMayLeave();
+    void watchKnowsTheModelInForce();
 };
 
 // clang-format off
@@ -294,4 +295,33 @@ void TestNotebookModel::toldListenersMayLeave()
 }
 
 QTEST_APPLESS_MAIN(TestNotebookModel)
+void TestNotebookModel::watchKnowsTheModelInForce()
+{
+    // What the notebook tells its watch after each change of its model: the
+    // machine reads nothing back, so every way a model comes or goes tells.
+    using Model = std::optional<std::array<std::string, kOutputs>>;
+    struct Step {
+        const char* name;
+        std::function<void(Notebook&)> change;
+        std::vector<bool> told;
+    };
+    const Step steps[] = {
+        {"formula put in force", [](Notebook& n) { n.setModel("x + 1", ""); }, {true}},
+        {"formula that cannot be read", [](Notebook& n) { n.setModel("x +", ""); }, {}},
+        {"model withdrawn", [](Notebook& n) { n.setModel("", ""); }, {false}},
+        {"restored with a model", [](Notebook& n) { n.restore({}, Model{{"", "x * 2"}}); }, {true}},
+        {"restored with formulas no longer read", [](Notebook& n) { n.restore({}, Model{{"x +", ""}}); }, {false}},
+        {"restored without a model", [](Notebook& n) { n.restore({}, std::nullopt); }, {false}},
+    };
+    Notebook notebook;
+    std::vector<bool> told;
+    notebook.setModelWatch([&told](bool inForce) { told.push_back(inForce); });
+    QCOMPARE(told, std::vector<bool>{false});
+    for (const Step& step : steps) {
+        told.clear();
+        step.change(notebook);
+        QCOMPARE(std::pair(QString(step.name), told), std::pair(QString(step.name), step.told));
+    }
+}
+
 #include "test_notebook_model.moc"

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <cmath>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -117,17 +118,31 @@ void CanvasScroller::refresh()
 {
     if (!m_client || !m_canvas)
         return;
-    const QSize content = m_content.size();
     const QSize client = m_client->size();
     const int across = m_vertical->sizeHint().width();
     const int down = m_horizontal->sizeHint().height();
 
     // A bar along one edge takes room from the other direction, which may
-    // then need its own bar too.
-    bool horizontal = content.width() > client.width();
-    bool vertical = content.height() > client.height() - (horizontal ? down : 0);
-    horizontal = content.width() > client.width() - (vertical ? across : 0);
-    const int shownWidth = client.width() - (vertical ? across : 0);
+    // then need its own bar too. The line under the drawing, wrapped to the
+    // width shown, may reach below the drawing and so need the vertical bar,
+    // which narrows the width it wraps to: a second round settles both.
+    QRect content = m_content;
+    bool horizontal = false;
+    bool vertical = false;
+    int shownWidth = client.width();
+    for (int round = 0; round < 2; ++round) {
+        horizontal = content.width() > client.width();
+        vertical = content.height() > client.height() - (horizontal ? down : 0);
+        horizontal = content.width() > client.width() - (vertical ? across : 0);
+        shownWidth = client.width() - (vertical ? across : 0);
+        if (!m_line)
+            break;
+        m_linePlaced = lineBox(shownWidth);
+        content = m_content;
+        // The drawing's own margin under the line stays under its last line.
+        content.setBottom(
+            std::max(m_content.bottom(), m_linePlaced.bottom() + m_content.bottom() - m_lineBox.bottom()));
+    }
     const int shownHeight = client.height() - (horizontal ? down : 0);
 
     m_horizontal->setRange(0, horizontal ? content.width() - shownWidth : 0);
@@ -161,6 +176,24 @@ void CanvasScroller::refresh()
     moveCanvas();
 }
 
+void CanvasScroller::setLine(QLabel* line, const QRect& box)
+{
+    m_line = line;
+    m_lineBox = box;
+    refresh();
+}
+
+QRect CanvasScroller::lineBox(int shownWidth) const
+{
+    // As much air either side as the drawing keeps left of the line.
+    const int air = std::max(0, m_lineBox.left() - m_content.left());
+    const int width = std::clamp(shownWidth - 2 * air, 1, std::max(1, m_lineBox.width()));
+    // Never under its own box, nor past the canvas's end.
+    const int room = std::max(m_lineBox.height(), m_canvas->height() - m_lineBox.top());
+    const int high = std::min(std::max(m_lineBox.height(), m_line->heightForWidth(width)), room);
+    return {m_lineBox.left(), m_lineBox.top(), width, high};
+}
+
 void CanvasScroller::ensureVisible(const QWidget* widget)
 {
     if (!m_canvas || !widget || !m_canvas->isAncestorOf(widget) || !scrolling())
@@ -180,8 +213,18 @@ void CanvasScroller::ensureVisible(const QWidget* widget)
 
 void CanvasScroller::moveCanvas()
 {
-    if (m_canvas)
-        m_canvas->move(-m_content.left() - m_horizontal->value(), -m_content.top() - m_vertical->value());
+    if (!m_canvas)
+        return;
+    m_canvas->move(-m_content.left() - m_horizontal->value(), -m_content.top() - m_vertical->value());
+    if (m_line) {
+        // Scrolled sideways, the line moves along its row with the view,
+        // its air kept, within the drawing's width.
+        const int air = std::max(0, m_lineBox.left() - m_content.left());
+        const int viewLeft = m_content.left() + m_horizontal->value();
+        const int last = std::max(m_lineBox.left(), m_lineBox.right() + 1 - m_linePlaced.width());
+        m_line->setGeometry(
+            m_linePlaced.translated(std::clamp(viewLeft + air, m_lineBox.left(), last) - m_lineBox.left(), 0));
+    }
 }
 
 bool CanvasScroller::scrollByKey(int key)

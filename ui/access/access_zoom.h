@@ -19,6 +19,7 @@
 
 #include "ui/machine/control_table.h"
 
+class QLabel;
 class QScrollBar;
 
 namespace rz47 {
@@ -71,6 +72,14 @@ public:
     bool scrolling() const;
     // Lays the scroll bars out again after the canvas or client changed size.
     void refresh();
+    // A line of text under the drawing (the hint line), a child of the
+    // canvas given its place `box` in the drawing at the scale in force and
+    // its font. Zoomed wider than the area, the drawing would carry it out
+    // of sight: the line keeps to the part of its row the area shows, wraps
+    // to that width, and grows down as its text needs, the area scrolling
+    // down as far as its last line. Called again as its box, font or text
+    // changes.
+    void setLine(QLabel* line, const QRect& box);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +87,9 @@ protected:
 private:
     void moveCanvas();
     bool scrollByKey(int key);
+    // The line's box in the canvas for an area `shownWidth` pixels wide,
+    // its left still to be set by the scroll.
+    QRect lineBox(int shownWidth) const;
 
     QPointer<QWidget> m_client;
     QPointer<QWidget> m_canvas;
@@ -85,6 +97,9 @@ private:
     QScrollBar* m_vertical;
     QWidget* m_ring;  // shown inside the area's edge while the area has the focus
     QRect m_content;
+    QPointer<QLabel> m_line;
+    QRect m_lineBox;  // the line's place in the drawing
+    QRect m_linePlaced;  // the line's box as the area shows it, less the scroll
 };
 
 }  // namespace rz47

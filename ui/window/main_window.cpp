@@ -78,6 +78,7 @@ MainWindow::MainWindow(Machine& machine, QString mediaFolder, TutorHooks* tutor,
         setHighContrast(high);
         emit highContrastChosen(high);
     });
+    placeHintLine();
     render();
 
     // Not maximized, the window shows the drawing at its own size, Bix's
@@ -404,7 +405,11 @@ void MainWindow::placeHintLine()
     font.setBold(true);
     font.setPointSizeF(kHintPoints * scale);
     m_hint->setFont(font);
-    m_hint->setGeometry(box);
+    // Zoomed, the machine's area keeps the line where it shows it.
+    if (m_access && m_access->scroller())
+        m_access->scroller()->setLine(m_hint, box);
+    else
+        m_hint->setGeometry(box);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -566,8 +571,12 @@ void MainWindow::showNotice(const QString& text)
 void MainWindow::showHintLine()
 {
     const QString line = QString::fromUtf8(m_hintLine.text(m_machine.screen().hint, m_lineClock.elapsed()));
-    if (m_hint->text() != line)
-        m_hint->setText(line);
+    if (m_hint->text() == line)
+        return;
+    m_hint->setText(line);
+    // Another text may take another number of lines.
+    if (m_access && m_access->scroller())
+        m_access->scroller()->refresh();
 }
 
 void MainWindow::raiseEvent(const std::function<void(Machine&, const Controls&)>& handler)

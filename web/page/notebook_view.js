@@ -235,6 +235,13 @@ export function makeNotebookView(panel, { nb, runExperiment, handInButtons }) {
     sectionsSeen = 0;
     refresh();
     table.toNewest();
+    // The fields show the model in use, as the pupil last wrote it.
+    const current = nb.state().versions.find((v) => v.current);
+    formulas.forEach((field, i) => {
+      field.value = current ? current.formulas[i] : '';
+      showError(i, null);
+    });
+    modelStatus.textContent = current ? `In uso la versione ${current.number} del modello.` : '';
   }
   let changed = () => {};
 

@@ -144,6 +144,44 @@ test('the panel: predictions judged, Enter runs the experiment, the model fills 
   await done(opened);
 });
 
+// Every balloon Bix opens from now until he has nothing left to do, each
+// speech skipped as soon as it opens.
+const balloonsUntilIdle = (page) => page.evaluate(() => new Promise((resolve) => {
+  const words = [];
+  const step = () => {
+    const look = window.rz47.tutor.update();
+    if (look.balloonWords && words.at(-1) !== look.balloonWords) words.push(look.balloonWords);
+    if (look.idle) return resolve(words);
+    window.rz47.tutor.command('skip');
+    setTimeout(step, 20);
+  };
+  step();
+}));
+
+for (const { name, formula, invited } of [
+  { name: 'with no model', formula: null, invited: true },
+  { name: 'with a model in force', formula: 'x + 3', invited: false },
+]) {
+  test(`Bix's third comment ${name} ${invited ? 'invites' : 'does not invite'} the pupil to write a model`, async () => {
+    const opened = await openPage(browser.context, PAGE, SIZES[1]);
+    const { page } = opened;
+    await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
+    await page.click('#menu-quaderno');
+    if (formula) {
+      await page.click('#modelToggle');
+      await page.fill('#formula1', formula);
+      await page.press('#formula1', 'Enter');
+      assert.equal(await page.textContent('#modelStatus'), 'In uso la versione 1 del modello.');
+    }
+    await runAt(page, 'livello1', [4, 9, 13]);
+    const said = await balloonsUntilIdle(page);
+    assert.ok(said.some((w) => w.includes('il tuo modello è valido se riesci a prevedere più output')),
+      `the third comment is said: ${said.join(' | ')}`);
+    assert.equal(said.some((w) => w.includes('prova a costruire un modello')), invited, said.join(' | '));
+    await done(opened);
+  });
+}
+
 test('the panel at 2000 experiments: the table grows by its new lines, the plot has one mark per observation, the CSV is the notebook', async () => {
   const opened = await openPage(browser.context, PAGE, SIZES[1]);
   const { page } = opened;
@@ -215,6 +253,9 @@ test('nothing lost: a tab closed right after an experiment comes back with every
     assert.equal(rows.length, 8);
     await page.click('#modelToggle');
     assert.match(await page.textContent('#versions'), /^versione 1: uscita 1 = x × 2 — 1 esperimento previsto/);
+    // The fields show the model the notebook goes on with, not empty ones.
+    assert.deepEqual([await page.inputValue('#formula1'), await page.inputValue('#formula2')], ['x × 2', '']);
+    assert.equal(await page.textContent('#modelStatus'), 'In uso la versione 1 del modello.');
     await done(opened);
 
     // Once more, and a new notebook: the old one stays beside under its date.

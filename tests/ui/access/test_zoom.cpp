@@ -3,9 +3,11 @@
 // (by the keys too), and the focus always ringed.
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -16,6 +18,9 @@
 #include <cmath>
 #include <utility>
 
+#include "model/tutor_lines.h"
+#include "notebook/notebook.h"
+#include "notebook/notebook_keeper.h"
 #include "tests/ui/access/access_keys.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/access/access_focus.h"
@@ -23,6 +28,7 @@
 #include "ui/access/access_zoom.h"
 #include "ui/machine/control_table.h"
 #include "ui/machine/machine_widgets.h"
+#include "ui/notebook/notebook_panel.h"
 
 using namespace rz47;
 using namespace rz47::test;
@@ -88,6 +94,8 @@ private slots:
     void scrollsOnlyWhenZoomed_data();
     void scrollsOnlyWhenZoomed();
     void focusRingFollowsTheFocus();
+    void lineAndControlsInSight_data();
+    void lineAndControlsInSight();
 };
 
 // clang-format off
@@ -498,6 +506,81 @@ void ZoomTest::focusRingFollowsTheFocus()
     QVERIFY(!ring->isVisible());
     QVERIFY(typeKeys(f.window.get(), "Escape"));
     QVERIFY(ring->isVisible());
+}
+
+// clang-format off
+void ZoomTest::lineAndControlsInSight_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("notebook");
+    const struct {
+        const char* name;
+        QSize size;
+    } windows[] = {{"1024x768", {1024, 740}}, {"1366x768", {1366, 740}}, {"1920x1080", {1920, 1050}}};
+    for (const auto& window : windows)
+        for (int zoom : {100, 125, 150, 175, 200, 300})
+            for (bool notebook : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 % notebook %3")
+                                             .arg(QLatin1String(window.name)).arg(zoom)
+                                             .arg(notebook ? QStringLiteral("open") : QStringLiteral("closed"))))
+                    << window.size << zoom << notebook;
+}
+// clang-format on
+
+// At every zoom, with the notebook open beside the machine or not: the line
+// under the machine is whole in the part of the area shown, at either end of
+// its row and wrapped to it, covering no control and covered by nothing.
+void ZoomTest::lineAndControlsInSight()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, zoom);
+    QFETCH(bool, notebook);
+
+    WindowFixture f;
+    Notebook notes;
+    QVERIFY(f.start());
+    NotebookPanel* panel = nullptr;
+    if (notebook) {
+        panel = new NotebookPanel(notes);
+        f.window->setSidePanel(panel);
+        f.window->showSidePanel();
+    }
+    f.window->resize(window);
+    f.window->access().setZoom(zoom);
+    QTest::qWait(0);
+    QWidget* area = f.window->machineArea();
+    const auto covers = [&](const QWidget* widget) {
+        return panel && QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size())
+                            .intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    };
+
+    auto* line = f.control<QLabel>("hint");
+    f.control<QPushButton>("exp")->click();
+    const QString texts[] = {q(std::string(kNoInputHint)), q(std::string(kUnlistedGearHint)),
+                             q(handedInNotice("/home/classe/rossi-anna-maria.rz47q")),
+                             q(notHandedInNotice("la cartella della classe non si apre"))};
+    const QList<QScrollBar*> bars = area->findChildren<QScrollBar*>();
+    for (const QString& text : texts) {
+        if (text != texts[0])
+            f.window->showNotice(text);
+        QCOMPARE(line->text(), text);
+        for (bool atRight : {false, true}) {
+            for (QScrollBar* bar : bars)
+                bar->setValue(bar->orientation() == Qt::Vertical || atRight ? bar->maximum() : 0);
+            const QString where = QStringLiteral("%1, scrolled %2").arg(text, atRight ? "right" : "left");
+            QVERIFY2(inSight(f, line), qPrintable(where));
+            QVERIFY2(line->heightForWidth(line->width()) <= line->height(), qPrintable(where));
+            QVERIFY2(!covers(line), qPrintable(where));
+            for (const ControlRow& row : controlTable()) {
+                const QWidget* control = row.parent.empty() ? f.control(qPrintable(nameOf(row))) : nullptr;
+                if (control && control->isVisible())
+                    QVERIFY2(!QRect(control->mapTo(f.window->canvas(), QPoint(0, 0)), control->size())
+                                  .intersects(line->geometry()),
+                             qPrintable(nameOf(row)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(ZoomTest)
