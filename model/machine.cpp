@@ -132,6 +132,8 @@ void Machine::recordLoaded(const Controls& controls, const std::string& name)
 
 void Machine::configurationChanged(ConfigurationChange change, bool drawsAnew)
 {
+    // The comments on runs of the machine before speak of another machine.
+    dropComments();
     std::string phrase = m_screen.machineName;
     if (drawsAnew && !m_screen.machineName.empty()) {
         m_screen.leftRecord = std::exchange(m_screen.machineName, {});
@@ -171,6 +173,12 @@ void Machine::dropStale(TutorStep step)
 {
     if (m_ports.tutor)
         m_ports.tutor->dropStale(step);
+}
+
+void Machine::dropComments()
+{
+    dropStale(TutorStep::commentOnRun);
+    dropStale(TutorStep::buildModel);
 }
 
 void Machine::clearOutputs()

@@ -49,8 +49,9 @@ public:
 // picked only confuses. Requests of no step are never dropped.
 //
 // commentOnRun marks the comment on an experiment: once a newer experiment
-// is commented on, the older comment's lines still waiting speak of the
-// past and are dropped; a line under way is said to its end, since what it
+// is commented on, or the pupil picks a level or starts another machine (a
+// gear picked, a new mechanism, a record), the older comment's lines still
+// waiting speak of the past and are dropped; a line under way is said to its end, since what it
 // says is still true.
 //
 // buildModel is the invitation to write a model: a pupil whose notebook has

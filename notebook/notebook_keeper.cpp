@@ -284,6 +284,8 @@ std::string NotebookKeeper::handInName(const std::string& folder, const std::str
     return first;  // the refusal will tell why, when the pupil keeps it
 }
 
+std::string handInTitle(std::string_view name) { return std::string(kHandInTexts.handIn) + ": " + std::string(name); }
+
 std::string notSavedNotice(std::string_view why) { return "Il quaderno non è stato salvato: " + std::string(why) + "."; }
 
 std::string keptAsNotice(const std::string& keptAs)

@@ -221,6 +221,18 @@ struct HandInHeading {
 };
 HandInHeading handInHeading(const NotebookFile& file);
 
+// The hand-in's words, as both front ends show them.
+struct HandInTexts {
+    std::string_view handIn;  // its button, and the title of the dialogs that write one
+    std::string_view handInTip;  // the button's tip
+    std::string_view askPupil;  // the label of the pupil's name, asked once
+    std::string_view open;  // the button and the dialog that open one to look at
+};
+inline constexpr HandInTexts kHandInTexts{"consegna", "Scrive il quaderno in un file da dare all'insegnante (Ctrl+S)",
+                                          "Il tuo nome, cognome e poi nome (Rossi Anna):", "apri consegna"};
+// The title of a hand-in opened to look at: "consegna: rossi-anna.rz47q".
+std::string handInTitle(std::string_view name);
+
 // The notices of the keeping, as both front ends show them; a file is
 // named without its folder.
 // "Il quaderno non è stato salvato: <why>."

@@ -200,13 +200,21 @@ bool drawSheet(const PrintPaper& paper, QIODevice& pdf)
 // stops there: the help asked for, or a mistake told.
 std::optional<int> readOptions(const QStringList& args, Options& options)
 {
+    // After "--" every word is a name, as the game takes it: one that
+    // begins with a dash is no option there.
+    bool namesOnly = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+        const bool option = !namesOnly && arg.startsWith(QLatin1Char('-')) && arg.size() > 1;
+        if (option && arg == QLatin1String("--")) {
+            namesOnly = true;
+            continue;
+        }
+        if (option && (arg == QLatin1String("-h") || arg == QLatin1String("--help"))) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == QLatin1String("--record") || arg == QLatin1String("-o")) {
+        if (option && (arg == QLatin1String("--record") || arg == QLatin1String("-o"))) {
             if (i + 1 >= args.size())
                 return fail(QStringLiteral("dopo %1 manca il valore\n%2").arg(arg, QString::fromUtf8(kUsage)));
             const QString value = args[++i];
@@ -220,7 +228,7 @@ std::optional<int> readOptions(const QStringList& args, Options& options)
                 return fail(QStringLiteral("il numero del record deve essere 1 o più, non «%1»").arg(value));
             continue;
         }
-        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+        if (option)
             return fail(QStringLiteral("opzione sconosciuta «%1»\n%2").arg(arg, QString::fromUtf8(kUsage)));
         if (!options.input.isEmpty())
             return fail(QStringLiteral("un solo file di record, per favore\n%1").arg(QString::fromUtf8(kUsage)));

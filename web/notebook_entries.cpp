@@ -426,6 +426,22 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_csv(const char* path, int history)
     return hand(writeWholeFile(path, history ? modelHistoryCsv(gameNotebook()) : notebookCsv(gameNotebook())));
 }
 
+// The hand-in's words: its button and tip, the pupil's name asked, the
+// button that opens one.
+EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in_texts()
+{
+    std::string out = "{\"handIn\":";
+    appendString(out, kHandInTexts.handIn);
+    out += ",\"handInTip\":";
+    appendString(out, kHandInTexts.handInTip);
+    out += ",\"askPupil\":";
+    appendString(out, kHandInTexts.askPupil);
+    out += ",\"open\":";
+    appendString(out, kHandInTexts.open);
+    out += '}';
+    return hand(std::move(out));
+}
+
 // The notebooks kept beside "quaderno.json" by tabs opened while another
 // keeps it: the n-th one's name (n from 1 to rz47_nb_beside_most()), and the
 // number of a name (0 for any other file).
@@ -537,8 +553,8 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_hand_in(const char* pupil)
     return hand(std::move(out));
 }
 
-// The hand-in the page put at `path`, to be shown as it was handed in: who, on which machine,
-// when, the versions of the model; its table by rz47_nb_hand_in_lines.
+// The hand-in the page put at `path`, to be shown as it was handed in: its title, who, on which
+// machine, when, the versions of the model; its table by rz47_nb_hand_in_lines.
 EMSCRIPTEN_KEEPALIVE const char* rz47_nb_open_hand_in(const char* path, const char* name)
 {
     NotebookRead read = readNotebookFile(path);
@@ -550,7 +566,9 @@ EMSCRIPTEN_KEEPALIVE const char* rz47_nb_open_hand_in(const char* path, const ch
     }
     NotebookFile& file = read.file;
     const HandInHeading heading = handInHeading(file);
-    std::string out = "{\"pupil\":";
+    std::string out = "{\"title\":";
+    appendString(out, handInTitle(name));
+    out += ",\"pupil\":";
     appendString(out, heading.pupil);
     out += ",\"machine\":";
     appendString(out, heading.machine);

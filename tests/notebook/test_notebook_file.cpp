@@ -613,6 +613,7 @@ void TestNotebookFile::notices_data()
                                << std::string("Quaderno consegnato: rossi-anna.rz47q");
     QTest::newRow("handed in, no folder") << handedInNotice("rossi-anna.rz47q")
                                           << std::string("Quaderno consegnato: rossi-anna.rz47q");
+    QTest::newRow("a hand-in's title") << handInTitle("rossi-anna.rz47q") << std::string("consegna: rossi-anna.rz47q");
     QTest::newRow("not saved") << notSavedNotice("il disco è pieno")
                                << std::string("Il quaderno non è stato salvato: il disco è pieno.");
     QTest::newRow("not handed in") << notHandedInNotice("il disco è pieno")

@@ -32,6 +32,7 @@ private slots:
     void outputs();
     void pageBreaks_data();
     void pageBreaks();
+    void folderNamedLikeAnOption();
 };
 
 // Each case names the report and the table inside a folder that holds, from
@@ -184,6 +185,24 @@ void TestClassOutput::pageBreaks()
         seen += rows;
     }
     QCOMPARE(seen, pupils);
+}
+
+// A folder whose name begins with a dash is given after "--", as to the game.
+void TestClassOutput::folderNamedLikeAnOption()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("-3B"));
+    {
+        Notebook notebook;
+        NotebookKeeper keeper(notebook, {}, [] { return std::int64_t{1'700'000'000'000}; });
+        QCOMPARE(keeper.handIn(dir.filePath("-3B/rossi-anna.rz47q").toStdString(), "Rossi Anna"), std::string());
+    }
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(RZ47_CLASSE_PATH, {"-o", "r.pdf", "--", "-3B"});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    QVERIFY(bytesOf(dir.filePath("r.pdf")).startsWith("%PDF-"));
 }
 
 QTEST_GUILESS_MAIN(TestClassOutput)

@@ -207,6 +207,7 @@ void TestSheetPdf::outputs_data()
     QTest::newRow("a folder that is not there") << "OUT=$D/manca/s.pdf; " + run << 1 << "la cartella «" << "notes.txt old.pdf" << "";
     QTest::newRow("a new file") << "OUT=$D/s.pdf; " + run << 0 << "" << "notes.txt old.pdf s.pdf" << "";
     QTest::newRow("an older sheet replaced") << "OUT=$D/old.pdf; " + run << 0 << "" << "notes.txt old.pdf" << "";
+    QTest::newRow("a record file whose name begins with a dash, after --") << R"x(cd "$(dirname "$IN")"; cp "$IN" ./-classe.txt; OUT=$D/s.pdf; "$P" -o "$OUT" -- -classe.txt)x" << 0 << "" << "notes.txt old.pdf s.pdf" << "";
     QTest::newRow("an empty file") << R"(: > "$D/empty.pdf"; OUT=$D/empty.pdf; )" + run << 0 << "" << "empty.pdf notes.txt old.pdf" << "";
     QTest::newRow("a link to an older sheet, kept a link") << R"(ln -s old.pdf "$D/link.pdf"; OUT=$D/link.pdf; )" + run + R"( && test -L "$OUT")" << 0 << "" << "link.pdf notes.txt old.pdf" << "";
     QTest::newRow("a file size limit") << "OUT=$D/s.pdf; prlimit --fsize=4096 " + run << 1 << "supera la grandezza che il sistema permette" << "notes.txt old.pdf" << "";

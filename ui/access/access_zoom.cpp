@@ -198,10 +198,12 @@ void CanvasScroller::ensureVisible(const QWidget* widget)
 {
     if (!m_canvas || !widget || !m_canvas->isAncestorOf(widget) || !scrolling())
         return;
-    const int margin = 8;
     const QRect box(widget->mapTo(m_canvas, QPoint(0, 0)) - m_content.topLeft(), widget->size());
-    const auto follow = [margin](QScrollBar* bar, int start, int length) {
+    const auto follow = [](QScrollBar* bar, int start, int length) {
         const int shown = bar->pageStep();
+        // A little air either side, less for a control nearly as wide as the
+        // view, which would else be left with an end out of it.
+        const int margin = std::clamp((shown - length) / 2, 0, 8);
         if (start - margin < bar->value())
             bar->setValue(start - margin);
         else if (start + length + margin > bar->value() + shown)

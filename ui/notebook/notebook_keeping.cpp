@@ -50,14 +50,14 @@ public:
     QString askPupil(QWidget* parent, const QString& known) override
     {
         bool ok = false;
-        const QString name = QInputDialog::getText(parent, QStringLiteral("consegna"),
-                                                   QStringLiteral("Il tuo nome, cognome e poi nome (Rossi Anna):"),
+        const QString name = QInputDialog::getText(parent, toQString(kHandInTexts.handIn),
+                                                   toQString(kHandInTexts.askPupil),
                                                    QLineEdit::Normal, known, &ok);
         return ok ? name.trimmed() : QString();
     }
     QString chooseHandInFile(QWidget* parent, const QString& proposed) override
     {
-        QFileDialog dialog(parent, QStringLiteral("consegna"), proposed, kHandInFilter);
+        QFileDialog dialog(parent, toQString(kHandInTexts.handIn), proposed, kHandInFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("rz47q"));
         dialog.selectFile(proposed);
@@ -66,7 +66,7 @@ public:
     }
     QString chooseHandInToOpen(QWidget* parent, const QString& folder) override
     {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("apri consegna"), folder, kHandInFilter);
+        return QFileDialog::getOpenFileName(parent, toQString(kHandInTexts.open), folder, kHandInFilter);
     }
     void tell(QWidget* parent, const QString& message) override
     {
@@ -88,7 +88,7 @@ public:
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("consegna"));
-        setWindowTitle(QStringLiteral("consegna: %1").arg(name));
+        setWindowTitle(toQString(handInTitle(name.toStdString())));
         auto* layout = new QVBoxLayout(this);
         const HandInHeading heading = handInHeading(file);
         QString head = QStringLiteral("<b>%1</b><br>%2<br>%3")
@@ -345,10 +345,10 @@ void NotebookKeeping::addHandInButtons(NotebookPanel* panel)
     auto* row = new QWidget(panel);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* hand = new QPushButton(QStringLiteral("consegna"), row);
+    auto* hand = new QPushButton(toQString(kHandInTexts.handIn), row);
     hand->setObjectName(QStringLiteral("consegna"));
-    hand->setToolTip(QStringLiteral("Scrive il quaderno in un file da dare all'insegnante (Ctrl+S)"));
-    auto* open = new QPushButton(QStringLiteral("apri consegna"), row);
+    hand->setToolTip(toQString(kHandInTexts.handInTip));
+    auto* open = new QPushButton(toQString(kHandInTexts.open), row);
     open->setObjectName(QStringLiteral("apri consegna"));
     layout->addWidget(hand);
     layout->addWidget(open);

@@ -32,6 +32,7 @@ export function notebookCore(rz) {
     recordLoaded: rz.cwrap('rz47_nb_record_loaded', null, ['string', 'number']),
     pupil: str('rz47_nb_pupil'),
     handIn: json('rz47_nb_hand_in', 'string'),
+    handInTexts: json('rz47_nb_hand_in_texts'),
     // A hand-in's bytes go through the module's file system: a file of any
     // size, never through its stack.
     openHandIn(bytes, name) {

@@ -222,12 +222,13 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
   }
 
   // --- the hand-in
+  const words = nb.handInTexts();
   const pupilField = el('input', { type: 'text', id: 'alunno', autocomplete: 'name', maxLength: 120 });
-  const pupilOk = el('button', { type: 'button', textContent: 'consegna' });
+  const pupilOk = el('button', { type: 'button', textContent: words.handIn });
   const pupilCancel = el('button', { type: 'button', textContent: 'annulla' });
   const pupilDialog = attrs(el('dialog', { id: 'nome-alunno' }), { 'aria-labelledby': 'nome-alunno-title' });
-  pupilDialog.append(el('h2', { id: 'nome-alunno-title', textContent: 'consegna' }),
-    el('p', {}, el('label', { htmlFor: 'alunno', textContent: 'Il tuo nome, cognome e poi nome (Rossi Anna):' }),
+  pupilDialog.append(el('h2', { id: 'nome-alunno-title', textContent: words.handIn }),
+    el('p', {}, el('label', { htmlFor: 'alunno', textContent: words.askPupil }),
       el('br'), pupilField),
     el('div', { className: 'buttons' }, pupilOk, pupilCancel));
   document.body.append(pupilDialog);
@@ -288,7 +289,7 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
       el('p', {}, el('strong', { textContent: shown.pupil })),
       el('p', { textContent: shown.machine }), el('p', { textContent: shown.when }),
       ...shown.versions.map((v) => el('p', { textContent: v })));
-    shownDialog.replaceChildren(el('h2', { id: 'consegna-title', textContent: `consegna: ${file.name}` }), head,
+    shownDialog.replaceChildren(el('h2', { id: 'consegna-title', textContent: shown.title }), head,
       table.element, el('div', { className: 'buttons' }, close));
     shownDialog.showModal();
     table.draw();
@@ -301,11 +302,11 @@ export function makeNotebookKeeping({ nb, rebuild, hint, showNotice, showMessage
     picker.value = '';
     openHandIn(file);
   });
-  const handInButton = el('button', { type: 'button', id: 'consegna', textContent: 'consegna',
-    title: 'Scrive il quaderno in un file da dare all\'insegnante (Ctrl+S)' });
+  const handInButton = el('button', { type: 'button', id: 'consegna', textContent: words.handIn,
+    title: words.handInTip });
   attrs(handInButton, { 'aria-keyshortcuts': 'Control+S' });
   handInButton.addEventListener('click', handIn);
-  const openButton = el('button', { type: 'button', id: 'apri-consegna', textContent: 'apri consegna' });
+  const openButton = el('button', { type: 'button', id: 'apri-consegna', textContent: words.open });
   openButton.addEventListener('click', () => picker.click());
   const buttons = el('div', { className: 'nb-row nb-handin' }, handInButton, openButton, picker);
 

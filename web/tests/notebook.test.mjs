@@ -182,6 +182,23 @@ for (const { name, formula, invited } of [
   });
 }
 
+for (const { name, then, heard } of [
+  { name: 'left alone', then: null, heard: true },
+  { name: 'after another level is picked', then: 'livello2', heard: false },
+]) {
+  test(`Bix's comment on a run still waiting ${name} is ${heard ? 'said' : 'said no more'}`, async () => {
+    const opened = await openPage(browser.context, PAGE, SIZES[1]);
+    const { page } = opened;
+    await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
+    await runAt(page, 'livello1', [4]);
+    if (then) await choose(page, 'Combo2', then);
+    const said = await balloonsUntilIdle(page);
+    assert.equal(said.some((w) => w.includes('Devi scoprire i tipi di calcolo')), heard, said.join(' | '));
+    if (then) assert.ok(said.some((w) => w.includes('Adesso scegli un colore')), said.join(' | '));
+    await done(opened);
+  });
+}
+
 test('the panel at 2000 experiments: the table grows by its new lines, the plot has one mark per observation, the CSV is the notebook', async () => {
   const opened = await openPage(browser.context, PAGE, SIZES[1]);
   const { page } = opened;
@@ -408,6 +425,7 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   await page.click('#menu-quaderno');
   await page.setInputFiles('#open-handin', desktopFile);
   await page.waitForSelector('#consegna-aperta[open]');
+  assert.equal(await page.textContent('#consegna-title'), 'consegna: bianchi-luca.rz47q');
   assert.equal(await page.textContent('#intestazione strong'), 'Bianchi Luca');
   assert.match(await page.textContent('#intestazione'), /Sezione 1, versione 1 \(.*\): uscita 1 = x \+ 1; uscita 2 = $/);
   const shown = await page.$$eval('#consegna-table tbody tr[aria-rowindex]:not(.nb-heading)', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
@@ -433,6 +451,7 @@ test('hand-ins: one made by the desktop opens in the page, one made by the page 
   await page.focus('#predict1');
   await page.keyboard.press('Control+s');
   await page.waitForSelector('#nome-alunno[open]');
+  assert.equal(await page.textContent('label[for="alunno"]'), 'Il tuo nome, cognome e poi nome (Rossi Anna):');
   await page.fill('#alunno', 'Rossi Anna');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#nome-alunno button:has-text("consegna")')]);
   assert.equal(download.suggestedFilename(), 'rossi-anna.rz47q');

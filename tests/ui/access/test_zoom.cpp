@@ -530,7 +530,9 @@ void ZoomTest::lineAndControlsInSight_data()
 
 // At every zoom, with the notebook open beside the machine or not: the line
 // under the machine is whole in the part of the area shown, at either end of
-// its row and wrapped to it, covering no control and covered by nothing.
+// its row and wrapped to it, covering no control and covered by nothing;
+// every control the pupil works comes wholly into sight as Tab reaches it,
+// with its caption whole.
 void ZoomTest::lineAndControlsInSight()
 {
     QFETCH(QSize, window);
@@ -580,6 +582,23 @@ void ZoomTest::lineAndControlsInSight()
                              qPrintable(nameOf(row)));
             }
         }
+    }
+
+    // The machine's own controls (the info panel is closed), from the last
+    // on, so that each one is a move of the focus.
+    QList<QWidget*> order;
+    for (std::string_view name : kTabOrder)
+        if (QWidget* control = f.control(std::string(name).c_str()); control->isVisible())
+            order << control;
+    order.last()->setFocus(Qt::TabFocusReason);
+    for (QWidget* control : order) {
+        control->setFocus(Qt::TabFocusReason);
+        const QString what =
+            QStringLiteral("%1, %2 wide in %3").arg(control->objectName()).arg(control->width()).arg(area->width());
+        QVERIFY2(inSight(f, control) && !covers(control), qPrintable(what));
+        if (auto* button = qobject_cast<QPushButton*>(control))
+            QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width(),
+                     qPrintable(what));
     }
 }
 
