@@ -133,4 +133,16 @@ constexpr std::span<const TutorRequest> experimentComment(int number)
     return kLaterExperimentComment;
 }
 
+// Besides the experiments' comments, every line the machine has Bix say, on
+// its own or in a list of requests: his balloon needs room beside him for
+// the largest of them all (tutor::balloonLines(), with his introduction's).
+inline constexpr std::array<std::string_view, 7> kSpokenLines = {
+    kLevelPickedLine,   kFirstInputLine,            kMissingLevel.text,     kMissingGear.text,
+    kMissingCells.text, kMissingCellsForLevel.text, kMissingMechanism.text,
+};
+inline constexpr std::array<std::span<const TutorRequest>, 2> kSpokenRequests = {
+    kGearPickedRequests,
+    kLaterExperimentComment,
+};
+
 }  // namespace rz47
