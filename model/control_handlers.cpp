@@ -19,8 +19,10 @@ void Machine::combo2Click(const Controls& controls)
 {
     setControls(controls);
     m_screen.hint.clear();
-    // What the outputs showed belongs to the level before.
+    // What the outputs showed belongs to the level before, and so does
+    // what was still to be said of them.
     clearOutputs();
+    dropComments();
     // A level is set: the introduction's call for one is stale, and so is
     // the call for a colour an earlier pick left waiting; this pick asks anew.
     dropStale(TutorStep::chooseLevel);

@@ -52,10 +52,7 @@ void Machine::expClick(const Controls& controls)
     } else {
         if (m_state.commentCount < std::numeric_limits<i16>::max())
             ++m_state.commentCount;
-        // The pupil has moved on: what was still to be said of the runs
-        // before is said no more.
-        dropStale(TutorStep::commentOnRun);
-        dropStale(TutorStep::buildModel);
+        dropComments();
         sendToTutor(experimentComment(m_state.commentCount));
     }
 

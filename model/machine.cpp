@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "model/mechanism_tables.h"
 #include "model/tutor_lines.h"
 
 namespace rz47 {
@@ -128,10 +129,14 @@ void Machine::recordLoaded(const Controls& controls, const std::string& name)
         dropStale(TutorStep::chooseLevel);
     if (gearFromText(m_state.controls.gear))
         dropStale(TutorStep::chooseGear);
+    if (m_state.mechanism >= 1 && m_state.mechanism <= kMechanisms)
+        dropStale(TutorStep::drawMechanism);
 }
 
 void Machine::configurationChanged(ConfigurationChange change, bool drawsAnew)
 {
+    // The comments on runs of the machine before speak of another machine.
+    dropComments();
     std::string phrase = m_screen.machineName;
     if (drawsAnew && !m_screen.machineName.empty()) {
         m_screen.leftRecord = std::exchange(m_screen.machineName, {});
@@ -171,6 +176,12 @@ void Machine::dropStale(TutorStep step)
 {
     if (m_ports.tutor)
         m_ports.tutor->dropStale(step);
+}
+
+void Machine::dropComments()
+{
+    dropStale(TutorStep::commentOnRun);
+    dropStale(TutorStep::buildModel);
 }
 
 void Machine::clearOutputs()

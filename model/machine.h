@@ -139,6 +139,10 @@ private:
     void recordLoaded(const Controls& controls, const std::string& name);
     // Drops the tutor's waiting requests that belong to `step`.
     void dropStale(TutorStep step);
+    // The pupil has moved on from the runs before (a newer run, another
+    // level, another machine): what was still to be said of them is said no
+    // more.
+    void dropComments();
     // The observer hears of the experiment just run, its outputs written.
     void reportExperiment();
     // Why the run about to happen would compute nothing, or none when it

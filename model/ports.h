@@ -49,14 +49,18 @@ public:
 // picked only confuses. Requests of no step are never dropped.
 //
 // commentOnRun marks the comment on an experiment: once a newer experiment
-// is commented on, the older comment's lines still waiting speak of the
-// past and are dropped; a line under way is said to its end, since what it
+// is commented on, or the pupil picks a level or starts another machine (a
+// gear picked, a new mechanism, a record), the older comment's lines still
+// waiting speak of the past and are dropped; a line under way is said to its end, since what it
 // says is still true.
 //
 // buildModel is the invitation to write a model: a pupil whose notebook has
 // a model in force has taken it, so it is neither sent nor, if waiting,
 // spoken.
-enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment, commentOnRun, buildModel };
+//
+// drawMechanism asks for a new mechanism, the one way out of a record that
+// left the machine without one.
+enum class TutorStep { none, chooseLevel, chooseGear, setInput, runExperiment, commentOnRun, buildModel, drawMechanism };
 
 // The tutor's requests as the machine sends them. The tutor carries them out
 // one after another, later; the machine never waits and reads nothing back.

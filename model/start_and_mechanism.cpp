@@ -28,6 +28,7 @@ void Machine::newMechanism()
 {
     i16 d = timeDigit();
     m_state.mechanism = d == 0 ? i16{1} : d;
+    dropStale(TutorStep::drawMechanism);
     if (m_ports.beeper)
         m_ports.beeper->beep(kMechanismBeep.hz, kMechanismBeep.ms);
     configurationChanged(ConfigurationChange::newMechanism, true);

@@ -80,9 +80,10 @@ inline constexpr MissingStep kMissingCells = {
 inline constexpr MissingStep kMissingCellsForLevel = {
     TutorStep::chooseGear,
     "La macchina non ha calcolato niente: hai cambiato livello. Adesso scegli un colore dal menù Ingranaggi."};
-// Only a record can leave the machine without a mechanism.
+// Only a record can leave the machine without a mechanism; a new one drawn,
+// or a record that brings one, makes the call stale.
 inline constexpr MissingStep kMissingMechanism = {
-    TutorStep::none, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
+    TutorStep::drawMechanism, "La macchina non ha calcolato niente: premi \"cambia meccanismo di calcolo\"."};
 
 // The comment after experiment n is kExperimentComments[n - 1] for n from 1
 // to 5; every later experiment gets kLaterExperimentComment. A newer
@@ -131,5 +132,17 @@ constexpr std::span<const TutorRequest> experimentComment(int number)
         return kExperimentComments[static_cast<std::size_t>(number - 1)];
     return kLaterExperimentComment;
 }
+
+// Besides the experiments' comments, every line the machine has Bix say, on
+// its own or in a list of requests: his balloon needs room beside him for
+// the largest of them all (tutor::balloonLines(), with his introduction's).
+inline constexpr std::array<std::string_view, 7> kSpokenLines = {
+    kLevelPickedLine,   kFirstInputLine,            kMissingLevel.text,     kMissingGear.text,
+    kMissingCells.text, kMissingCellsForLevel.text, kMissingMechanism.text,
+};
+inline constexpr std::array<std::span<const TutorRequest>, 2> kSpokenRequests = {
+    kGearPickedRequests,
+    kLaterExperimentComment,
+};
 
 }  // namespace rz47

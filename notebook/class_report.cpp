@@ -238,6 +238,7 @@ PupilSummary summarise(const NotebookFile& file, std::string fileName, std::map<
     PupilSummary s;
     s.file = std::move(fileName);
     s.pupil = file.pupil;
+    s.started = file.started;
     s.handedIn = file.handedIn;
     s.machine = file.machine;
 
@@ -314,14 +315,15 @@ std::vector<PupilSummary> readHandIns(const std::vector<std::string>& names, Cla
     return all;
 }
 
-// One pupil, one notebook: the one handed in last counts; which of `all`
-// count, each one left out told among the report's problems.
+// One notebook, one pupil: a notebook (its start and its pupil's name)
+// handed in more than once counts as handed in last; which of `all` count,
+// each one left out told among the report's problems.
 std::vector<bool> latestHandIns(const std::vector<PupilSummary>& all, ClassReport& report)
 {
-    std::map<std::string, std::size_t> byName;
+    std::map<std::pair<std::string, std::int64_t>, std::size_t> byNotebook;
     std::vector<bool> counted(all.size(), true);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const auto [it, added] = byName.emplace(nameKey(all[i].pupil), i);
+        const auto [it, added] = byNotebook.emplace(std::pair(nameKey(all[i].pupil), all[i].started), i);
         if (added)
             continue;
         const std::size_t kept = all[i].handedIn.value_or(0) > all[it->second].handedIn.value_or(0) ? i : it->second;
@@ -332,6 +334,23 @@ std::vector<bool> latestHandIns(const std::vector<PupilSummary>& all, ClassRepor
         it->second = kept;
     }
     return counted;
+}
+
+// The name of a pupil who shares it with another notebook of the class,
+// told apart by the hand-in's file: "Rossi Anna (rossi-anna-2.rz47q)".
+std::string sharedNameText(const std::string& pupil, const std::string& file) { return pupil + " (" + file + ")"; }
+
+// Different notebooks under one name are different pupils: each counted
+// one's name is followed by its file's.
+void tellSharedNamesApart(std::vector<PupilSummary>& all, const std::vector<bool>& counted)
+{
+    std::map<std::string, int> notebooks;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (counted[i])
+            ++notebooks[nameKey(all[i].pupil)];
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (counted[i] && notebooks[nameKey(all[i].pupil)] > 1)
+            all[i].pupil = sharedNameText(all[i].pupil, all[i].file);
 }
 
 // The class's machine: the one most of the counted notebooks were made on.
@@ -388,6 +407,7 @@ std::optional<ClassReport> classReport(const std::string& folder, std::string* w
     report.folder = folder;
     std::vector<PupilSummary> all = readHandIns(*names, report);
     const std::vector<bool> counted = latestHandIns(all, report);
+    tellSharedNamesApart(all, counted);
     chooseClassMachine(all, counted, report);
     sortPupils(all, counted, report);
 

@@ -37,7 +37,10 @@ bool formulaMatches(const MachineTable& table, std::size_t output, const std::st
 
 struct PupilSummary {
     std::string file;  // the hand-in's file name
+    // The name the pupil gave; followed by the file's name when another
+    // notebook of the class was handed in under the same name.
     std::string pupil;
+    std::int64_t started = 0;  // the notebook's start: which notebook it is
     std::optional<std::int64_t> handedIn;
     NotebookMachine machine;
     int experiments = 0;  // all of the notebook's

@@ -483,12 +483,28 @@ EMSCRIPTEN_KEEPALIVE int rz47_tutor_height()
     return game().tutor.character() ? game().tutor.character()->height : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void rz47_tutor_place(int screenWidth, int screenHeight, int restX, int restY)
+// The window's size, which the introduction measures.
+EMSCRIPTEN_KEEPALIVE void rz47_tutor_screen(int screenWidth, int screenHeight)
 {
-    WebTutor& t = game().tutor;
-    t.setScreen(screenWidth, screenHeight);
-    t.setRestingPlace(restX, restY);
-    t.moveToRest();
+    game().tutor.setScreen(screenWidth, screenHeight);
+}
+
+// Every line Bix may say, as a JSON list, for the page to measure his balloon on.
+EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_balloon_lines()
+{
+    std::string out = "[";
+    for (const std::string& line : tutor::balloonLines()) {
+        if (out.size() > 1)
+            out += ',';
+        appendString(out, line);
+    }
+    return hand(out + ']');
+}
+
+// The box that holds his balloon for any of them, as the page measured it.
+EMSCRIPTEN_KEEPALIVE void rz47_tutor_balloon_room(int width, int height)
+{
+    game().tutor.setBalloonRoom({width, height});
 }
 
 // What Bix and his balloon keep clear of, as the page measured it: groups of
@@ -511,14 +527,26 @@ EMSCRIPTEN_KEEPALIVE void rz47_tutor_keep_clear(const char* areas)
     game().tutor.keepClear({numbers[0], numbers[1], numbers[2], numbers[3]}, std::move(taken));
 }
 
-// Where Bix's balloon of width x height opens, as he stands now: {x, y}.
+// Where Bix's balloon of width x height opens, as he stands now: {x, y,
+// side}, the side one of "rightOfHead", "leftOfHead", "rightOfFeet",
+// "leftOfFeet", "over", "under".
 EMSCRIPTEN_KEEPALIVE const char* rz47_tutor_balloon(int width, int height)
 {
-    const tutor::Spot at = game().tutor.balloonSpot({width, height});
+    using tutor::BalloonSide;
+    const tutor::BalloonPlace at = game().tutor.balloonSpot({width, height});
     std::string out = "{\"x\":";
-    appendInteger(out, at.x);
+    appendInteger(out, at.at.x);
     out += ",\"y\":";
-    appendInteger(out, at.y);
+    appendInteger(out, at.at.y);
+    out += ",\"side\":";
+    switch (at.side) {
+    case BalloonSide::rightOfHead: appendString(out, "rightOfHead"); break;
+    case BalloonSide::leftOfHead: appendString(out, "leftOfHead"); break;
+    case BalloonSide::rightOfFeet: appendString(out, "rightOfFeet"); break;
+    case BalloonSide::leftOfFeet: appendString(out, "leftOfFeet"); break;
+    case BalloonSide::over: appendString(out, "over"); break;
+    case BalloonSide::under: appendString(out, "under"); break;
+    }
     out += '}';
     return hand(std::move(out));
 }

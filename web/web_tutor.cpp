@@ -1,5 +1,6 @@
 #include "web/web_tutor.h"
 
+#include <cmath>
 #include <limits>
 
 #include <emscripten.h>
@@ -37,6 +38,7 @@ bool WebTutor::load(std::string_view bytes)
     if (!character || !tutor::hasTutorAnimations(*character))
         return false;
     m_queue.reset();
+    m_placedFor.reset();
     m_character = std::move(character);
     m_queue = std::make_unique<tutor::RequestQueue>(*m_character, &m_voice, m_now);
     return true;
@@ -59,54 +61,64 @@ void WebTutor::introduceTutor()
 {
     // The page's pixels are square, at 15 twips each.
     constexpr float kTwips = 15.0f;
-    // As on the desktop, where he is sent first, then the nearest place
-    // there that covers nothing the pupil works with.
-    if (const auto first = tutor::introductionPosition(float(m_screenWidth) * kTwips, float(m_screenHeight) * kTwips,
-                                                       kTwips, kTwips)) {
-        const tutor::Spot at = clearOf({first->x, first->y});
-        push(tutor::RequestKind::moveTo, TutorStep::none, {}, at.x, at.y);
-    }
-    // The introduction's move sends Bix off to the controls: on the page,
-    // to his resting place beside the drawing.
-    for (const auto& step : tutor::kIntroduction) {
-        if (step.kind == tutor::RequestKind::moveTo)
-            push(step.kind, step.step, {}, m_restX, m_restY);
-        else
-            push(step.kind, step.step, std::string(step.text), step.x, step.y);
-    }
-}
-
-void WebTutor::setRestingPlace(int x, int y)
-{
-    const tutor::Spot clear = clearOf({x, y});
-    x = clear.x;
-    y = clear.y;
-    if (m_queue)
-        m_queue->retarget(m_restX, m_restY, x, y);
-    m_restX = x;
-    m_restY = y;
+    if (const auto first =
+            tutor::introductionPosition(float(m_screenWidth) * kTwips, float(m_screenHeight) * kTwips, kTwips, kTwips))
+        push(tutor::RequestKind::moveTo, TutorStep::none, {}, first->x, first->y);
+    for (const auto& step : tutor::kIntroduction)
+        push(step.kind, step.step, std::string(step.text), step.x, step.y);
 }
 
 void WebTutor::keepClear(const tutor::Area& bounds, std::vector<tutor::Area> taken)
 {
+    // The page measures before every balloon as well: only a change counts.
+    if (bounds == m_bounds && taken == m_taken)
+        return;
     m_bounds = bounds;
     m_taken = std::move(taken);
+    m_placedFor.reset();
 }
 
-tutor::Spot WebTutor::clearOf(tutor::Spot want) const
+void WebTutor::setBalloonRoom(tutor::Extent largest)
 {
-    if (!m_character)
-        return want;
-    const tutor::Extent figure{m_character->width, m_character->height};
-    return tutor::nearestFreeSpot(want, figure, m_bounds, m_taken).value_or(want);
+    if (m_balloonRoom == largest)
+        return;
+    m_balloonRoom = largest;
+    m_placedFor.reset();
 }
 
-tutor::Spot WebTutor::balloonSpot(tutor::Extent size) const
+tutor::Area WebTutor::standingBox()
 {
-    tutor::Area bix{0, 0, 0, 0};
-    if (m_queue && m_character)
-        bix = {m_queue->look().x, m_queue->look().y, m_character->width, m_character->height};
-    return tutor::balloonSpot(bix, size, m_bounds, m_taken);
+    if (!m_queue || !m_character)
+        return {};
+    const tutor::Look& look = m_queue->look();
+    const tutor::Spot sentTo{look.x, look.y};
+    if (m_placedFor != sentTo) {
+        m_placedFor = sentTo;
+        const tutor::Extent figure{m_character->width, m_character->height};
+        // Until the page has measured his balloon, room for him alone.
+        const tutor::Extent balloon[] = {m_balloonRoom.value_or(tutor::Extent{})};
+        m_placedIn = m_bounds;
+        m_standing = tutor::standingPlace(sentTo, figure, balloon, m_placedIn, m_taken);
+        // Where the page has no room for him and his balloon, it grows under
+        // what it holds and scrolls: they stand there, off everything.
+        if (!m_standing || !m_standing->balloon) {
+            tutor::Area grown = m_bounds;
+            grown.height += tutor::kLargestFigure.height + balloon[0].height + tutor::kBalloonGap;
+            auto under = tutor::standingPlace(sentTo, figure, balloon, grown, m_taken);
+            if (under && (under->balloon || !m_standing)) {
+                m_standing = under;
+                m_placedIn = grown;
+            }
+        }
+    }
+    // Nowhere free: where he was sent, as drawn, as on the desktop.
+    return m_standing ? m_standing->box() : tutor::Area{look.x, look.y, m_character->width, m_character->height};
+}
+
+tutor::BalloonPlace WebTutor::balloonSpot(tutor::Extent size)
+{
+    const tutor::Area bix = standingBox();
+    return tutor::balloonSpot(bix, size, m_placedIn, m_taken);
 }
 
 void WebTutor::showTutor() { push(tutor::RequestKind::show, TutorStep::none); }
@@ -135,15 +147,6 @@ void WebTutor::skipSpeech()
         m_queue->skipSpeech(m_now);
 }
 
-void WebTutor::moveToRest()
-{
-    if (!m_queue)
-        return;
-    // A move under way to the resting place turned with it (setRestingPlace);
-    // standing anywhere, Bix is taken to the new place at once.
-    m_queue->place(m_restX, m_restY);
-}
-
 std::string WebTutor::update()
 {
     std::string out = "{";
@@ -157,10 +160,13 @@ std::string WebTutor::update()
     out += look.visible ? "true" : "false";
     out += ",\"opacity\":";
     appendInteger(out, static_cast<long long>(look.opacity * 1000));
+    const tutor::Area at = standingBox();
     out += ",\"x\":";
-    appendInteger(out, look.x);
+    appendInteger(out, at.left);
     out += ",\"y\":";
-    appendInteger(out, look.y);
+    appendInteger(out, at.top);
+    out += ",\"scale\":";
+    appendInteger(out, std::lround((m_standing ? m_standing->scale : 1.0) * 1000));
     out += ",\"frame\":";
     appendInteger(out, look.frame);
     out += ",\"balloon\":";

@@ -36,18 +36,17 @@ public:
     bool load(std::string_view bytes);
     const tutor::CharacterFile* character() const { return m_character ? &*m_character : nullptr; }
 
-    // Where the introduction measures the screen, and where Bix rests,
-    // in the page's pixels.
+    // Where the introduction measures the screen, in the page's pixels.
     void setScreen(int width, int height) { m_screenWidth = width, m_screenHeight = height; }
-    // The nearest place there that covers nothing kept clear (keepClear
-    // first); the moves of the introduction still to come go to it.
-    void setRestingPlace(int x, int y);
     // What Bix and his balloon keep off (the page's controls, the lines
     // under the drawing, the notebook, the menu bar) inside the page's
-    // `bounds`, as the page measured them, in its pixels.
+    // `bounds`, as the page measured them, in its pixels; and the box that
+    // holds his balloon for any line he says (tutor::balloonLines()).
+    // Wherever he is sent, he stands as tutor::standingPlace() answers.
     void keepClear(const tutor::Area& bounds, std::vector<tutor::Area> taken);
+    void setBalloonRoom(tutor::Extent largest);
     // Where his balloon of `size` opens as he stands now (tutor/standing_place.h).
-    tutor::Spot balloonSpot(tutor::Extent size) const;
+    tutor::BalloonPlace balloonSpot(tutor::Extent size);
 
     void loadTutor() override {}
     void introduceTutor() override;
@@ -62,27 +61,31 @@ public:
 
     // A click on the balloon: the pupil has read it.
     void skipSpeech();
-    // Bix moves to the new resting place (the page changed its layout).
-    void moveToRest();
 
-    // The look at `now` as JSON: visible, opacity, x, y, frame, balloon,
-    // balloonText, balloonWords, and next, when it next changes by itself
-    // (-1: not before another request).
+    // The look at `now` as JSON: visible, opacity, x, y and scale (in
+    // thousandths) where he stands, frame, balloon, balloonText,
+    // balloonWords, and next, when it next changes by itself (-1: not
+    // before another request).
     std::string update();
 
 private:
     void push(tutor::RequestKind kind, TutorStep step, std::string text = {}, int x = 0, int y = 0);
-    // The nearest place to `want` where Bix covers nothing kept clear.
-    tutor::Spot clearOf(tutor::Spot want) const;
+    // Bix's box where he stands now, sent where the queue has him.
+    tutor::Area standingBox();
 
     std::optional<tutor::CharacterFile> m_character;
     BrowserVoice m_voice;
     std::unique_ptr<tutor::RequestQueue> m_queue;
     std::int64_t m_now = 0;
     int m_screenWidth = 1024, m_screenHeight = 768;
-    int m_restX = 50, m_restY = 400;
     tutor::Area m_bounds{0, 0, 1024, 768};
     std::vector<tutor::Area> m_taken;
+    std::optional<tutor::Extent> m_balloonRoom;
+    // The last answer, for the place he was sent to then, while nothing
+    // he keeps clear of has changed.
+    std::optional<tutor::Spot> m_placedFor;
+    std::optional<tutor::Standing> m_standing;
+    tutor::Area m_placedIn;  // the page's bounds he was placed in, grown if it had no room
 };
 
 }  // namespace rz47::web

@@ -22,7 +22,7 @@ inline char* toString(Rgb c)
 
 inline char* toString(const std::vector<TutorStep>& steps)
 {
-    static constexpr const char* kNames[] = {"none", "chooseLevel", "chooseGear", "setInput", "runExperiment", "commentOnRun", "buildModel"};
+    static constexpr const char* kNames[] = {"none", "chooseLevel", "chooseGear", "setInput", "runExperiment", "commentOnRun", "buildModel", "drawMechanism"};
     QByteArray text = "{";
     for (const TutorStep step : steps)
         text += QByteArray(text.size() > 1 ? " " : "") + kNames[static_cast<int>(step)];

@@ -2,6 +2,9 @@
 // matches no table, the count and the tutor's comment.
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 #include "model/tutor_lines.h"
 #include "rig.h"
 
@@ -51,6 +54,8 @@ private slots:
     void commentsFollowRunsWithOutputs();
     void staleInstructions();
     void modelInvitation();
+    void commentsOfTheMachineBefore();
+    void callForAMechanism();
     void levelPickedAfterTheGear();
     void withoutPorts();
 };
@@ -263,8 +268,9 @@ void TestExperimentRun::staleInstructions()
         std::vector<S> steps;
     };
     const Case cases[] = {
-        {"level picked", &Machine::combo2Click, {S::chooseLevel, S::chooseGear}, {S::chooseGear}},
-        {"gear picked", &Machine::combo1Click, {S::chooseGear, S::setInput}, {S::none, S::setInput, S::setInput}},
+        {"level picked", &Machine::combo2Click, {S::commentOnRun, S::buildModel, S::chooseLevel, S::chooseGear}, {S::chooseGear}},
+        {"gear picked", &Machine::combo1Click, {S::chooseGear, S::setInput, S::commentOnRun, S::buildModel},
+         {S::none, S::setInput, S::setInput}},
         {"slider clicked", &Machine::slider1Click, {S::setInput}, {S::runExperiment}},
         {"experiment", &Machine::expClick, {S::runExperiment, S::commentOnRun, S::buildModel}, {S::commentOnRun, S::commentOnRun}},
         {"slider clicked again", &Machine::slider1Click, {S::setInput}, {}},
@@ -284,11 +290,11 @@ void TestExperimentRun::staleInstructions()
     // A record that sets a level and a colour makes the calls for both stale.
     rig.log.drops.clear();
     rig.m.loadConfiguration(rig.in, Configuration{1, 1, 2, 2, 1, 3, 4});
-    QCOMPARE(rig.log.drops, std::vector<S>({S::chooseLevel, S::chooseGear}));
+    QCOMPARE(rig.log.drops, std::vector<S>({S::commentOnRun, S::buildModel, S::chooseLevel, S::chooseGear, S::drawMechanism}));
     rig.log.drops.clear();
     rig.in.level = "Livello1";
     rig.m.loadConfiguration(rig.in, Configuration{1, 1, 2, 2, 1, 3, 4});
-    QCOMPARE(rig.log.drops, std::vector<S>{S::chooseGear});
+    QCOMPARE(rig.log.drops, std::vector<S>({S::commentOnRun, S::buildModel, S::chooseGear, S::drawMechanism}));
 }
 
 void TestExperimentRun::modelInvitation()
@@ -337,6 +343,70 @@ void TestExperimentRun::modelInvitation()
         rig.log.drops.clear();
         rig.m.pupilModelChanged(inForce);
         QCOMPARE(rig.log.drops, drops);
+    }
+}
+
+void TestExperimentRun::commentsOfTheMachineBefore()
+{
+    // After a run, what may leave its comment still waiting: a level or
+    // another machine makes it speak of the past; moving the input or typing
+    // in a box does not.
+    using S = TutorStep;
+    struct Case {
+        const char* event;
+        std::function<void(Rig&)> act;
+        bool dropsComments;
+    };
+    const Case cases[] = {
+        {"level picked", [](Rig& r) { r.m.combo2Click(r.in); }, true},
+        {"gear picked", [](Rig& r) { r.m.combo1Click(r.in); }, true},
+        {"new mechanism", [](Rig& r) { r.m.cmbmClick(); }, true},
+        {"record loaded", [](Rig& r) { r.m.loadConfiguration(r.in, Configuration{1, 1, 2, 2, 1, 3, 4}); }, true},
+        {"slider moved", [](Rig& r) { r.in.slider = 7; r.m.slider1Change(r.in); }, false},
+        {"slider clicked", [](Rig& r) { r.m.slider1Click(r.in); }, false},
+        {"gear typed", [](Rig& r) { r.in.gear = "ros"; r.m.combo1Change(r.in); }, false},
+        {"level typed", [](Rig& r) { r.in.level = "liv"; r.m.combo2Change(r.in); }, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ready(rig);
+        rig.m.expClick(rig.in);
+        rig.log.drops.clear();
+        c.act(rig);
+        // Both steps of a comment go together, or neither.
+        const auto count = [&](S step) { return std::ranges::count(rig.log.drops, step); };
+        QCOMPARE(std::pair(QString(c.event), count(S::commentOnRun)), std::pair(QString(c.event), c.dropsComments ? 1L : 0L));
+        QCOMPARE(std::pair(QString(c.event), count(S::buildModel)), std::pair(QString(c.event), c.dropsComments ? 1L : 0L));
+    }
+}
+
+void TestExperimentRun::callForAMechanism()
+{
+    // A record without a mechanism: the run asks for one, and the call goes
+    // stale once the machine has one again, whoever gave it.
+    using S = TutorStep;
+    struct Case {
+        const char* event;
+        std::function<void(Rig&)> act;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"new mechanism", [](Rig& r) { r.m.cmbmClick(); }, true},
+        {"record with a mechanism", [](Rig& r) { r.m.loadConfiguration(r.in, Configuration{1, 1, 1, 1, 4, 3, 3}); }, true},
+        {"record without one", [](Rig& r) { r.m.loadConfiguration(r.in, Configuration{1, 1, 1, 1, 0, 3, 3}); }, false},
+        {"gear picked", [](Rig& r) { r.m.combo1Click(r.in); }, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ready(rig);
+        rig.m.loadConfiguration(rig.in, Configuration{1, 1, 1, 1, 0, 3, 3});
+        rig.log.steps.clear();
+        rig.m.expClick(rig.in);
+        QCOMPARE(rig.log.steps, std::vector<S>{S::drawMechanism});
+        rig.log.drops.clear();
+        c.act(rig);
+        const bool dropped = std::ranges::count(rig.log.drops, S::drawMechanism) == 1;
+        QCOMPARE(std::pair(QString(c.event), dropped), std::pair(QString(c.event), c.stale));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 
 #include "model/mechanism_tables.h"
@@ -115,6 +117,37 @@ std::array<bool, kOutputs> foundDirectly(const Made& made)
     return found;
 }
 
+// A pupil's desk: a notebook whose keeper reads the test's wall clock,
+// beside a level-1 machine with the record loaded.
+struct Desk {
+    SecondClock clock;
+    Notebook notebook;
+    std::int64_t now;
+    NotebookKeeper keeper;
+    Machine machine;
+    Controls controls;
+    explicit Desk(std::int64_t start)
+        : now(start), keeper(notebook, {}, [this] { return now; }),
+          machine(Ports{&clock, nullptr, nullptr, nullptr, &notebook, nullptr})
+    {
+        notebook.setMachineProbe([this] { return recordFromMachine(machine); });
+        const Record record{"livello1", "rosso", 1, 2, 1, 2, 4, 3, 3};
+        applyRecord(machine, record);
+        keeper.recordLoaded(RecordOrigin{"classe.txt", 1, record});
+        controls = machine.state().controls;
+        machine.slider1Click(controls);
+    }
+    void run(int experiments)
+    {
+        for (int e = 0; e < experiments; ++e) {
+            now += 1000;
+            controls.slider = 3 * e;
+            machine.slider1Change(controls);
+            machine.expClick(controls);
+        }
+    }
+};
+
 std::string pupilName(int i) { return "Alunno " + std::to_string(1000 + i).substr(1); }
 
 bool pythonChecks(const QStringList& arguments)
@@ -137,6 +170,7 @@ private slots:
     void badInputs();
     void csvFilesReadBack();
     void totalsInWords();
+    void handInsOfOneName();
 };
 
 void TestClassReport::foundAgreesWithTheMachine()
@@ -222,7 +256,7 @@ void TestClassReport::badInputs()
     play(other, "Bianchi Luca", folder, random);
     play(other, "Verdi Carla", folder, random);
     play(other, "Neri Ugo", folder, random);
-    // The same pupil again, later, under another file name.
+    // A new notebook, later, under the same name and another file name.
     {
         Notebook again;
         NotebookKeeper keeper(again, {}, [] { return std::int64_t{4'000'000'000'000}; });
@@ -238,16 +272,16 @@ void TestClassReport::badInputs()
     std::map<std::string, std::string> problems;
     for (const HandInProblem& p : report->problems)
         problems[p.file] = p.why;
-    QCOMPARE(problems.size(), std::size_t{4});
+    QCOMPARE(problems.size(), std::size_t{3});
     QVERIFY(QString::fromStdString(problems["tagliato.rz47q"]).contains("danneggiato"));
     QVERIFY(QString::fromStdString(problems["nuovo.rz47q"]).contains("versione 3"));
     QVERIFY(QString::fromStdString(problems["altro.rz47q"]).contains("non è un quaderno"));
-    QVERIFY(QString::fromStdString(problems["rossi-anna.rz47q"]).contains("rossi-anna-2.rz47q"));
-    // Three on the class's machine; the later empty hand-in of Rossi Anna
-    // names no machine, so she is listed apart, not dropped.
+    // Three on the class's machine; both notebooks of Rossi Anna apart: the
+    // first on another machine, the later empty one on none.
     QCOMPARE(report->pupils.size(), std::size_t{3});
-    QCOMPARE(report->apart.size(), std::size_t{1});
+    QCOMPARE(report->apart.size(), std::size_t{2});
     QCOMPARE(report->apart.front().file, std::string("rossi-anna-2.rz47q"));
+    QCOMPARE(report->apart.back().file, std::string("rossi-anna.rz47q"));
 }
 
 void TestClassReport::csvFilesReadBack()
@@ -333,6 +367,87 @@ void TestClassReport::totalsInWords()
         }
         QVERIFY2(byline == std::vector<std::string>{c.byline}, c.name);
         QVERIFY2((body == std::vector<std::string>{c.outputs[0], c.outputs[1]}), c.name);
+    }
+}
+
+// Hand-ins under one name: the same notebook handed in again counts once,
+// as handed in last; different notebooks are different pupils, each counted
+// and told apart by the file.
+void TestClassReport::handInsOfOneName()
+{
+    struct HandIn {
+        int desk;  // which notebook
+        int experimentsBefore;
+        const char* pupil;
+        const char* file;
+    };
+    struct Row {
+        std::string pupil;
+        std::string file;
+        int experiments;
+        auto operator<=>(const Row&) const = default;
+    };
+    const struct {
+        const char* name;
+        std::vector<HandIn> handIns;  // in the order handed in
+        std::vector<Row> counted;  // by pupil
+        std::vector<std::string> leftOut;
+    } cases[] = {
+        {"the same notebook handed in twice",
+         {{0, 3, "Rossi Anna", "rossi-anna.rz47q"}, {0, 2, "Rossi Anna", "anna.rz47q"}},
+         {{"Rossi Anna", "anna.rz47q", 5}},
+         {"rossi-anna.rz47q"}},
+        {"two notebooks of one name",
+         {{0, 3, "Rossi Anna", "rossi-anna.rz47q"}, {1, 4, "Rossi Anna", "rossi-anna-2.rz47q"}},
+         {{"Rossi Anna (rossi-anna-2.rz47q)", "rossi-anna-2.rz47q", 4},
+          {"Rossi Anna (rossi-anna.rz47q)", "rossi-anna.rz47q", 3}},
+         {}},
+        {"one name, the later notebook empty",
+         {{0, 5, "Rossi Anna", "rossi-anna.rz47q"}, {1, 0, "rossi  anna", "nuovo.rz47q"}},
+         {{"Rossi Anna (rossi-anna.rz47q)", "rossi-anna.rz47q", 5}, {"rossi  anna (nuovo.rz47q)", "nuovo.rz47q", 0}},
+         {}},
+        {"different names",
+         {{0, 3, "Rossi Anna", "rossi-anna.rz47q"}, {1, 2, "Bianchi Luca", "bianchi-luca.rz47q"}},
+         {{"Bianchi Luca", "bianchi-luca.rz47q", 2}, {"Rossi Anna", "rossi-anna.rz47q", 3}},
+         {}},
+        {"one notebook handed in under two names",
+         {{0, 3, "Rossi Anna", "rossi-anna.rz47q"}, {0, 1, "Bianchi Luca", "bianchi-luca.rz47q"}},
+         {{"Bianchi Luca", "bianchi-luca.rz47q", 4}, {"Rossi Anna", "rossi-anna.rz47q", 3}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        std::vector<std::unique_ptr<Desk>> desks;
+        for (std::int64_t d = 0; d < 2; ++d)
+            desks.push_back(std::make_unique<Desk>(1'700'000'000'000 + d * 3'600'000));
+        for (const HandIn& h : c.handIns) {
+            Desk& desk = *desks[static_cast<std::size_t>(h.desk)];
+            desk.run(h.experimentsBefore);
+            for (auto& other : desks)
+                other->now += 60'000;  // each hand-in later than the one before
+            QVERIFY2(desk.keeper.handIn(folder + "/" + h.file, h.pupil).empty(), c.name);
+        }
+        const auto report = classReport(folder);
+        QVERIFY2(report, c.name);
+        QVERIFY2(report->filesRead == static_cast<int>(c.handIns.size()), c.name);
+        std::vector<Row> counted;
+        for (const auto* group : {&report->pupils, &report->apart})
+            for (const PupilSummary& p : *group)
+                counted.push_back({p.pupil, p.file, p.experiments});
+        std::sort(counted.begin(), counted.end());
+        if (counted != c.counted)
+            for (const Row& r : counted)
+                qWarning("%s: counted %s %s %d", c.name, r.pupil.c_str(), r.file.c_str(), r.experiments);
+        QVERIFY2(counted == c.counted, c.name);
+        std::vector<std::string> leftOut;
+        for (const HandInProblem& p : report->problems)
+            leftOut.push_back(p.file);
+        QVERIFY2(leftOut == c.leftOut, c.name);
+        // The CSV names the pupils as the report does.
+        const std::string csv = classReportCsv(*report);
+        for (const Row& r : c.counted)
+            QVERIFY2(csv.find(r.pupil + ";" + r.file + ";") != std::string::npos, c.name);
     }
 }
 

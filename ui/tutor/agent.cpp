@@ -259,9 +259,10 @@ void Agent::setCharacterScale(double scale)
     }
 }
 
-void Agent::setPlacer(Placer placer)
+void Agent::setPlacer(Placer placer, BalloonPlacer balloonPlacer)
 {
     m_placer = std::move(placer);
+    m_balloonPlacer = std::move(balloonPlacer);
     replace();
 }
 
@@ -484,13 +485,18 @@ void Agent::render()
     m_balloon->setWords(QString::fromStdString(look.balloonWords));
     m_balloon->setShown(QString::fromStdString(look.balloonText));
     const QRect figure(at, m_window->size());
-    if (m_placed) {
-        m_balloon->placeRightOf(figure, m_placed->room);
+    m_balloon->setTextWidth(m_placed && m_placed->textWidth > 0 ? m_placed->textWidth : BalloonWindow::kTextWidth);
+    if (m_balloonPlacer) {
+        m_balloon->placeBeside(figure, m_balloonPlacer(figure, m_balloon->size()));
     } else {
         const QScreen* screen = QGuiApplication::screenAt(figure.center());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        m_balloon->placeBeside(figure, screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+        const QRect bounds = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+        m_balloon->placeBeside(figure,
+                               tutor::balloonSpot({figure.x(), figure.y(), figure.width(), figure.height()},
+                                                  {m_balloon->width(), m_balloon->height()},
+                                                  {bounds.x(), bounds.y(), bounds.width(), bounds.height()}, {}));
     }
     if (m_balloon->isHidden()) {
         m_balloon->show();

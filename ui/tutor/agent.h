@@ -24,6 +24,7 @@
 #include "tutor/character_file.h"
 #include "ui/tutor/character_window.h"
 #include "tutor/request_queue.h"
+#include "tutor/standing_place.h"
 
 namespace rz47 {
 
@@ -87,18 +88,22 @@ public:
     void setCharacterScale(double scale);
     QSize characterSize() const;
     // Where the character stands when sent to a place (screen pixels), and
-    // at what scale, with the room at its right its balloon opens in; none
-    // to stand where it was sent, its balloon above or below it.
+    // at what scale, with how wide its balloon's lines may be there; none to
+    // stand where it was sent, as drawn.
     struct Placed {
         QPoint topLeft;
         double scale = 1;
-        QRect room;
+        int textWidth = 0;
     };
     using Placer = std::function<std::optional<Placed>(QPoint sentTo)>;
-    // The placer is asked again for every new place the character is sent
-    // to, and after replace(); a character the pupil dragged stays where it
-    // was dropped until it is sent elsewhere.
-    void setPlacer(Placer placer);
+    // Where its balloon of a size opens beside the character standing in a
+    // rectangle (screen pixels).
+    using BalloonPlacer = std::function<tutor::BalloonPlace(const QRect& character, QSize balloon)>;
+    // The placers are asked again for every new place the character is
+    // sent to, and after replace(); a character the pupil dragged stays where
+    // it was dropped until it is sent elsewhere. Without them it stands where
+    // it is sent, its balloon beside it on its screen.
+    void setPlacer(Placer placer, BalloonPlacer balloonPlacer);
     // What the placer works from has changed (the windows moved, a dialog
     // opened): the character is placed again.
     void replace();
@@ -139,6 +144,7 @@ private:
     QPointer<QWidget> m_owner;
     double m_scale = 1.0;
     Placer m_placer;
+    BalloonPlacer m_balloonPlacer;
     std::optional<Placed> m_placed;  // where the placer put the character last
     std::optional<QPoint> m_placedFor;  // the place it was sent to then
     std::optional<QPoint> m_dropped;  // where the pupil last dragged it

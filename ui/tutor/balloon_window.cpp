@@ -69,37 +69,46 @@ void BalloonWindow::setShown(const QString& shown)
     update();
 }
 
-QSize BalloonWindow::sizeBeside(const QFont& font, const QString& words, int textWidth)
+QSize BalloonWindow::boxFor(const QFont& font, const QString& words, int textWidth)
 {
     const QFontMetrics metrics(font);
     const QRect text = metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, words);
+    // The tail's room on both axes, so the box is the same on every side.
     return {std::max(text.width(), 60) + 2 * kPadding + 2 + kTail,
-            std::max(text.height(), metrics.height()) + 2 * kPadding + 2};
+            std::max(text.height(), metrics.height()) + 2 * kPadding + 2 + kTail};
+}
+
+void BalloonWindow::setTextWidth(int textWidth)
+{
+    if (textWidth == m_textWidth)
+        return;
+    m_textWidth = textWidth;
+    reshape();
 }
 
 void BalloonWindow::reshape()
 {
-    const QFontMetrics metrics(font());
-    const QRect text = metrics.boundingRect(QRect(0, 0, m_textWidth, 100000), Qt::TextWordWrap, m_words);
-    const int width = std::max(text.width(), 60) + 2 * kPadding;
-    const int height = std::max(text.height(), metrics.height()) + 2 * kPadding;
-    const bool left = m_tail == Tail::left;
-    setFixedSize(width + 2 + (left ? kTail : 0), height + (left ? 0 : kTail) + 2);
-    const int top = m_tail == Tail::up ? kTail + 1 : 1;
-    const int leftEdge = left ? kTail + 1 : 1;
+    setFixedSize(boxFor(font(), m_words, m_textWidth));
+    const int width = this->width() - 2 - kTail, height = this->height() - 2 - kTail;
+    // The bubble lies against the edge away from the tail; the tail fills
+    // the strip between it and the character.
+    const int leftEdge = m_tail == Tail::left ? kTail + 1 : m_tail == Tail::right ? 1 : kTail / 2 + 1;
+    const int top = m_tail == Tail::up ? kTail + 1 : m_tail == Tail::down ? 1 : kTail / 2 + 1;
     m_textRect = QRect(leftEdge + kPadding, top + kPadding, width - 2 * kPadding, height - 2 * kPadding);
 
     const QRectF bubble(leftEdge, top, width, height);
     QPainterPath path;
     path.addRoundedRect(bubble, kRadius, kRadius);
     QPainterPath tail;
-    if (left) {
-        const double ty = std::clamp(m_tailAt, kRadius + 14, height - kRadius - 4);
-        tail.moveTo(bubble.left() + 2, ty - 12);
-        tail.lineTo(bubble.left() - kTail, ty - 16);
-        tail.lineTo(bubble.left() + 2, ty + 2);
+    if (m_tail == Tail::left || m_tail == Tail::right) {
+        const double ty = std::clamp(m_tailAt - top, kRadius + 14, height - kRadius - 4) + top;
+        const double edge = m_tail == Tail::left ? bubble.left() + 2 : bubble.right() - 2;
+        const double tip = m_tail == Tail::left ? bubble.left() - kTail : bubble.right() + kTail;
+        tail.moveTo(edge, ty - 12);
+        tail.lineTo(tip, ty - 16);
+        tail.lineTo(edge, ty + 2);
     } else {
-        const double tx = std::clamp(m_tailAt, kRadius + 14, width - kRadius - 4);
+        const double tx = std::clamp(m_tailAt - leftEdge, kRadius + 14, width - kRadius - 4) + leftEdge;
         const double edge = m_tail == Tail::down ? bubble.bottom() - 2 : bubble.top() + 2;
         const double tip = m_tail == Tail::down ? bubble.bottom() + kTail : bubble.top() - kTail;
         tail.moveTo(tx - 12, edge);
@@ -122,47 +131,25 @@ void BalloonWindow::reshape()
     update();
 }
 
-void BalloonWindow::placeBeside(const QRect& character, const QRect& screen)
+void BalloonWindow::placeBeside(const QRect& character, const tutor::BalloonPlace& place)
 {
-    // The tail points at the character's head, a little right of its middle.
-    const int head = character.left() + character.width() / 2 + 8;
-    const bool above = character.top() - height() >= screen.top();
-    int x = std::clamp(head - 40, screen.left(), std::max(screen.left(), screen.right() + 1 - width()));
-    const int tailX = head - x + 8;
-    const Tail tail = above ? Tail::down : Tail::up;
-    if (tail != m_tail || tailX != m_tailAt || m_textWidth != kTextWidth) {
+    using tutor::BalloonSide;
+    const BalloonSide side = place.side;
+    const Tail tail = side == BalloonSide::over                                            ? Tail::down
+                      : side == BalloonSide::under                                         ? Tail::up
+                      : side == BalloonSide::leftOfHead || side == BalloonSide::leftOfFeet ? Tail::right
+                                                                                           : Tail::left;
+    // The tail points at his face, in his upper third, or from over or under
+    // him at a little right of his middle.
+    const int tailAt = tail == Tail::left || tail == Tail::right
+                           ? character.top() + character.height() / 3 - place.at.y + 8
+                           : character.left() + character.width() / 2 + 8 - place.at.x;
+    if (tail != m_tail || tailAt != m_tailAt) {
         m_tail = tail;
-        m_tailAt = tailX;
-        m_textWidth = kTextWidth;
+        m_tailAt = tailAt;
         reshape();
     }
-    const int y = above ? character.top() - height() + 6 : character.top() + character.height() - 6;
-    move(x, std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - height())));
-}
-
-void BalloonWindow::placeRightOf(const QRect& character, const QRect& room)
-{
-    const int x = character.right() + 1 - character.width() / 8;
-    const int textWidth = std::clamp(room.right() + 1 - x - kTail - 2 * kPadding - 4, 120, 3 * kTextWidth);
-    // The tail points at the character's face, in its upper third.
-    const int head = character.top() + character.height() / 3;
-    const int top = std::clamp(head - 24, room.top(), std::max(room.top(), room.bottom() + 1 - height()));
-    const int tailY = head - top + 8;
-    if (m_tail != Tail::left || m_tailAt != tailY || m_textWidth != textWidth) {
-        m_tail = Tail::left;
-        m_tailAt = tailY;
-        m_textWidth = textWidth;
-        reshape();
-        // The height may have changed with the width.
-        const int settled = std::clamp(head - 24, room.top(), std::max(room.top(), room.bottom() + 1 - height()));
-        if (settled != top) {
-            m_tailAt = head - settled + 8;
-            reshape();
-        }
-        move(x, settled);
-        return;
-    }
-    move(x, top);
+    move(place.at.x, place.at.y);
 }
 
 void BalloonWindow::mousePressEvent(QMouseEvent* event)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "tutor/standing_place.h"
+
 namespace rz47 {
 
 class BalloonWindow : public QWidget {
@@ -21,16 +23,15 @@ public:
     // The whole text, for the balloon's size, and the part of it said so far.
     void setWords(const QString& words);
     void setShown(const QString& shown);
-    // Above the character's rectangle when there is room on its screen,
-    // otherwise below it; kept inside the screen.
-    void placeBeside(const QRect& character, const QRect& screen);
-    // To the right of the character, inside `room`, its lines as wide as
-    // the room allows, so the balloon stays low.
-    void placeRightOf(const QRect& character, const QRect& room);
+    // Its lines at most `textWidth` wide (kTextWidth until told).
+    void setTextWidth(int textWidth);
+    // At `place` (tutor/standing_place.h) beside the character standing in
+    // `character`, its tail towards him.
+    void placeBeside(const QRect& character, const tutor::BalloonPlace& place);
 
-    // The size of the balloon placeRightOf() opens for `words` in `font`
-    // with lines at most `textWidth` wide.
-    static QSize sizeBeside(const QFont& font, const QString& words, int textWidth);
+    // The box the balloon takes for `words` in `font` with lines at most
+    // `textWidth` wide, whichever side of him it opens on.
+    static QSize boxFor(const QFont& font, const QString& words, int textWidth);
 
     const QString& words() const { return m_words; }
     const QString& shown() const { return m_shown; }
@@ -43,13 +44,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    enum class Tail { down, up, left };
+    enum class Tail { down, up, left, right };
     void reshape();
 
     QString m_words;
     QString m_shown;
     QRect m_textRect;
-    Tail m_tail = Tail::down;  // down: the balloon is above the character
+    Tail m_tail = Tail::left;  // left: the balloon is at the character's right
     int m_tailAt = 40;  // along the edge the tail leaves from
     int m_textWidth = kTextWidth;
     QPainterPath m_shape;

@@ -8,9 +8,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "model/tutor_lines.h"
 #include "tutor/introduction.h"
-#include "tutor/speech_script.h"
 #include "tutor/standing_place.h"
 #include "ui/tutor/balloon_window.h"
 
@@ -19,26 +17,6 @@ namespace rz47 {
 namespace {
 
 tutor::Area toArea(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
-
-// The longest thing Bix says, as the balloon shows it: the box it takes
-// beside him is what he needs room for.
-QString longestLine()
-{
-    QString longest;
-    const auto consider = [&longest](std::string_view text) {
-        const QString shown = QString::fromStdString(tutor::parseSpeech(std::string(text)).shown);
-        if (shown.size() > longest.size())
-            longest = shown;
-    };
-    for (const auto& step : tutor::kIntroduction)
-        if (step.kind == tutor::RequestKind::speak)
-            consider(step.text);
-    for (int n = 1; n <= int(kExperimentComments.size()) + 1; ++n)
-        for (const auto& r : experimentComment(n))
-            if (r.kind == TutorRequest::Kind::speak)
-                consider(r.text);
-    return longest;
-}
 
 }  // namespace
 
@@ -74,14 +52,17 @@ void Tutor::loadTutor()
     agent->setBalloonFontName(QStringLiteral("Arial"));
     agent->setBalloonFontSize(12);
     m_agent = std::move(agent);
-    // Three shapes of balloon: narrow and tall to wide and low.
-    const QString longest = longestLine();
-    for (const int width : {230, 360, 520})
-        m_balloons.push_back(BalloonWindow::sizeBeside(m_agent->balloonFont(), longest, width) + QSize(4, 0));
-    if (m_window) {
-        m_agent->setOwner(m_window);
-        m_agent->setPlacer([this](QPoint sentTo) { return placeFor(sentTo); });
+    // Three shapes of balloon, narrow and tall to wide and low, each the box
+    // that holds every line he may say with lines that wide.
+    const std::vector<std::string> lines = tutor::balloonLines();
+    for (const int width : kBalloonTextWidths) {
+        QSize room;
+        for (const std::string& line : lines)
+            room = room.expandedTo(BalloonWindow::boxFor(m_agent->balloonFont(), QString::fromStdString(line), width));
+        m_balloons.push_back(room);
     }
+    if (m_window)
+        keepAgentClear();
 }
 
 void Tutor::keepClear(QWidget* window, std::function<std::vector<QRect>()> covered)
@@ -93,10 +74,36 @@ void Tutor::keepClear(QWidget* window, std::function<std::vector<QRect>()> cover
     window->installEventFilter(this);
     // A dialog of the program that opens or closes anywhere.
     qApp->installEventFilter(this);
-    if (m_agent) {
-        m_agent->setOwner(window);
-        m_agent->setPlacer([this](QPoint sentTo) { return placeFor(sentTo); });
-    }
+    if (m_agent)
+        keepAgentClear();
+}
+
+void Tutor::keepAgentClear()
+{
+    m_agent->setOwner(m_window);
+    m_agent->setPlacer([this](QPoint sentTo) { return placeFor(sentTo); },
+                       [this](const QRect& figure, QSize balloon) { return balloonFor(figure, balloon); });
+}
+
+Tutor::Kept Tutor::kept() const
+{
+    Kept kept;
+    if (m_covered)
+        for (const QRect& r : m_covered())
+            kept.taken.push_back(toArea(r));
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !isBix(w) && w != m_window->window() &&
+            (w->isModal() || w->windowType() == Qt::Dialog || w->windowType() == Qt::Popup))
+            kept.taken.push_back(toArea(w->frameGeometry()));
+    const QScreen* screen = m_window->screen();
+    kept.bounds = toArea(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    return kept;
+}
+
+tutor::BalloonPlace Tutor::balloonFor(const QRect& figure, QSize balloon) const
+{
+    const Kept k = kept();
+    return tutor::balloonSpot(toArea(figure), {balloon.width(), balloon.height()}, k.bounds, k.taken);
 }
 
 bool Tutor::isBix(const QWidget* window) const
@@ -108,26 +115,16 @@ std::optional<Agent::Placed> Tutor::placeFor(QPoint sentTo) const
 {
     if (!m_window || !m_agent || !m_covered)
         return std::nullopt;
-    std::vector<tutor::Area> taken;
-    for (const QRect& r : m_covered())
-        taken.push_back(toArea(r));
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !isBix(w) && w != m_window->window() &&
-            (w->isModal() || w->windowType() == Qt::Dialog || w->windowType() == Qt::Popup))
-            taken.push_back(toArea(w->frameGeometry()));
-    const QScreen* screen = m_window->screen();
-    const QRect bounds = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const Kept k = kept();
     std::vector<tutor::Extent> balloons;
     for (const QSize& b : m_balloons)
         balloons.push_back({b.width(), b.height()});
     const tutor::Extent figure{m_agent->character()->width, m_agent->character()->height};
-    const auto standing =
-        tutor::standingPlace({sentTo.x(), sentTo.y()}, figure, balloons, toArea(bounds), taken);
+    const auto standing = tutor::standingPlace({sentTo.x(), sentTo.y()}, figure, balloons, k.bounds, k.taken);
     if (!standing)
         return std::nullopt;
-    const tutor::Area& room = standing->room;
     return Agent::Placed{QPoint(standing->topLeft.x, standing->topLeft.y), standing->scale,
-                         QRect(room.left, room.top, room.width, room.height)};
+                         kBalloonTextWidths[standing->balloon.value_or(0)]};
 }
 
 void Tutor::coveredChanged()

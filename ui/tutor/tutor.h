@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/tutor/agent.h"
+#include "tutor/standing_place.h"
 #include "tutor/tutor_hooks.h"
 
 namespace rz47 {
@@ -74,13 +75,24 @@ protected:
 
 private:
     bool isBix(const QWidget* window) const;
+    void keepAgentClear();
+    // What Bix keeps clear of now, inside the screen he stands on.
+    struct Kept {
+        tutor::Area bounds;
+        std::vector<tutor::Area> taken;
+    };
+    Kept kept() const;
+    tutor::BalloonPlace balloonFor(const QRect& figure, QSize balloon) const;
+
+    // How wide the lines of his balloon may be, narrow and tall to wide and low.
+    static constexpr int kBalloonTextWidths[] = {230, 360, 520};
 
     QString m_folder;
     TutorOptions m_options;
     std::unique_ptr<Agent> m_agent;
     QPointer<QWidget> m_window;
     std::function<std::vector<QRect>()> m_covered;
-    std::vector<QSize> m_balloons;  // the boxes his balloon may take beside him
+    std::vector<QSize> m_balloons;  // the room his balloon needs at those widths
 };
 
 }  // namespace rz47

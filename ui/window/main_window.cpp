@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 
 #include "model/palette.h"
@@ -516,6 +517,10 @@ std::vector<QRect> MainWindow::coveredAreas() const
     const QRect drawing = global(m_canvas, drawingRect(m_access->scale())).intersected(shown);
     if (!drawing.isEmpty())
         covered.push_back(drawing);
+    // The bars that scroll a drawing larger than its area.
+    for (const QScrollBar* bar : m_client->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (bar->isVisible())
+            covered.push_back(global(bar, bar->rect()));
     if (m_sidePanel && m_sidePanel->isVisible())
         covered.push_back(global(m_sidePanel, m_sidePanel->rect()));
     return covered;

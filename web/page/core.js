@@ -35,12 +35,17 @@ export async function loadCore() {
         for (let i = 0; i < count; ++i) frames.push(tutorFrame(i));
         return { frames, width: num('rz47_tutor_width')(), height: num('rz47_tutor_height')() };
       },
-      place: rz.cwrap('rz47_tutor_place', null, ['number', 'number', 'number', 'number']),
+      // The window's size, which his introduction measures.
+      screen: rz.cwrap('rz47_tutor_screen', null, ['number', 'number']),
+      // Every line he may say, and the box that holds his balloon for any of
+      // them: room is kept for it beside him.
+      balloonLines: () => JSON.parse(rz.ccall('rz47_tutor_balloon_lines', 'string', [], [])),
+      balloonRoom: rz.cwrap('rz47_tutor_balloon_room', null, ['number', 'number']),
       // What he keeps clear of: the page's bounds, then each area taken,
       // as { left, top, width, height } in whole pixels.
       keepClear: (bounds, taken) => rz.ccall('rz47_tutor_keep_clear', null, ['string'],
         [[bounds, ...taken].map((a) => `${a.left} ${a.top} ${a.width} ${a.height}`).join(' ')]),
-      // Where his balloon of that size opens, as he stands now: { x, y }.
+      // Where his balloon of that size opens, as he stands now: { x, y, side }.
       balloon: (width, height) => JSON.parse(rz.ccall('rz47_tutor_balloon', 'string', ['number', 'number'], [width, height])),
       command: (what) => rz.ccall('rz47_tutor_command', null, ['string', 'number'], [what, performance.now()]),
       update: () => JSON.parse(rz.ccall('rz47_tutor_update', 'string', ['number'], [performance.now()])),

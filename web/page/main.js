@@ -176,14 +176,10 @@ async function start() {
     box.style.width = `${cw * scale}px`;
     box.style.height = `${ch * scale}px`;
     if (core && tutorView) {
-      // On the page, beside or under the drawing as zoomed: a drawing
-      // larger than the window scrolls, and Bix with it.
-      const r = box.getBoundingClientRect();
-      const left = r.left + scrollX, top = r.top + scrollY;
-      const x = beside ? Math.round(left + cw * scale + 8) : Math.round(left + 10 * scale);
-      const y = beside ? Math.round(top + ch * scale - bh) : Math.round(top + ch * scale + lines);
+      // Where he stands, as things lie now, is the module's answer; a
+      // drawing larger than the window scrolls, and Bix with it.
       sendKeptClear(core);
-      core.tutor.place(innerWidth, innerHeight, Math.max(0, x), Math.max(0, y));
+      core.tutor.screen(innerWidth, innerHeight);
       tutorView.placeAgain();
     }
   };

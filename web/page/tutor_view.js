@@ -48,16 +48,12 @@ export function makeVoice() {
 // reads, measured on the page (page coordinates, whole pixels taking in
 // every part of a pixel covered) for the module's rule of where he stands.
 const KEPT_CLEAR = '#machine .control, #hint, #voice-note, #riprendi, #notebook, #bar';
-// The page may grow under all it shows by as much as Bix is tall: there he
-// always has a place, where the page scrolls, when the drawing zoomed and
-// the notebook leave him none in sight.
-let roomBelow = 0;
 
 export function sendKeptClear(core) {
   const bounds = {
     left: 0, top: 0,
     width: Math.max(innerWidth, document.documentElement.scrollWidth),
-    height: Math.max(innerHeight, document.documentElement.scrollHeight + roomBelow),
+    height: Math.max(innerHeight, document.documentElement.scrollHeight),
   };
   const taken = [...document.querySelectorAll(KEPT_CLEAR)].filter((e) => !e.closest('[hidden]')).map((e) => {
     const r = e.getBoundingClientRect();
@@ -70,9 +66,7 @@ export function sendKeptClear(core) {
 export function makeTutorView({ core, figure, bix, balloon, character, onWords }) {
   const frames = character.frames.map((svg) => URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' })));
   const bw = character.width, bh = character.height;
-  roomBelow = bh;
-  bix.style.width = `${bw}px`;
-  bix.style.height = `${bh}px`;
+  let shownScale = 0;
   let timer = 0;
   let shownFrame = -1;
   let last = null;
@@ -98,6 +92,13 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
     balloon.style.width = `${w}px`;
     return { w, h: Math.ceil(balloon.getBoundingClientRect().height) };
   };
+  // The module keeps room beside him for his balloon with any line he says.
+  const hidden = balloon.hidden;
+  balloon.hidden = false;
+  const boxes = core.tutor.balloonLines().map((line) => fitWords(line));
+  core.tutor.balloonRoom(Math.max(...boxes.map((b) => b.w)), Math.max(...boxes.map((b) => b.h)));
+  balloon.hidden = hidden;
+  balloon.textContent = '';
 
   // The balloon's place is found once for its whole text, where the module
   // puts a box of that size beside him as things lie now (page coordinates,
@@ -105,17 +106,14 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   // from its edges that face him, so it is never larger than its words and
   // never reaches past the box that was found clear.
   let room = null;
-  const placeBalloon = (whole, look) => {
+  const placeBalloon = (whole) => {
     const { w, h } = fitWords(whole);
     sendKeptClear(core);
     const at = core.tutor.balloon(w, h);
-    const toRight = at.x >= look.x + bw, toLeft = at.x + w <= look.x;
-    const above = at.y + h <= look.y;
-    const atFeet = !above && at.y !== look.y && at.y + h === look.y + bh;
     room = {
       x: at.x, y: at.y, w, h,
-      across: toRight ? 0 : toLeft ? 1 : 0.5,
-      down: above || atFeet ? 1 : 0,
+      across: at.side.startsWith('right') ? 0 : at.side.startsWith('left') ? 1 : 0.5,
+      down: at.side === 'over' || at.side.endsWith('Feet') ? 1 : 0,
     };
     balloon.textContent = '';
   };
@@ -128,6 +126,13 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
   const draw = (look) => {
     bix.hidden = !look.visible;
     if (look.visible) {
+      // Where the module has him stand, and as large: smaller where the
+      // room is low.
+      if (look.scale !== shownScale) {
+        shownScale = look.scale;
+        bix.style.width = `${Math.round(bw * look.scale / 1000)}px`;
+        bix.style.height = `${Math.round(bh * look.scale / 1000)}px`;
+      }
       bix.style.left = `${look.x}px`;
       bix.style.top = `${look.y}px`;
       bix.style.opacity = String(look.opacity / 1000);
@@ -149,10 +154,10 @@ export function makeTutorView({ core, figure, bix, balloon, character, onWords }
       return;
     }
     // Placed anew for a new text, or where he stands now.
-    const placing = `${whole}@${look.x},${look.y}`;
+    const placing = `${whole}@${look.x},${look.y},${look.scale}`;
     if (placing !== placedFor) {
       placedFor = placing;
-      placeBalloon(whole, look);
+      placeBalloon(whole);
     }
     if (balloon.textContent !== words) fillBalloon(words);
   };

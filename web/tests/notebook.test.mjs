@@ -182,6 +182,23 @@ for (const { name, formula, invited } of [
   });
 }
 
+for (const { name, then, heard } of [
+  { name: 'left alone', then: null, heard: true },
+  { name: 'after another level is picked', then: 'livello2', heard: false },
+]) {
+  test(`Bix's comment on a run still waiting ${name} is ${heard ? 'said' : 'said no more'}`, async () => {
+    const opened = await openPage(browser.context, PAGE, SIZES[1]);
+    const { page } = opened;
+    await page.waitForFunction(() => window.rz47.tutor.update().idle, null, { timeout: 20000 });
+    await runAt(page, 'livello1', [4]);
+    if (then) await choose(page, 'Combo2', then);
+    const said = await balloonsUntilIdle(page);
+    assert.equal(said.some((w) => w.includes('Devi scoprire i tipi di calcolo')), heard, said.join(' | '));
+    if (then) assert.ok(said.some((w) => w.includes('Adesso scegli un colore')), said.join(' | '));
+    await done(opened);
+  });
+}
+
 test('the panel at 2000 experiments: the table grows by its new lines, the plot has one mark per observation, the CSV is the notebook', async () => {
   const opened = await openPage(browser.context, PAGE, SIZES[1]);
   const { page } = opened;

@@ -93,6 +93,60 @@ for (const size of SIZES) {
   });
 }
 
+// Where Bix rests and speaks is the module's one rule, fed the page's boxes:
+// in each window, a narrow one too, at each zoom and with the notebook open
+// and closed, he and his balloon cover nothing the pupil needs, lie inside
+// the page and apart from each other.
+const PLACINGS = {
+  sizes: [...SIZES, { width: 800, height: 600 }],
+  zooms: [{ steps: 0, zoom: 100 }, { steps: 2, zoom: 150 }, { steps: 4, zoom: 200 }],
+  notebook: [false, true],
+};
+const bixAndBalloon = (page) => page.evaluate(() => {
+  const box = (id) => { const r = document.getElementById(id).getBoundingClientRect(); return { left: r.left + scrollX, top: r.top + scrollY, right: r.right + scrollX, bottom: r.bottom + scrollY }; };
+  return { bix: box('bix'), balloon: box('balloon'),
+    page: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight } };
+});
+
+for (const size of PLACINGS.sizes) {
+  const name = `${size.width}x${size.height}`;
+  test(`at ${name}, at every zoom, the notebook open or closed, Bix rests and speaks over nothing the pupil needs`, async () => {
+    const opened = await open(size);
+    const { page } = opened;
+    await bixClearOfControls(page);
+    let level = 1;
+    for (const notebook of PLACINGS.notebook) {
+      if (notebook !== await page.isVisible('#notebook')) {
+        await page.click('#menu-quaderno');
+        await page.waitForSelector(notebook ? '#notebook:not([hidden])' : '#notebook[hidden]', { state: 'attached' });
+      }
+      for (const { steps, zoom } of PLACINGS.zooms) {
+        const what = `${name}, ${zoom} %, notebook ${notebook ? 'open' : 'closed'}`;
+        await page.click('#menu-vista');
+        await page.click('#menu-dimensione-normale');
+        for (let i = 0; i < steps; ++i) {
+          await page.click('#menu-vista');
+          await page.click('#menu-ingrandisci');
+        }
+        await bixClearOfControls(page);
+        // His word on a level picked: the balloon opens beside him.
+        level = 3 - level;
+        await page.click('[data-control="Combo2"] .combo-open');
+        await page.click(`[data-control="Combo2"] li:has-text("livello${level}")`);
+        await page.waitForSelector('#balloon:not([hidden])');
+        assert.deepEqual(await bixCovers(page), [], `Bix or his balloon over what the pupil needs at ${what}`);
+        const { bix, balloon, page: all } = await bixAndBalloon(page);
+        for (const [who, b] of [['Bix', bix], ['his balloon', balloon]])
+          assert.ok(b.left >= 0 && b.top >= 0 && b.right <= all.width + 1 && b.bottom <= all.height + 1, `${who} off the page at ${what}: ${JSON.stringify(b)}`);
+        assert.ok(balloon.right <= bix.left || bix.right <= balloon.left || balloon.bottom <= bix.top || bix.bottom <= balloon.top,
+          `the balloon over Bix at ${what}`);
+        await page.screenshot({ path: path.join(SHOTS, `bix-placed-${name}-${zoom}${notebook ? '-notebook' : ''}.png`) });
+      }
+    }
+    await done(opened);
+  });
+}
+
 for (const size of SIZES) {
   const name = `${size.width}x${size.height}`;
   test(`Bix's balloon open as the notebook opens or closes, or the info panel shows, moves clear of it at ${name}`, async () => {

@@ -128,6 +128,12 @@ test('the class report of 30 hand-ins has rz47-classe\'s figures and its CSV byt
   const opened = await openPage(browser.context, PAGE, { width: 1366, height: 768 });
   const { page } = opened;
   await openTeacher(page);
+  // Files dropped loose on the report's place, as a teacher drags them there.
+  const drop = (files) => page.evaluate((files) => {
+    const data = new DataTransfer();
+    for (const f of files) data.items.add(new File([new Uint8Array(f.bytes)], f.name));
+    document.getElementById('class-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, files);
   const csvOf = async () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#paper-csv')]);
     return fs.readFileSync(await download.path());
@@ -160,24 +166,36 @@ test('the class report of 30 hand-ins has rz47-classe\'s figures and its CSV byt
 
   // The same hand-ins dropped loose on the report's place count alike.
   const files = fs.readdirSync(folder).map((n) => ({ name: n, bytes: [...fs.readFileSync(path.join(folder, n))] }));
-  await page.evaluate((files) => {
-    const data = new DataTransfer();
-    for (const f of files) data.items.add(new File([new Uint8Array(f.bytes)], f.name));
-    document.getElementById('class-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
-  }, files);
+  await drop(files);
   await page.waitForFunction(() => document.querySelector('#paper .part-byline').textContent.startsWith('File scelti'));
   assert.ok((await csvOf()).equals(desktopCsv), 'the CSV of the dropped files is rz47-classe --csv\'s');
 
   // Two hand-ins of one name, from two folders: both are read, neither lost.
   const twins = files.filter((f) => f.name.endsWith('.rz47q')).slice(0, 2).map((f) => ({ ...f, name: 'rossi-anna.rz47q' }));
-  await page.evaluate((files) => {
-    const data = new DataTransfer();
-    for (const f of files) data.items.add(new File([new Uint8Array(f.bytes)], f.name));
-    document.getElementById('class-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
-  }, twins);
+  await drop(twins);
   await page.waitForFunction(() => /^File scelti.*: 2 quaderni letti/.test(document.querySelector('#paper .part-byline').textContent));
   assert.deepEqual((await paperRows(page)).map((r) => r[0]).sort(),
     twins.map((f) => JSON.parse(Buffer.from(f.bytes).toString('utf8')).alunno).sort(), 'both pupils counted');
+
+  // Two notebooks handed in under one pupil's name, the first also under a
+  // second file: two pupils, told apart by their files, as rz47-classe
+  // counts them.
+  const onlyHandIns = files.filter((f) => f.name.endsWith('.rz47q'));
+  const renamed = (f) => [...Buffer.from(Buffer.from(f.bytes).toString('utf8')
+    .replace(/"alunno": "[^"]*"/, '"alunno": "Rossi Anna"'))];
+  const namesakes = [{ name: 'a.rz47q', bytes: renamed(onlyHandIns[0]) }, { name: 'b.rz47q', bytes: renamed(onlyHandIns[1]) },
+    { name: 'c.rz47q', bytes: renamed(onlyHandIns[0]) }];
+  const namesakeFolder = path.join(work, 'omonimi');
+  fs.mkdirSync(namesakeFolder);
+  for (const f of namesakes) fs.writeFileSync(path.join(namesakeFolder, f.name), Buffer.from(f.bytes));
+  const namesakeCsv = path.join(work, 'omonimi.csv');
+  execFileSync(path.join(BIN, 'rz47-classe'), [namesakeFolder, '-o', path.join(work, 'omonimi.pdf'), '--csv', namesakeCsv],
+    { stdio: 'ignore' });
+  await drop(namesakes);
+  await page.waitForFunction(() => /^File scelti.*: 3 quaderni letti/.test(document.querySelector('#paper .part-byline').textContent));
+  assert.deepEqual((await paperRows(page)).map((r) => r[0]).sort(), ['Rossi Anna (a.rz47q)', 'Rossi Anna (b.rz47q)'],
+    'two pupils of one name, each counted once');
+  assert.ok((await csvOf()).equals(fs.readFileSync(namesakeCsv)), 'the CSV of the namesakes is rz47-classe --csv\'s');
   await done(opened);
 });
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -424,6 +425,12 @@ void ZoomTest::scrollsOnlyWhenZoomed()
     const QList<QScrollBar*> bars = f.window->machineArea()->findChildren<QScrollBar*>();
     const bool anyBar = std::any_of(bars.begin(), bars.end(), [](QScrollBar* bar) { return bar->isVisible(); });
     QCOMPARE(anyBar, zoom != 100);
+    // Bix keeps off the bars as off the drawing.
+    const std::vector<QRect> covered = f.window->coveredAreas();
+    for (const QScrollBar* bar : bars)
+        if (bar->isVisible())
+            QVERIFY(std::find(covered.begin(), covered.end(), QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())) !=
+                    covered.end());
 
     for (const char* keys : {"Tab", "Tab", "Tab", "S-Tab*3"}) {
         QVERIFY(typeKeys(f.window.get(), keys));

@@ -15,6 +15,7 @@
 #include "tutor/character_file.h"
 #include "tutor/speech_script.h"
 #include "ui/tutor/balloon_window.h"
+#include "tutor/standing_place.h"
 #include "ui/tutor/character_window.h"
 #include "tutor/introduction.h"
 #include "ui/tutor/tutor.h"
@@ -260,34 +261,43 @@ private slots:
         QVERIFY(w->pos().y() < 340 && w->pos().y() > 100);
     }
 
+    // Where the core opens it, the balloon window stands, its tail towards
+    // Bix: on the screen, off him, beside him.
     void theBalloonStaysOnScreenBesideBix_data()
     {
         QTest::addColumn<QRect>("character");
-        QTest::addColumn<bool>("above");
+        QTest::addColumn<int>("side");
         const QSize size(160, 200);
-        QTest::newRow("middle") << QRect(QPoint(400, 400), size) << true;
-        QTest::newRow("top edge: below instead") << QRect(QPoint(400, 10), size) << false;
-        QTest::newRow("right edge") << QRect(QPoint(1180, 500), size) << true;
-        QTest::newRow("left edge") << QRect(QPoint(-40, 500), size) << true;
+        const int right = int(tutor::BalloonSide::rightOfHead), left = int(tutor::BalloonSide::leftOfHead);
+        QTest::newRow("middle: at his right") << QRect(QPoint(400, 400), size) << right;
+        QTest::newRow("top edge") << QRect(QPoint(400, 10), size) << right;
+        QTest::newRow("right edge: at his left") << QRect(QPoint(1180, 500), size) << left;
+        QTest::newRow("left edge") << QRect(QPoint(-40, 500), size) << right;
     }
 
     void theBalloonStaysOnScreenBesideBix()
     {
         QFETCH(QRect, character);
-        QFETCH(bool, above);
+        QFETCH(int, side);
         const QRect screen(0, 0, 1280, 1024);
         BalloonWindow balloon;
         balloon.setWords(QStringLiteral("la prima cosa da fare è scegliere il tipo di livello....... livello1"));
-        balloon.placeBeside(character, screen);
+        const auto place = tutor::balloonSpot({character.x(), character.y(), character.width(), character.height()},
+                                              {balloon.width(), balloon.height()},
+                                              {screen.x(), screen.y(), screen.width(), screen.height()}, {});
+        QCOMPARE(int(place.side), side);
+        balloon.placeBeside(character, place);
         const QRect placed = balloon.frameGeometry();
+        QCOMPARE(placed.topLeft(), QPoint(place.at.x, place.at.y));
         QVERIFY(screen.contains(placed));
+        QVERIFY(!placed.intersects(character));
         QVERIFY(placed.width() <= BalloonWindow::kTextWidth + 40);
         QVERIFY(placed.height() > QFontMetrics(balloon.font()).height() * 2);  // the words wrap
-        if (above)
-            QVERIFY(placed.bottom() <= character.top() + 10);
+        QCOMPARE(placed.top(), character.top());  // level with his head
+        if (side == int(tutor::BalloonSide::rightOfHead))
+            QCOMPARE(placed.left(), character.right() + 1 + tutor::kBalloonGap);
         else
-            QVERIFY(placed.top() >= character.bottom() - 10);
-        QVERIFY(placed.right() >= character.left() && placed.left() <= character.right());
+            QCOMPARE(placed.right() + 1 + tutor::kBalloonGap, character.left());
     }
 
     void aClickEndsTheLineAtOnce_data()

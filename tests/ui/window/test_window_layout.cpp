@@ -166,7 +166,7 @@ void WindowLayoutTest::captionsFitTheirScreens_data()
     QTest::addColumn<int>("zoom");
     for (const char* display : {"out1", "out2", "in1"})
         for (const char* caption : {"impossibile", "45000", "-32768", "Output"})
-            for (int zoom : {100, 125, 300})
+            for (int zoom : {100, 125, 150, 175, 200, 300})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3 %").arg(display, caption).arg(zoom)))
                     << display << caption << zoom;
 }
@@ -179,7 +179,7 @@ void WindowLayoutTest::captionsFitTheirScreens()
     QFETCH(QString, display);
     QFETCH(QString, caption);
     QFETCH(int, zoom);
-    for (const QSize window : {QSize(0, 0), QSize(1024, 740), QSize(1920, 1050)}) {
+    for (const QSize window : {QSize(0, 0), QSize(1024, 740), QSize(1366, 740), QSize(1920, 1050)}) {
         WindowFixture f;
         QVERIFY(f.start());
         if (!window.isEmpty())
