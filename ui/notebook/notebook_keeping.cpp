@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "notebook/notebook_json.h"
 #include "notebook/notebook_store.h"
 #include "records/save_and_open.h"
@@ -159,8 +161,9 @@ NotebookKeeping::~NotebookKeeping()
 void NotebookKeeping::ask(const QString& html)
 {
     auto* hint = m_window.findChild<QLabel*>(QStringLiteral("hint"));
-    QWidget* parent = hint ? hint->parentWidget() : m_window.canvas();
-    m_ask = new QLabel(parent);
+    // On the canvas itself, not on the hint's drawn layer: that layer lets
+    // the mouse through to what lies under it, and the links are clicked.
+    m_ask = new QLabel(m_window.canvas());
     m_ask->setObjectName(QStringLiteral("riprendi"));
     m_ask->setTextFormat(Qt::RichText);
     m_ask->setTextInteractionFlags(Qt::TextBrowserInteraction);
@@ -195,14 +198,18 @@ void NotebookKeeping::followHint()
     if (!m_ask || !m_hiddenHint)
         return;
     m_ask->setFont(m_hiddenHint->font());
-    m_ask->setGeometry(m_hiddenHint->geometry());
+    const QWidget* layer = m_hiddenHint->parentWidget();
+    const QRect line = m_hiddenHint->geometry();
+    // The question is the line's width and as tall as its own words need.
+    m_ask->setGeometry(QRect(layer->mapTo(m_ask->parentWidget(), line.topLeft()),
+                             QSize(line.width(), std::max(line.height(), m_ask->heightForWidth(line.width())))));
 }
 
 bool NotebookKeeping::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window places the hint line on the same resize, after this
-    // filter: the question follows once it has.
-    if (watched == m_window.canvas() && event->type() == QEvent::Resize)
+    // The window places the hint line on the same resize (or, zoomed, as
+    // the canvas scrolls), after this filter: the question follows once it has.
+    if (watched == m_window.canvas() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         QMetaObject::invokeMethod(this, &NotebookKeeping::followHint, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

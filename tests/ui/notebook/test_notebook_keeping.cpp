@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWindow>
 
 #include <array>
 #include <atomic>
@@ -68,6 +72,30 @@ void keepEarlier(const std::string& path, int rows)
         notebook.experimentDone(ExperimentRecord{i + 1, "livello1", "rosso", i, "1", "2"});
     NotebookKeeper keeper(notebook, path);
     QCOMPARE(keeper.saveIfChanged(), std::string());
+}
+
+// A click of the pointer, as the pupil's, on the middle of `words` in a
+// rich-text line: given to the window, which finds the widget under it, so a
+// line the mouse passes through is never clicked.
+void clickWords(QLabel* label, const QString& words)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(label->font());
+    doc.setDocumentMargin(0);
+    doc.setHtml(label->text());
+    doc.setTextWidth(label->contentsRect().width());
+    QVERIFY(!doc.size().isEmpty());  // laid out
+    const QTextCursor found = doc.find(words);
+    QVERIFY2(!found.isNull(), qPrintable(words));
+    const QTextBlock block = found.block();
+    const int start = found.selectionStart() - block.position();
+    const int end = found.selectionEnd() - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(start);
+    const QPoint at = label->contentsRect().topLeft() +
+                      QPoint(qRound((line.cursorToX(start) + line.cursorToX(end)) / 2),
+                             qRound(block.layout()->position().y() + line.y() + line.height() / 2));
+    QWidget* top = label->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, label->mapTo(top, at));
 }
 
 using Formulas = std::array<std::string, kOutputs>;
@@ -145,7 +173,7 @@ void TestNotebookKeeping::continuesTheKeptNotebook()
     QVERIFY(ask->isVisible());
     QVERIFY(ask->text().contains("3 esperimenti"));
     QVERIFY(!k.f.window->findChild<QLabel*>("hint")->isVisible());
-    emit ask->linkActivated(QStringLiteral("continua"));
+    clickWords(ask, QStringLiteral("continualo"));
     QVERIFY(!k.keeping.askLine());
     QVERIFY(k.f.window->findChild<QLabel*>("hint")->isVisible());
     QCOMPARE(k.notebook.rowCount(), std::size_t{3});
@@ -221,7 +249,7 @@ void TestNotebookKeeping::startsANewOneKeepingTheOld()
     const std::string old = *readWholeFile(path, 1 << 20);
     KeepingFixture k(path);
     QVERIFY(k.f.start());
-    emit k.keeping.askLine()->linkActivated(QStringLiteral("nuovo"));
+    clickWords(k.keeping.askLine(), QStringLiteral("comincia un quaderno nuovo"));
     QCOMPARE(k.notebook.rowCount(), std::size_t{0});
     QVERIFY(!k.keeper.keptAs().empty());
     QCOMPARE(*readWholeFile(k.keeper.keptAs(), 1 << 20), old);
@@ -312,7 +340,7 @@ void TestNotebookKeeping::tellsOfAnUnreadableNotebook()
     QVERIFY(k.keeping.askLine());
     QVERIFY(k.keeping.askLine()->text().contains("non si può leggere"));
     QVERIFY(k.keeping.askLine()->text().contains("quaderno-illeggibile-"));
-    emit k.keeping.askLine()->linkActivated(QStringLiteral("ok"));
+    clickWords(k.keeping.askLine(), QStringLiteral("va bene"));
     QVERIFY(!k.keeping.askLine());
 }
 
