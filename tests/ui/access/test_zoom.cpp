@@ -539,8 +539,9 @@ void ZoomTest::lineAndControlsInSight()
     QFETCH(int, zoom);
     QFETCH(bool, notebook);
 
-    WindowFixture f;
+    // The notebook outlives the window, whose panel listens to it.
     Notebook notes;
+    WindowFixture f;
     QVERIFY(f.start());
     NotebookPanel* panel = nullptr;
     if (notebook) {
