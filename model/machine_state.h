@@ -175,6 +175,7 @@ struct ExperimentRecord {
     int input = 0;  // slider value
     std::string out1;  // display texts after the run
     std::string out2;
+    bool operator==(const ExperimentRecord&) const = default;
 };
 
 // The outside world the machine is wired to; a port left out is not

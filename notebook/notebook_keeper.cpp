@@ -256,13 +256,10 @@ std::string NotebookKeeper::handInRefusal(const std::string& path) const
     // which is the same notebook, begun at the same moment; the record file,
     // the teacher's files or another pupil's hand-in of the same name stay.
     bool missing = false;
-    const auto bytes = readWholeFile(path, kMaxNotebookBytes, &missing);
+    const NotebookRead there = readNotebookFile(path, &missing);
     if (missing)
         return {};
-    const std::string name = "«" + path.substr(path.rfind('/') + 1) + "»";
-    NotebookRead there;
-    if (bytes)
-        there = readNotebookJson(*bytes);
+    const std::string name = "«" + fileName(path) + "»";
     if (there.status != NotebookRead::Status::ok)
         return "c'è già un file " + name + " che non è un quaderno consegnato: non viene sostituito, scegli un altro nome";
     if (there.file.started != m_started)

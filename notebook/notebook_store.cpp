@@ -143,9 +143,7 @@ bool begunWith(const NotebookSection& kept, const NotebookSection& section)
     for (std::size_t i = 0; i < section.rows.size(); ++i) {
         const NotebookRow& a = kept.rows[i];
         const NotebookRow& b = section.rows[i];
-        if (a.at != b.at || a.record.number != b.record.number || a.record.input != b.record.input ||
-            a.record.level != b.record.level || a.record.gear != b.record.gear || a.record.out1 != b.record.out1 ||
-            a.record.out2 != b.record.out2)
+        if (a.at != b.at || a.record != b.record)
             return false;
     }
     for (std::size_t i = 0; i < section.versions.size(); ++i)
